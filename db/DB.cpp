@@ -1,0 +1,197 @@
+#include "db/DB.h"
+
+#include "db/SqliteStatement.h"
+#include "util/MiscTool.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QVarLengthArray>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+struct ConnectionCloser
+{
+    // close_v2 never refuses: a connection with unfinished statements is
+    // released as soon as the last of them is finalised.
+    void operator()(sqlite3* connection) const noexcept { sqlite3_close_v2(connection); }
+};
+
+std::unique_ptr<sqlite3, ConnectionCloser> database;
+
+const QString kAccountDatabaseFile = QStringLiteral("Herondesk.sqlite3");
+const QString kNoConnection = QStringLiteral("no database is open");
+
+// The catalog and row queries write their own line, without the arrow of the common log line.
+void logSelectFailed(const char* method)
+{
+    qWarning().noquote() << QStringLiteral("[DB](%1):Select Failed.").arg(QLatin1StringView(method));
+}
+
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    return MiscTool::getNSString(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+}
+
+// Raw UTF-8 bytes of one result column; a null view for SQL NULL.
+QByteArrayView columnBytes(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text)
+        return {};
+    return QByteArrayView(text, sqlite3_column_bytes(statement, column));
+}
+
+RowMap readRow(sqlite3_stmt* statement, RowMap::Builder& builder)
+{
+    const int yielded = sqlite3_column_count(statement);
+    QVarLengthArray<QByteArrayView, 16> values(builder.columnCount());
+    for (qsizetype position = 0; position < values.size(); ++position)
+        values[position] = position < yielded ? columnBytes(statement, int(position)) : QByteArrayView();
+    return builder.build(values);
+}
+
+}  // namespace
+
+QString DB::dbFilePath()
+{
+    return QDir(MiscTool::getAppDocumentFolder()).filePath(kAccountDatabaseFile);
+}
+
+sqlite3* DB::getDatabase()
+{
+    return database.get();
+}
+
+int DB::openDB()
+{
+    return openDB(dbFilePath());
+}
+
+int DB::openDB(const QString& path)
+{
+    // A connection that is still open would be unreachable once replaced, so it goes first.
+    database.reset();
+    const char16_t* name = path.isEmpty() ? u"" : reinterpret_cast<const char16_t*>(path.utf16());
+    sqlite3* opened = nullptr;
+    const int result = sqlite3_open16(name, &opened);
+    // Even a failed open may leave a connection object; the next close releases it.
+    database.reset(opened);
+    return result;
+}
+
+int DB::exec(const QString& sql)
+{
+    sqlite3* connection = getDatabase();
+    if (!connection) {
+        MiscTool::printMsg("DB", QStringLiteral("exec"), kNoConnection);
+        return SQLITE_MISUSE;
+    }
+    char* error = nullptr;
+    const int result = sqlite3_exec(connection, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (result != SQLITE_OK) {
+        const QString message = MiscTool::getNSString(error ? error : sqlite3_errstr(result));
+        MiscTool::printMsg("DB", QStringLiteral("exec"), message);
+    }
+    sqlite3_free(error);
+    return result;
+}
+
+int DB::closeDB()
+{
+    if (!database)
+        return SQLITE_OK;
+    const int result = sqlite3_close(database.get());
+    if (result == SQLITE_OK)
+        database.release();
+    return result;
+}
+
+QStringList DB::getTables()
+{
+    QStringList tables;
+    const SqliteStatement statement =
+        prepareStatement(getDatabase(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    if (!statement) {
+        logSelectFailed("getTables");
+        return tables;
+    }
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        const QString name = columnText(statement.get(), 0);
+        if (name != QLatin1StringView("sqlite_sequence"))
+            tables.append(name);
+    }
+    return tables;
+}
+
+QStringList DB::getColumns(const QString& table)
+{
+    // The columns that SELECT * returns, in order: generated columns included,
+    // the hidden columns of virtual tables left out.
+    QStringList columns;
+    const SqliteStatement statement = prepareStatement(
+        getDatabase(), QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) WHERE hidden <> 1 ORDER BY cid"));
+    if (!statement) {
+        logSelectFailed("getColumns");
+        return columns;
+    }
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_STATIC);
+    while (sqlite3_step(statement.get()) == SQLITE_ROW)
+        columns.append(columnText(statement.get(), 0));
+    return columns;
+}
+
+QStringList DB::getColumnsWithType(const QString& definition, const QString& table)
+{
+    // Fits the compact definitions this application writes itself:
+    // "CREATE TABLE <name>(<column>,<column>,...)".
+    const qsizetype prefixLength = QStringLiteral("CREATE TABLE %1(").arg(table).size();
+    if (definition.size() < prefixLength + 1)
+        return {};
+    const QString body = definition.mid(prefixLength).chopped(1);
+    return body.split(QLatin1Char(','));
+}
+
+QStringList DB::convert2Columns(const QStringList& pieces)
+{
+    QStringList columns;
+    columns.reserve(pieces.size());
+    for (const QString& piece : pieces)
+        columns.append(piece.section(QLatin1Char(' '), 0, 0));
+    return columns;
+}
+
+RowList DB::getRecordsBySQL(const QString& sql, const QString& table)
+{
+    RowList rows;
+    const SqliteStatement statement = prepareStatement(getDatabase(), sql);
+    if (!statement) {
+        logSelectFailed("getRecordsBySQL");
+        return rows;
+    }
+    // The table's columns are asked for once, at the first row: a statement
+    // being read cannot change the schema.
+    std::optional<RowMap::Builder> builder;
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        if (!builder)
+            builder.emplace(getColumns(table));
+        rows.append(readRow(statement.get(), *builder));
+    }
+    return rows;
+}
+
+RowList DB::getRecords(const QString& table)
+{
+    return getRecordsBySQL(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table), table);
+}
+
+QString DB::quoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}

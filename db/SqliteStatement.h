@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Finalises a prepared statement when its owner goes away, on every path.
+struct SqliteStatementFinalizer
+{
+    void operator()(sqlite3_stmt* statement) const noexcept;
+};
+
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteStatementFinalizer>;
+
+// Compiles the first statement of the text; anything after it is ignored.
+// Gives an empty pointer when there is no connection, the text does not compile
+// or it holds no statement at all.
+SqliteStatement prepareStatement(sqlite3* connection, const QString& sql);

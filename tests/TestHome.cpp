@@ -1,0 +1,55 @@
+#include "TestHome.h"
+
+#include "db/DB.h"
+
+#include <QDir>
+#include <QFile>
+
+void TestHome::SetUp()
+{
+    ASSERT_TRUE(m_home.isValid());
+    m_savedHome = qgetenv("HOME");
+    m_savedXdgConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qunsetenv("XDG_CONFIG_HOME");  // the documents folder is then HOME/Documents
+    DB::closeDB();
+}
+
+void TestHome::TearDown()
+{
+    DB::closeDB();
+    qputenv("HOME", m_savedHome);
+    if (!m_savedXdgConfig.isEmpty())
+        qputenv("XDG_CONFIG_HOME", m_savedXdgConfig);
+}
+
+LogCapture* LogCapture::s_active = nullptr;
+
+LogCapture::LogCapture()
+{
+    s_active = this;
+    m_previous = qInstallMessageHandler(&LogCapture::handler);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(m_previous);
+    s_active = nullptr;
+}
+
+void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (s_active)
+        s_active->m_lines.append(message);
+}
+
+QString copyTestData(const QString& fileName, const QString& folder)
+{
+    const QString source = QDir(QStringLiteral(HERONDESK_TESTDATA_DIR)).filePath(fileName);
+    const QString target = QDir(folder).filePath(fileName);
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        return {};
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtMessageHandler>
+
+#include <gtest/gtest.h>
+
+// Base fixture: every test runs with a fresh temporary HOME (so the documents
+// folder and settings are its own) and with no database connection open.
+class TestHome : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString homePath() const { return m_home.path(); }
+    // A path inside the temporary home (nothing is created).
+    QString pathInHome(const QString& name) const { return m_home.filePath(name); }
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_savedHome;
+    QByteArray m_savedXdgConfig;
+};
+
+// Collects every Qt message written while it is alive.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const QStringList& lines() const { return m_lines; }
+    void clear() { m_lines.clear(); }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    static LogCapture* s_active;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_lines;
+};
+
+// Copies a file of the shared test data into the given folder; returns the copy's path.
+QString copyTestData(const QString& fileName, const QString& folder);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QDate;
+class QObject;
+class QTime;
+
+// Stateless helpers shared by every subsystem: the log line, string and SQL
+// fragment conversions, folders and bookmarks, dates and times, sizes.
+class MiscTool final
+{
+public:
+    MiscTool() = delete;
+
+    // Logging and string conversion
+    static void printMsg(const QObject* object, const QString& method, const QString& message);
+    static void printMsg(const char* className, const QString& method, const QString& message);
+    static QString getNSString(const char* bytes);
+    static QString UInteger2SQLString(quint64 value, bool toEnd);
+    static QString NSString2SQLString(const QString& text, bool toEnd);
+    static QString encode2UTF8(const QString& text);
+    static std::optional<QString> decodeFromUTF8(const QString& text);
+
+    // Folders and bookmarks
+    static QString getAppDocumentFolder();
+    static QByteArray bookmarkForURL(const QUrl& url);      // null QByteArray: absent
+    static QUrl urlForBookmark(const QByteArray& bookmark);  // empty QUrl: absent
+    static QString getUserHome();
+    static QString getDownloadFolder();
+
+    // Dates and times, read from the local clock
+    static quint64 getYear();
+    static quint64 getMonth();
+    static quint64 getDay();
+    static quint64 getDate();  // weekday: 1 is Sunday, 7 is Saturday
+    static quint64 getHour();
+    static quint64 getMinute();
+    static quint64 getSecond();
+    static QString getToday();
+    static QString getTime();
+    static QString getNow();
+    static QString getDefaultStartDate();
+    static QString getDefaultStartTime();
+    // The texts above for a given date or time: fields without leading zeros.
+    static QString dateText(const QDate& date);
+    static QString timeText(const QTime& time);
+    // The weekday numbering of getDate() for a given date; 0 for an invalid date.
+    static quint64 weekdayNumber(const QDate& date);
+
+    // Sizes and disk space
+    static std::optional<quint64> getDiskTotalSize();
+    static std::optional<quint64> getDiskAvailableSize();
+    static quint64 getLocalFileSize(const QString& path);
+    static quint64 getSize(const QString& folderPath);
+    static QString convertBytes(quint64 bytes);
+};
