@@ -94,9 +94,11 @@ qsizetype readFloor()
     return rows;
 }
 
+// Bytes handed out by malloc, the large blocks it maps on its own included.
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 double seconds(std::chrono::steady_clock::duration duration)

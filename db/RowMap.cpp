@@ -1,18 +1,27 @@
 #include "db/RowMap.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 
-struct RowMap::Columns
-{
-    explicit Columns(const QStringList& columnNames);
+namespace {
 
-    QStringList names;                        // by position
-    QHash<QString, qsizetype> positionOf;     // each name's last position
-    QList<qsizetype> keyPositions;            // the position that counts for each distinct name
-};
+// Each end offset takes two UTF-16 units at the head of the block. A position
+// without a value stores -(end + 1), so the next position still finds its start.
+constexpr qsizetype kUnitsPerEnd = 2;
+
+qint32 readEnd(const QChar* units)
+{
+    return qint32(quint32(units[0].unicode()) | (quint32(units[1].unicode()) << 16));
+}
+
+void writeEnd(QChar* units, qint32 end)
+{
+    units[0] = QChar(char16_t(quint32(end) & 0xffff));
+    units[1] = QChar(char16_t(quint32(end) >> 16));
+}
+
+}  // namespace
 
 RowMap::Columns::Columns(const QStringList& columnNames)
     : names(columnNames)
@@ -30,8 +39,8 @@ RowMap::Columns::Columns(const QStringList& columnNames)
 
 RowMap::RowMap() = default;
 
-RowMap::RowMap(std::shared_ptr<const Columns> columns, QString text, Ends ends)
-    : m_columns(std::move(columns)), m_text(std::move(text)), m_ends(std::move(ends))
+RowMap::RowMap(QExplicitlySharedDataPointer<const Columns> columns, QString block)
+    : m_columns(std::move(columns)), m_block(std::move(block))
 {
 }
 
@@ -46,7 +55,8 @@ QString RowMap::value(const QString& column) const
     if (position < 0)
         return {};
     const qsizetype start = position == 0 ? 0 : endOf(position - 1);
-    return m_text.mid(start, endOf(position) - start);
+    const qsizetype header = m_columns->names.size() * kUnitsPerEnd;
+    return m_block.mid(header + start, endOf(position) - start);
 }
 
 qsizetype RowMap::size() const
@@ -79,19 +89,24 @@ qsizetype RowMap::positionWithEntry(const QString& column) const
     return *found;
 }
 
+qint32 RowMap::storedEnd(qsizetype position) const
+{
+    return readEnd(m_block.constData() + position * kUnitsPerEnd);
+}
+
 bool RowMap::hasValueAt(qsizetype position) const
 {
-    return m_ends[position] >= 0;
+    return storedEnd(position) >= 0;
 }
 
 qsizetype RowMap::endOf(qsizetype position) const
 {
-    const qint32 end = m_ends[position];
+    const qint32 end = storedEnd(position);
     return end >= 0 ? end : -qsizetype(end) - 1;
 }
 
 RowMap::Builder::Builder(const QStringList& columnNames)
-    : m_columns(std::make_shared<const Columns>(columnNames)),
+    : m_columns(new Columns(columnNames)),
       // Each value is decoded on its own, and a leading byte-order mark is data, not a marker.
       m_decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
 {
@@ -105,25 +120,29 @@ qsizetype RowMap::Builder::columnCount() const
 RowMap RowMap::Builder::build(std::span<const QByteArrayView> utf8Values)
 {
     const qsizetype count = columnCount();
+    const auto valueAt = [&](qsizetype position) {
+        return position < qsizetype(utf8Values.size()) ? utf8Values[position] : QByteArrayView();
+    };
     qsizetype byteCount = 0;
-    for (qsizetype position = 0; position < count && position < qsizetype(utf8Values.size()); ++position)
-        byteCount += utf8Values[position].size();
+    for (qsizetype position = 0; position < count; ++position)
+        byteCount += valueAt(position).size();
 
-    // UTF-8 never takes fewer bytes than UTF-16 takes code units, so the block is large enough.
-    QString text(byteCount, Qt::Uninitialized);
-    QChar* const begin = text.data();
-    QChar* cursor = begin;
-    Ends ends(count);
+    // UTF-8 never takes fewer bytes than UTF-16 takes units, so the block is large enough.
+    const qsizetype header = count * kUnitsPerEnd;
+    QString block(header + byteCount, Qt::Uninitialized);
+    QChar* const values = block.data() + header;
+    QChar* cursor = values;
     for (qsizetype position = 0; position < count; ++position) {
-        const QByteArrayView bytes = position < qsizetype(utf8Values.size()) ? utf8Values[position] : QByteArrayView();
+        const QByteArrayView bytes = valueAt(position);
         QChar* const end = bytes.isNull() ? cursor : m_decoder.appendToBuffer(cursor, bytes);
         const bool valid = !bytes.isNull() && !m_decoder.hasError();
         if (valid)
             cursor = end;
         else
             m_decoder.resetState();
-        ends[position] = valid ? qint32(cursor - begin) : -qint32(cursor - begin) - 1;
+        const qint32 offset = qint32(cursor - values);
+        writeEnd(block.data() + position * kUnitsPerEnd, valid ? offset : -offset - 1);
     }
-    text.truncate(cursor - begin);
-    return RowMap(m_columns, std::move(text), std::move(ends));
+    block.truncate(header + (cursor - values));
+    return RowMap(m_columns, std::move(block));
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QExplicitlySharedDataPointer>
+#include <QHash>
+#include <QList>
+#include <QSharedData>
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
-#include <QVarLengthArray>
 
-#include <memory>
 #include <span>
 
 // One row of a result: column name -> text, at most one entry per name.
@@ -16,6 +18,9 @@
 // allocation each instead of a hash table each. Values are matched to names
 // by position; when a name occurs twice the later position is the one that
 // counts, and a NULL there means the name has no entry.
+//
+// The block starts with the end offset of each position's value, two UTF-16
+// units per offset, followed by the values themselves.
 class RowMap
 {
 public:
@@ -29,21 +34,28 @@ public:
     QStringList keys() const;                    // in the order the names first occur
 
 private:
-    struct Columns;
-    // End of each position's value in m_text; a position without a value
-    // stores -(end + 1), so its end stays recoverable for the next position.
-    using Ends = QVarLengthArray<qint32, 6>;
+    // The column names that every row of one result shares.
+    struct Columns : QSharedData
+    {
+        explicit Columns(const QStringList& columnNames);
 
-    RowMap(std::shared_ptr<const Columns> columns, QString text, Ends ends);
+        QStringList names;                     // by position
+        QHash<QString, qsizetype> positionOf;  // each name's last position
+        QList<qsizetype> keyPositions;         // the position that counts for each distinct name
+    };
+
+    RowMap(QExplicitlySharedDataPointer<const Columns> columns, QString block);
 
     qsizetype positionWithEntry(const QString& column) const;  // -1: no entry
+    qint32 storedEnd(qsizetype position) const;
     bool hasValueAt(qsizetype position) const;
-    qsizetype endOf(qsizetype position) const;
+    qsizetype endOf(qsizetype position) const;  // offset in the block, past the header
 
-    std::shared_ptr<const Columns> m_columns;
-    QString m_text;
-    Ends m_ends;
+    QExplicitlySharedDataPointer<const Columns> m_columns;
+    QString m_block;
 };
+
+Q_DECLARE_TYPEINFO(RowMap, Q_RELOCATABLE_TYPE);
 
 using RowList = QList<RowMap>;
 
@@ -61,6 +73,6 @@ public:
     RowMap build(std::span<const QByteArrayView> utf8Values);
 
 private:
-    std::shared_ptr<const Columns> m_columns;
+    QExplicitlySharedDataPointer<const Columns> m_columns;
     QStringDecoder m_decoder;
 };
