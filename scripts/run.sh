@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Herondesk in Release and starts it
+# (inside a virtual X server when no display is available).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
+cmake --build build --target herondesk
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  exec xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" build/herondesk "$@"
+fi
+exec build/herondesk "$@"
