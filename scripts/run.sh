@@ -9,6 +9,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
 cmake --build build --target herondesk
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   exec xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" build/herondesk "$@"
 fi
 exec build/herondesk "$@"
