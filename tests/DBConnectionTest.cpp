@@ -86,6 +86,19 @@ TEST_F(DBConnectionTest, OpeningAnotherFileReplacesTheConnection)
     EXPECT_EQ(DB::getDatabase(), nullptr);
 }
 
+TEST_F(DBConnectionTest, AReplacedConnectionIsClosedAndReleasesItsLocks)
+{
+    const QString first = pathInHome("first.sqlite3");
+    ASSERT_EQ(DB::openDB(first), SQLITE_OK);
+    ASSERT_EQ(DB::exec(QStringLiteral("CREATE TABLE t(a); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)")), SQLITE_OK);
+    ASSERT_EQ(DB::openDB(pathInHome("second.sqlite3")), SQLITE_OK);
+
+    // Were the first connection still open, its exclusive lock would block this write.
+    ASSERT_EQ(DB::openDB(first), SQLITE_OK);
+    EXPECT_EQ(DB::exec(QStringLiteral("INSERT INTO t VALUES (2)")), SQLITE_OK);
+    EXPECT_EQ(DB::getRecords(QStringLiteral("t")).size(), 1) << "the unfinished transaction was rolled back";
+}
+
 TEST_F(DBConnectionTest, CloseIsRefusedWhileAStatementIsUnfinished)
 {
     ASSERT_EQ(DB::openDB(pathInHome("busy.sqlite3")), SQLITE_OK);
