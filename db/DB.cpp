@@ -149,7 +149,7 @@ QStringList DB::getColumnsWithType(const QString& definition, const QString& tab
 {
     // Fits the compact definitions this application writes itself:
     // "CREATE TABLE <name>(<column>,<column>,...)".
-    const qsizetype prefixLength = QStringLiteral("CREATE TABLE %1(").arg(table).size();
+    const qsizetype prefixLength = (QStringLiteral("CREATE TABLE ") + table + QLatin1Char('(')).size();
     if (definition.size() < prefixLength + 1)
         return {};
     const QString body = definition.mid(prefixLength).chopped(1);
