@@ -1,3 +1,5 @@
+#include "util/ResourceBundle.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -6,6 +8,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Herondesk"));
     QApplication::setApplicationName(QStringLiteral("Herondesk"));
+    ResourceBundle::registerCompiledResources();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Herondesk"));

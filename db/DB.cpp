@@ -85,17 +85,24 @@ int DB::openDB(const QString& path)
 
 int DB::exec(const QString& sql)
 {
+    QString message;
+    const int result = execute(sql, message);
+    if (result != SQLITE_OK)
+        MiscTool::printMsg("DB", QStringLiteral("exec"), message);
+    return result;
+}
+
+int DB::execute(const QString& sql, QString& errorMessage)
+{
     sqlite3* connection = getDatabase();
     if (!connection) {
-        MiscTool::printMsg("DB", QStringLiteral("exec"), kNoConnection);
+        errorMessage = kNoConnection;
         return SQLITE_MISUSE;
     }
     char* error = nullptr;
     const int result = sqlite3_exec(connection, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    if (result != SQLITE_OK) {
-        const QString message = MiscTool::getNSString(error ? error : sqlite3_errstr(result));
-        MiscTool::printMsg("DB", QStringLiteral("exec"), message);
-    }
+    if (result != SQLITE_OK)
+        errorMessage = MiscTool::getNSString(error ? error : sqlite3_errstr(result));
     sqlite3_free(error);
     return result;
 }

@@ -21,6 +21,9 @@ public:
     static int openDB();
     static int openDB(const QString& path);  // a null or empty path opens SQLite's private temporary database
     static int exec(const QString& sql);
+    // Runs a statement list like exec, but leaves the reporting to the caller:
+    // on failure the engine's message is stored in errorMessage.
+    static int execute(const QString& sql, QString& errorMessage);
     static int closeDB();
 
     static QStringList getTables();

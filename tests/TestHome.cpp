@@ -1,9 +1,12 @@
 #include "TestHome.h"
 
 #include "db/DB.h"
+#include "db/SqliteStatement.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <sqlite3.h>
 
 void TestHome::SetUp()
 {
@@ -21,6 +24,33 @@ void TestHome::TearDown()
     qputenv("HOME", m_savedHome);
     if (!m_savedXdgConfig.isEmpty())
         qputenv("XDG_CONFIG_HOME", m_savedXdgConfig);
+}
+
+void MappingTest::SetUp()
+{
+    TestHome::SetUp();
+    QDir::setSearchPaths(QStringLiteral("bundle"), {QStringLiteral(HERONDESK_FIXTURE_DIR)});
+    ASSERT_EQ(DB::openDB(pathInHome(QStringLiteral("mapping.sqlite3"))), SQLITE_OK);
+}
+
+void MappingTest::TearDown()
+{
+    QDir::setSearchPaths(QStringLiteral("bundle"), {});
+    TestHome::TearDown();
+}
+
+void MappingTest::run(const QString& sql)
+{
+    ASSERT_EQ(DB::exec(sql), SQLITE_OK) << qPrintable(sql);
+}
+
+QString MappingTest::scalar(const QString& sql)
+{
+    const SqliteStatement statement = prepareStatement(DB::getDatabase(), sql);
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
+        return QStringLiteral("<no row>");
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+    return text ? QString::fromUtf8(text) : QStringLiteral("<null>");
 }
 
 LogCapture* LogCapture::s_active = nullptr;

@@ -26,6 +26,19 @@ private:
     QByteArray m_savedXdgConfig;
 };
 
+// A connected database in the temporary home, with the fixture folder of
+// table definitions searched before the compiled-in resources.
+class MappingTest : public TestHome
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static void run(const QString& sql);
+    // The first column of the first row of a query, as text.
+    static QString scalar(const QString& sql);
+};
+
 // Collects every Qt message written while it is alive.
 class LogCapture
 {

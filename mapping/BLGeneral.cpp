@@ -1,0 +1,49 @@
+#include "mapping/BLGeneral.h"
+
+#include "db/DB.h"
+#include "util/MiscTool.h"
+
+#include <sqlite3.h>
+
+BLGeneral::BLGeneral(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString BLGeneral::tableName() const
+{
+    return m_tableName;
+}
+
+void BLGeneral::setTableName(const QString& tableName)
+{
+    m_tableName = tableName;
+}
+
+bool BLGeneral::remove(const QString& where)
+{
+    return run(SchemaReflect::getDeleteStatementIncludeWhere(m_tableName, where), "delete");
+}
+
+bool BLGeneral::run(const QString& statement, const char* method)
+{
+    // An empty statement means the record class could not be mapped, which has been reported.
+    if (statement.isEmpty())
+        return false;
+    QString error;
+    if (DB::execute(statement, error) != SQLITE_OK) {
+        MiscTool::printMsg(this, QString::fromLatin1(method), error);
+        return false;
+    }
+    return true;
+}
+
+SqliteStatement BLGeneral::prepareSelect(const QString& where, const QMetaObject& record)
+{
+    SqliteStatement statement;
+    if (RecordFields::of(record, "select"))
+        statement = prepareStatement(DB::getDatabase(), SchemaReflect::getSelectStatementIncludeWhere(m_tableName, where));
+    if (!statement)
+        MiscTool::printMsg(this, QStringLiteral("select"), QStringLiteral("failed"));
+    return statement;
+}
