@@ -1,7 +1,10 @@
+#include "app/MainInterface.h"
+#include "util/DialogPrompter.h"
+#include "util/Localizer.h"
 #include "util/ResourceBundle.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -9,10 +12,11 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Herondesk"));
     QApplication::setApplicationName(QStringLiteral("Herondesk"));
     ResourceBundle::registerCompiledResources();
+    Localizer::install(app);
+    QApplication::setWindowIcon(QIcon(ResourceBundle::pathForResource(QStringLiteral("herondesk"), QStringLiteral("png"))));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Herondesk"));
-    window.resize(960, 600);
-    window.show();
+    DialogPrompter prompter;
+    MainInterface interface(prompter);
+    interface.launch();
     return app.exec();
 }

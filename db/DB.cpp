@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <sqlite3.h>
@@ -13,14 +14,7 @@
 
 namespace {
 
-struct ConnectionCloser
-{
-    // close_v2 never refuses: a connection with unfinished statements is
-    // released as soon as the last of them is finalised.
-    void operator()(sqlite3* connection) const noexcept { sqlite3_close_v2(connection); }
-};
-
-std::unique_ptr<sqlite3, ConnectionCloser> database;
+DB::Connection database;
 
 const QString kAccountDatabaseFile = QStringLiteral("Herondesk.sqlite3");
 const QString kNoConnection = QStringLiteral("no database is open");
@@ -55,6 +49,13 @@ RowMap readRow(sqlite3_stmt* statement, RowMap::Builder& builder)
 }
 
 }  // namespace
+
+void DB::ConnectionCloser::operator()(sqlite3* connection) const noexcept
+{
+    // close_v2 never refuses: a connection with unfinished statements is
+    // released as soon as the last of them is finalised.
+    sqlite3_close_v2(connection);
+}
 
 QString DB::dbFilePath()
 {
@@ -115,6 +116,16 @@ int DB::closeDB()
     if (result == SQLITE_OK)
         database.release();
     return result;
+}
+
+DB::Connection DB::takeConnection()
+{
+    return std::move(database);
+}
+
+void DB::restoreConnection(Connection connection)
+{
+    database = std::move(connection);
 }
 
 QStringList DB::getTables()
@@ -194,6 +205,14 @@ RowList DB::getRecordsBySQL(const QString& sql, const QString& table)
 RowList DB::getRecords(const QString& table)
 {
     return getRecordsBySQL(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table), table);
+}
+
+QString DB::quoteIdentifierIfNeeded(const QString& name)
+{
+    static const QRegularExpression plainIdentifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QByteArray utf8 = name.toUtf8();
+    const bool isKeyword = sqlite3_keyword_check(utf8.constData(), int(utf8.size())) != 0;
+    return plainIdentifier.match(name).hasMatch() && !isKeyword ? name : quoteIdentifier(name);
 }
 
 QString DB::quoteIdentifier(const QString& name)

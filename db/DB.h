@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 struct sqlite3;
 
 // The one SQLite connection of the process, and the catalog and row queries
@@ -16,6 +18,12 @@ class DB final
 public:
     DB() = delete;
 
+    struct ConnectionCloser
+    {
+        void operator()(sqlite3* connection) const noexcept;
+    };
+    using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
     static QString dbFilePath();  // the account database in the documents folder
     static sqlite3* getDatabase();
     static int openDB();
@@ -25,6 +33,11 @@ public:
     // on failure the engine's message is stored in errorMessage.
     static int execute(const QString& sql, QString& errorMessage);
     static int closeDB();
+    // Sets the open connection aside (none is open afterwards) so that a short
+    // job can use another file, and puts it back when the job is done;
+    // whatever is open at that moment is closed.
+    static Connection takeConnection();
+    static void restoreConnection(Connection connection);
 
     static QStringList getTables();
     static QStringList getColumns(const QString& table);
@@ -35,4 +48,7 @@ public:
 
     // The table name written as an SQL identifier: in double quotes, inner ones doubled.
     static QString quoteIdentifier(const QString& name);
+    // The name as it may stand in a statement: unchanged when it is a plain
+    // identifier that is no keyword, quoted otherwise.
+    static QString quoteIdentifierIfNeeded(const QString& name);
 };

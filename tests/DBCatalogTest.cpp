@@ -241,3 +241,22 @@ TEST_F(DBCatalogTest, AFileThatIsNotADatabaseGivesEmptyResultsAndStaysUntouched)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), content);
 }
+
+TEST(DBQuoteTest, NamesAreQuotedOnlyWhenTheyNeedIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"people", "people"},
+        {"_t2", "_t2"},
+        {"order", "\"order\""},
+        {"Select", "\"Select\""},
+        {"my table", "\"my table\""},
+        {"2nd", "\"2nd\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"Grüße", "\"Grüße\""},
+        {"", "\"\""},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(DB::quoteIdentifierIfNeeded(QString::fromUtf8(name)), QString::fromUtf8(expected));
+    }
+}

@@ -99,6 +99,21 @@ TEST_F(DBConnectionTest, AReplacedConnectionIsClosedAndReleasesItsLocks)
     EXPECT_EQ(DB::getRecords(QStringLiteral("t")).size(), 1) << "the unfinished transaction was rolled back";
 }
 
+TEST_F(DBConnectionTest, AConnectionSetAsideComesBackUnchanged)
+{
+    ASSERT_EQ(DB::openDB(pathInHome("browser.sqlite3")), SQLITE_OK);
+    ASSERT_EQ(DB::exec(QStringLiteral("CREATE TEMP TABLE scratch(a)")), SQLITE_OK);
+    DB::Connection browser = DB::takeConnection();
+    EXPECT_EQ(DB::getDatabase(), nullptr);
+
+    ASSERT_EQ(DB::openDB(pathInHome("accounts.sqlite3")), SQLITE_OK);
+    ASSERT_EQ(DB::exec(QStringLiteral("CREATE TABLE accounts(a)")), SQLITE_OK);
+    DB::restoreConnection(std::move(browser));
+
+    EXPECT_TRUE(DB::getTables().isEmpty()) << "the browser's file has no tables of its own";
+    EXPECT_EQ(DB::exec(QStringLiteral("INSERT INTO scratch VALUES (1)")), SQLITE_OK) << "even its temporary table is back";
+}
+
 TEST_F(DBConnectionTest, CloseIsRefusedWhileAStatementIsUnfinished)
 {
     ASSERT_EQ(DB::openDB(pathInHome("busy.sqlite3")), SQLITE_OK);

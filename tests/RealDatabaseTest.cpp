@@ -8,22 +8,15 @@
 
 #include <sqlite3.h>
 
-#include <memory>
 
 namespace {
 
-struct ConnectionCloser
-{
-    void operator()(sqlite3* connection) const noexcept { sqlite3_close(connection); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-
 // A second, read-only connection that asks SQLite directly, as the reference.
-Connection openReference(const QString& path)
+DB::Connection openReference(const QString& path)
 {
     sqlite3* connection = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
-    return Connection(connection);
+    return DB::Connection(connection);
 }
 
 QString text(sqlite3_stmt* statement, int column)
@@ -91,7 +84,7 @@ TEST_P(RealDatabaseTest, TablesColumnsAndRowsMatchWhatSqliteReports)
     const QString path = copyTestData(QString::fromUtf8(fileName), homePath());
     ASSERT_FALSE(path.isEmpty()) << "test data missing: " << fileName;
     const QByteArray before = checksum(path);
-    Connection reference = openReference(path);
+    DB::Connection reference = openReference(path);
     ASSERT_TRUE(reference);
 
     ASSERT_EQ(DB::openDB(path), SQLITE_OK);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 #include <sqlite3.h>
 
@@ -15,6 +16,9 @@ void TestHome::SetUp()
     m_savedXdgConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", QFile::encodeName(m_home.path()));
     qunsetenv("XDG_CONFIG_HOME");  // the documents folder is then HOME/Documents
+    // Settings are written under the temporary home too.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, m_home.filePath(QStringLiteral(".config")));
     DB::closeDB();
 }
 

@@ -1,3 +1,6 @@
+#include "util/Localizer.h"
+#include "util/ResourceBundle.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +17,10 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
 
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Herondesk"));
+    QApplication::setApplicationName(QStringLiteral("HerondeskTests"));
+    ResourceBundle::registerCompiledResources();
+    Localizer::install(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -9,6 +9,7 @@
 class QDate;
 class QObject;
 class QTime;
+class QWidget;
 
 // Stateless helpers shared by every subsystem: the log line, string and SQL
 // fragment conversions, folders and bookmarks, dates and times, sizes.
@@ -58,4 +59,12 @@ public:
     static quint64 getLocalFileSize(const QString& path);
     static quint64 getSize(const QString& folderPath);
     static QString convertBytes(quint64 bytes);
+
+    // Window feedback: tells the user without words that an attempt was refused
+    // Shakes the window sideways a few times and, without waiting for that, beeps and flashes.
+    // A null window moves nothing but still beeps and flashes.
+    static void shakeWindow(QWidget* window);
+    static void playSystemSound();
+    // A short white flash over the active window, if there is one.
+    static void flashScreen();
 };

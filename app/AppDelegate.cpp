@@ -1,0 +1,123 @@
+#include "app/AppDelegate.h"
+
+#include "db/DB.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMainWindow>
+#include <QTabWidget>
+#include <QUrl>
+
+namespace {
+
+const QUrl kEmailLink(QStringLiteral("mailto:hello@herondesk.app"));
+const QUrl kTwitterLink(QStringLiteral("https://twitter.com/herondesk"));
+const QUrl kFacebookLink(QStringLiteral("https://www.facebook.com/herondesk"));
+const QUrl kGooglePlusLink(QStringLiteral("https://plus.google.com/+herondesk"));
+
+}  // namespace
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QAction* AppDelegate::openItem() const
+{
+    return m_openItem;
+}
+
+void AppDelegate::setOpenItem(QAction* item)
+{
+    m_openItem = item;
+}
+
+QAction* AppDelegate::closeItem() const
+{
+    return m_closeItem;
+}
+
+void AppDelegate::setCloseItem(QAction* item)
+{
+    m_closeItem = item;
+}
+
+QTabWidget* AppDelegate::tabView() const
+{
+    return m_tabView;
+}
+
+void AppDelegate::setTabView(QTabWidget* tabView)
+{
+    m_tabView = tabView;
+}
+
+QWidget* AppDelegate::sqlTabViewItem() const
+{
+    return m_sqlTabViewItem;
+}
+
+void AppDelegate::setSqlTabViewItem(QWidget* tab)
+{
+    m_sqlTabViewItem = tab;
+}
+
+QMainWindow* AppDelegate::window() const
+{
+    return m_window;
+}
+
+void AppDelegate::setWindow(QMainWindow* window)
+{
+    m_window = window;
+}
+
+QWidget* AppDelegate::loginWindow() const
+{
+    return m_loginWindow;
+}
+
+void AppDelegate::setLoginWindow(QWidget* loginWindow)
+{
+    m_loginWindow = loginWindow;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_loginWindow)
+        m_loginWindow->hide();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    DB::closeDB();
+}
+
+void AppDelegate::showLoginWindow()
+{
+    if (!m_loginWindow)
+        return;
+    m_loginWindow->show();
+    m_loginWindow->raise();
+    m_loginWindow->activateWindow();
+}
+
+void AppDelegate::emailAction()
+{
+    QDesktopServices::openUrl(kEmailLink);
+}
+
+void AppDelegate::twitterAction()
+{
+    QDesktopServices::openUrl(kTwitterLink);
+}
+
+void AppDelegate::facebookAction()
+{
+    QDesktopServices::openUrl(kFacebookLink);
+}
+
+void AppDelegate::googlePlusAction()
+{
+    QDesktopServices::openUrl(kGooglePlusLink);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QMainWindow;
+class QTabWidget;
+class QWidget;
+
+// The application's own delegate: hides the login window once launching has
+// finished, closes the database connection when the application ends, and
+// opens the contact links.
+class AppDelegate final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(QObject* parent = nullptr);
+
+    QAction* openItem() const;
+    void setOpenItem(QAction* item);
+    QAction* closeItem() const;
+    void setCloseItem(QAction* item);
+    QTabWidget* tabView() const;
+    void setTabView(QTabWidget* tabView);
+    QWidget* sqlTabViewItem() const;
+    void setSqlTabViewItem(QWidget* tab);
+    QMainWindow* window() const;
+    void setWindow(QMainWindow* window);
+    QWidget* loginWindow() const;
+    void setLoginWindow(QWidget* loginWindow);
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+    void showLoginWindow();
+
+    void emailAction();
+    void twitterAction();
+    void facebookAction();
+    void googlePlusAction();
+
+private:
+    QPointer<QAction> m_openItem;
+    QPointer<QAction> m_closeItem;
+    QPointer<QTabWidget> m_tabView;
+    QPointer<QWidget> m_sqlTabViewItem;
+    QPointer<QMainWindow> m_window;
+    QPointer<QWidget> m_loginWindow;
+};

@@ -1,0 +1,141 @@
+#include "app/MainInterface.h"
+
+#include "app/AppDelegate.h"
+#include "app/LoginDelegate.h"
+#include "browser/HoverTableAppDelegate.h"
+#include "browser/ResultDelegate.h"
+#include "ui_LoginWindow.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QStyle>
+#include <QTimer>
+
+MainInterface::MainInterface(Prompter& prompter)
+    : m_mainWindow(std::make_unique<QMainWindow>()),
+      m_mainForm(std::make_unique<Ui::MainWindow>()),
+      m_loginWindow(std::make_unique<QWidget>()),
+      m_loginForm(std::make_unique<Ui::LoginWindow>())
+{
+    m_mainForm->setupUi(m_mainWindow.get());
+    m_loginForm->setupUi(m_loginWindow.get());
+    m_mainForm->mainSplitter->setSizes({240, 860});
+    m_mainForm->sqlSplitter->setSizes({140, 500});
+    // An action that sits in no menu needs a place in the window for its shortcut to work.
+    m_mainWindow->addAction(m_mainForm->actionRun);
+    setStandardIcons();
+    createControllers(prompter);
+    connectCommands();
+}
+
+MainInterface::~MainInterface() = default;
+
+void MainInterface::setStandardIcons()
+{
+    const QStyle* style = m_mainWindow->style();
+    m_mainForm->actionOpen->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
+    m_mainForm->actionClose->setIcon(style->standardIcon(QStyle::SP_DialogCloseButton));
+    m_mainForm->execButton->setIcon(style->standardIcon(QStyle::SP_MediaPlay));
+}
+
+void MainInterface::createControllers(Prompter& prompter)
+{
+    m_resultDelegate = new ResultDelegate(m_mainWindow.get());
+    m_resultDelegate->setTextView(m_mainForm->textView);
+    m_resultDelegate->setTableView(m_mainForm->resultTableView);
+    m_resultDelegate->setTablesPopUpButton(m_mainForm->tablesPopUpButton);
+    m_resultDelegate->setExecButton(m_mainForm->execButton);
+    m_resultDelegate->setClearButton(m_mainForm->clearButton);
+
+    m_naviDelegate = new HoverTableAppDelegate(prompter, m_mainWindow.get());
+    m_naviDelegate->setResultDelegate(m_resultDelegate);
+    m_naviDelegate->setOpenItem(m_mainForm->actionOpen);
+    m_naviDelegate->setCloseItem(m_mainForm->actionClose);
+    m_naviDelegate->setTableView(m_mainForm->naviTableView);
+
+    m_appDelegate = new AppDelegate(m_mainWindow.get());
+    m_appDelegate->setOpenItem(m_mainForm->actionOpen);
+    m_appDelegate->setCloseItem(m_mainForm->actionClose);
+    m_appDelegate->setTabView(m_mainForm->tabView);
+    m_appDelegate->setSqlTabViewItem(m_mainForm->sqlTab);
+    m_appDelegate->setWindow(m_mainWindow.get());
+    m_appDelegate->setLoginWindow(m_loginWindow.get());
+
+    m_loginDelegate = new LoginDelegate(m_loginWindow.get());
+    m_loginDelegate->setAppDelegate(m_appDelegate);
+    m_loginDelegate->setAccountTextField(m_loginForm->accountTextField);
+    m_loginDelegate->setPwdTextField(m_loginForm->pwdTextField);
+    m_loginDelegate->initLocalizable();
+}
+
+void MainInterface::connectCommands()
+{
+    const Ui::MainWindow& form = *m_mainForm;
+    QObject::connect(form.actionOpen, &QAction::triggered, m_naviDelegate, &HoverTableAppDelegate::openAction);
+    QObject::connect(form.actionClose, &QAction::triggered, m_naviDelegate, &HoverTableAppDelegate::closeAction);
+    QObject::connect(form.actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(form.actionLogIn, &QAction::triggered, m_appDelegate, &AppDelegate::showLoginWindow);
+    QObject::connect(form.actionEmail, &QAction::triggered, m_appDelegate, &AppDelegate::emailAction);
+    QObject::connect(form.actionTwitter, &QAction::triggered, m_appDelegate, &AppDelegate::twitterAction);
+    QObject::connect(form.actionFacebook, &QAction::triggered, m_appDelegate, &AppDelegate::facebookAction);
+    QObject::connect(form.actionGooglePlus, &QAction::triggered, m_appDelegate, &AppDelegate::googlePlusAction);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_appDelegate, &AppDelegate::applicationWillTerminate);
+
+    QObject::connect(form.actionRun, &QAction::triggered, m_naviDelegate, &HoverTableAppDelegate::execAction);
+    QObject::connect(form.execButton, &QPushButton::clicked, m_naviDelegate, &HoverTableAppDelegate::execAction);
+    QObject::connect(form.clearButton, &QPushButton::clicked, m_naviDelegate, &HoverTableAppDelegate::clearAction);
+    QObject::connect(form.tablesPopUpButton, &QComboBox::activated, m_resultDelegate,
+                     &ResultDelegate::changeTableAction);
+
+    const Ui::LoginWindow& login = *m_loginForm;
+    QObject::connect(login.accountTextField, &QLineEdit::returnPressed, m_loginDelegate, &LoginDelegate::userAction);
+    QObject::connect(login.pwdTextField, &QLineEdit::returnPressed, m_loginDelegate, &LoginDelegate::loginAction);
+    QObject::connect(login.loginButton, &QPushButton::clicked, m_loginDelegate, &LoginDelegate::loginAction);
+}
+
+void MainInterface::launch()
+{
+    m_mainWindow->show();
+    QTimer::singleShot(0, m_appDelegate, &AppDelegate::applicationDidFinishLaunching);
+}
+
+QMainWindow* MainInterface::mainWindow() const
+{
+    return m_mainWindow.get();
+}
+
+QWidget* MainInterface::loginWindow() const
+{
+    return m_loginWindow.get();
+}
+
+const Ui::MainWindow& MainInterface::mainForm() const
+{
+    return *m_mainForm;
+}
+
+const Ui::LoginWindow& MainInterface::loginForm() const
+{
+    return *m_loginForm;
+}
+
+AppDelegate* MainInterface::appDelegate() const
+{
+    return m_appDelegate;
+}
+
+HoverTableAppDelegate* MainInterface::naviDelegate() const
+{
+    return m_naviDelegate;
+}
+
+ResultDelegate* MainInterface::resultDelegate() const
+{
+    return m_resultDelegate;
+}
+
+LoginDelegate* MainInterface::loginDelegate() const
+{
+    return m_loginDelegate;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+
+class AppDelegate;
+class HoverTableAppDelegate;
+class LoginDelegate;
+class Prompter;
+class QMainWindow;
+class QPushButton;
+class QWidget;
+class ResultDelegate;
+
+namespace Ui {
+class MainWindow;
+class LoginWindow;
+}
+
+// The application's interface: creates the main window and the login window
+// from their forms, creates the four controllers, hands them their widgets
+// and connects the commands.
+class MainInterface final
+{
+public:
+    explicit MainInterface(Prompter& prompter);
+    ~MainInterface();
+    Q_DISABLE_COPY_MOVE(MainInterface)
+
+    // Shows the main window; the login window is put away once the event loop runs.
+    void launch();
+
+    QMainWindow* mainWindow() const;
+    QWidget* loginWindow() const;
+    const Ui::MainWindow& mainForm() const;
+    const Ui::LoginWindow& loginForm() const;
+
+    AppDelegate* appDelegate() const;
+    HoverTableAppDelegate* naviDelegate() const;
+    ResultDelegate* resultDelegate() const;
+    LoginDelegate* loginDelegate() const;
+
+private:
+    void setStandardIcons();
+    void createControllers(Prompter& prompter);
+    void connectCommands();
+
+    std::unique_ptr<QMainWindow> m_mainWindow;
+    std::unique_ptr<Ui::MainWindow> m_mainForm;
+    std::unique_ptr<QWidget> m_loginWindow;
+    std::unique_ptr<Ui::LoginWindow> m_loginForm;
+    // Owned by the window they serve.
+    AppDelegate* m_appDelegate = nullptr;
+    HoverTableAppDelegate* m_naviDelegate = nullptr;
+    ResultDelegate* m_resultDelegate = nullptr;
+    LoginDelegate* m_loginDelegate = nullptr;
+};

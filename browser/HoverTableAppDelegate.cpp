@@ -1,0 +1,268 @@
+#include "browser/HoverTableAppDelegate.h"
+
+#include "browser/NaviListModel.h"
+#include "browser/ResultDelegate.h"
+#include "db/DB.h"
+#include "util/Localizer.h"
+#include "util/MiscTool.h"
+#include "util/Prompter.h"
+#include "util/ResourceBundle.h"
+#include "util/SecurityScope.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTableView>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kSampleFileName = QStringLiteral("sample.sqlite3");
+const QString kEntryImage = QStringLiteral("connected");
+const QString kOpenedFilesKey = QStringLiteral("OPENED_FILES");
+
+QString samplePath()
+{
+    return QDir(MiscTool::getAppDocumentFolder()).filePath(kSampleFileName);
+}
+
+}  // namespace
+
+HoverTableAppDelegate::HoverTableAppDelegate(Prompter& prompter, QObject* parent)
+    : QObject(parent), m_prompter(prompter), m_model(new NaviListModel(this))
+{
+    copySampleDB();
+    m_model->append(getNaviItem(kSampleFileName, kEntryImage, MiscTool::bookmarkForURL(QUrl::fromLocalFile(samplePath()))));
+    loadStoredItems();
+}
+
+HoverTableAppDelegate::~HoverTableAppDelegate() = default;
+
+ResultDelegate* HoverTableAppDelegate::resultDelegate() const
+{
+    return m_resultDelegate;
+}
+
+void HoverTableAppDelegate::setResultDelegate(ResultDelegate* resultDelegate)
+{
+    m_resultDelegate = resultDelegate;
+}
+
+QAction* HoverTableAppDelegate::openItem() const
+{
+    return m_openItem;
+}
+
+void HoverTableAppDelegate::setOpenItem(QAction* item)
+{
+    m_openItem = item;
+}
+
+QAction* HoverTableAppDelegate::closeItem() const
+{
+    return m_closeItem;
+}
+
+void HoverTableAppDelegate::setCloseItem(QAction* item)
+{
+    m_closeItem = item;
+}
+
+QTableView* HoverTableAppDelegate::tableView() const
+{
+    return m_tableView;
+}
+
+void HoverTableAppDelegate::setTableView(QTableView* tableView)
+{
+    m_tableView = tableView;
+    m_tableView->setModel(m_model);
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &HoverTableAppDelegate::tableViewSelectionDidChange);
+}
+
+NaviListModel* HoverTableAppDelegate::model() const
+{
+    return m_model;
+}
+
+QUrl HoverTableAppDelegate::bookmarkURL() const
+{
+    return m_bookmarkURL;
+}
+
+void HoverTableAppDelegate::copySampleDB()
+{
+    const QString source = ResourceBundle::pathForResource(QStringLiteral("sample"), QStringLiteral("sqlite3"));
+    const QString target = samplePath();
+    // An existing copy holds the user's own changes and is never replaced.
+    if (source.isEmpty() || QFileInfo::exists(target))
+        return;
+    if (QFile::copy(source, target))
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+NaviItem HoverTableAppDelegate::getNaviItem(const QString& name, const QString& image, const QByteArray& bookmark)
+{
+    const QString imagePath = ResourceBundle::pathForResource(image, QStringLiteral("png"));
+    return {QIcon(imagePath), Localizer::text(name), bookmark};
+}
+
+bool HoverTableAppDelegate::hasItem(const QString& fileName) const
+{
+    const QList<NaviItem>& items = m_model->items();
+    return std::any_of(items.cbegin(), items.cend(), [&](const NaviItem& item) { return item.name == fileName; });
+}
+
+void HoverTableAppDelegate::save2UserDefaults() const
+{
+    QVariantList records;
+    for (const NaviItem& item : m_model->items()) {
+        QVariantMap record{{kNameKey, item.name}};
+        if (!item.bookmark.isNull())
+            record.insert(kFilePath, item.bookmark);
+        records.append(record);
+    }
+    QSettings settings;
+    settings.setValue(kOpenedFilesKey, records);
+    settings.sync();
+}
+
+void HoverTableAppDelegate::loadStoredItems()
+{
+    // Elements that are not records with a name are passed over; the stored
+    // copy of the sample's entry is too, since the sample is listed already.
+    const QVariantList records = QSettings().value(kOpenedFilesKey).toList();
+    for (const QVariant& element : records) {
+        const QVariantMap record = element.toMap();
+        const QString name = record.value(kNameKey).toString();
+        if (name.isEmpty() || hasItem(name))
+            continue;
+        const QVariant bookmark = record.value(kFilePath);
+        m_model->append(getNaviItem(name, kEntryImage, bookmark.isValid() ? bookmark.toByteArray() : QByteArray()));
+    }
+}
+
+void HoverTableAppDelegate::openAction()
+{
+    const std::optional<QString> chosen = m_prompter.chooseFile(dialogParent());
+    if (!chosen)
+        return;
+    const QString fileName = QFileInfo(*chosen).fileName();
+    if (hasItem(fileName)) {
+        m_prompter.inform(dialogParent(), Localizer::text("AlreadyOpenedAlert"), Localizer::text("AlreadyOpenedInfo"));
+        return;
+    }
+    m_model->append(getNaviItem(fileName, kEntryImage, MiscTool::bookmarkForURL(QUrl::fromLocalFile(*chosen))));
+    save2UserDefaults();
+}
+
+void HoverTableAppDelegate::closeAction()
+{
+    const int row = selectedRow();
+    if (row < 0) {
+        m_prompter.inform(dialogParent(), Localizer::text("NoSelectAlert"), Localizer::text("NeedSelectInfo"));
+        return;
+    }
+    if (!m_prompter.confirm(dialogParent(), Localizer::text("CloseConfirm"), Localizer::text("CloseInfo"),
+                            Localizer::text("OK"), Localizer::text("Cancel")))
+        return;
+    DB::closeDB();
+    if (m_resultDelegate)
+        m_resultDelegate->clearAll();
+    // Without this the view would move the selection to a neighbour and connect to it.
+    m_tableView->selectionModel()->clear();
+    m_model->remove(row);
+    save2UserDefaults();
+}
+
+void HoverTableAppDelegate::tableViewSelectionDidChange()
+{
+    const int row = selectedRow();
+    m_model->setBoldRow(row);
+    if (row >= 0)
+        naviItemSelectAction();
+}
+
+void HoverTableAppDelegate::naviItemSelectAction()
+{
+    if (selectedRow() < 0)
+        return;
+    closeDB();
+    const bool opened = openDB() == SQLITE_OK;
+    if (!opened)
+        qWarning().noquote() << QStringLiteral("Database open failed.");
+    const QStringList tables = opened ? DB::getTables() : QStringList();
+    if (!m_resultDelegate)
+        return;
+    // The rows of the file selected before must not stay on screen under this entry.
+    if (tables.isEmpty()) {
+        m_resultDelegate->clearAll();
+        return;
+    }
+    QComboBox* popUp = m_resultDelegate->tablesPopUpButton();
+    popUp->clear();
+    popUp->addItems(tables);
+    popUp->setCurrentIndex(0);
+    m_resultDelegate->changeTableAction();
+}
+
+int HoverTableAppDelegate::openDB()
+{
+    const int row = selectedRow();
+    const QByteArray bookmark = row >= 0 ? m_model->items().at(row).bookmark : QByteArray();
+    m_bookmarkURL = MiscTool::urlForBookmark(bookmark);
+    // A file that cannot be found is a failed open, not an empty database in its place.
+    if (m_bookmarkURL.isEmpty())
+        return SQLITE_CANTOPEN;
+    m_accessBegun = SecurityScope::begin(m_bookmarkURL);
+    return DB::openDB(m_bookmarkURL.toLocalFile());
+}
+
+void HoverTableAppDelegate::closeDB()
+{
+    if (m_accessBegun) {
+        SecurityScope::end(m_bookmarkURL);
+        m_accessBegun = false;
+    }
+    if (DB::closeDB() != SQLITE_OK) {
+        qWarning().noquote() << QStringLiteral("Database close failed.");
+        return;
+    }
+    if (m_resultDelegate) {
+        m_resultDelegate->textView()->clear();
+        m_resultDelegate->tablesPopUpButton()->clear();
+    }
+}
+
+void HoverTableAppDelegate::execAction()
+{
+    if (m_resultDelegate)
+        m_resultDelegate->execAction();
+}
+
+void HoverTableAppDelegate::clearAction()
+{
+    if (m_resultDelegate)
+        m_resultDelegate->clearAction();
+}
+
+int HoverTableAppDelegate::selectedRow() const
+{
+    if (!m_tableView || !m_tableView->selectionModel())
+        return -1;
+    const QModelIndexList rows = m_tableView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QWidget* HoverTableAppDelegate::dialogParent() const
+{
+    return m_tableView ? m_tableView->window() : nullptr;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "browser/NaviItem.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class NaviListModel;
+class Prompter;
+class QAction;
+class QTableView;
+class ResultDelegate;
+
+// Owns the navigation list of opened database files: builds it at start
+// (the sample first, then the files remembered from the last run), adds and
+// closes entries, stores the list after every change, and connects to the
+// selected entry's file.
+class HoverTableAppDelegate final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Builds the list; the views are handed over afterwards.
+    explicit HoverTableAppDelegate(Prompter& prompter, QObject* parent = nullptr);
+    ~HoverTableAppDelegate() override;
+
+    ResultDelegate* resultDelegate() const;
+    void setResultDelegate(ResultDelegate* resultDelegate);
+    QAction* openItem() const;
+    void setOpenItem(QAction* item);
+    QAction* closeItem() const;
+    void setCloseItem(QAction* item);
+    QTableView* tableView() const;
+    void setTableView(QTableView* tableView);  // gives the view this controller's model
+
+    NaviListModel* model() const;
+    QUrl bookmarkURL() const;  // the location of the file opened last
+
+    // Copies the sample database into the documents folder unless it is there.
+    static void copySampleDB();
+    static NaviItem getNaviItem(const QString& name, const QString& image, const QByteArray& bookmark);
+    bool hasItem(const QString& fileName) const;
+    void save2UserDefaults() const;
+
+    void openAction();
+    void closeAction();
+
+    void tableViewSelectionDidChange();
+    void naviItemSelectAction();
+    int openDB();
+    void closeDB();
+
+    void execAction();
+    void clearAction();
+
+private:
+    void loadStoredItems();
+    int selectedRow() const;
+    QWidget* dialogParent() const;
+
+    Prompter& m_prompter;
+    QPointer<ResultDelegate> m_resultDelegate;
+    QPointer<QAction> m_openItem;
+    QPointer<QAction> m_closeItem;
+    QPointer<QTableView> m_tableView;
+    NaviListModel* m_model;  // child of this controller
+    QUrl m_bookmarkURL;
+    bool m_accessBegun = false;
+};

@@ -1,0 +1,5 @@
+#include "browser/NaviItem.h"
+
+const QString kIconKey = QStringLiteral("icon");
+const QString kNameKey = QStringLiteral("name");
+const QString kFilePath = QStringLiteral("path");

@@ -1,0 +1,147 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name></name>
+    <message id="AlreadyOpenedAlert">
+        <source>This database is already in the list.</source>
+        <translation>This database is already in the list.</translation>
+    </message>
+    <message id="AlreadyOpenedInfo">
+        <source>A file with the same name is listed already. Close that entry first to open this file instead.</source>
+        <translation>A file with the same name is listed already. Close that entry first to open this file instead.</translation>
+    </message>
+    <message id="NoSelectAlert">
+        <source>No database is selected.</source>
+        <translation>No database is selected.</translation>
+    </message>
+    <message id="NeedSelectInfo">
+        <source>Select the database you want to close in the list on the left.</source>
+        <translation>Select the database you want to close in the list on the left.</translation>
+    </message>
+    <message id="CloseConfirm">
+        <source>Close the selected database?</source>
+        <translation>Close the selected database?</translation>
+    </message>
+    <message id="CloseInfo">
+        <source>The entry is removed from the list. The file itself stays where it is.</source>
+        <translation>The entry is removed from the list. The file itself stays where it is.</translation>
+    </message>
+    <message id="OK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="Cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="User">
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message id="Password">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="OpenDialogTitle">
+        <source>Open Database</source>
+        <translation>Open Database</translation>
+    </message>
+    <message id="TabSql">
+        <source>SQL</source>
+        <translation>SQL</translation>
+    </message>
+    <message id="LabelTable">
+        <source>Table:</source>
+        <translation>Table:</translation>
+    </message>
+    <message id="ButtonClear">
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message id="ButtonRun">
+        <source>Run</source>
+        <translation>Run</translation>
+    </message>
+    <message id="ButtonRunTip">
+        <source>Run the statement (Ctrl+Return)</source>
+        <translation>Run the statement (Ctrl+Return)</translation>
+    </message>
+    <message id="ConsolePlaceholder">
+        <source>Type an SQL statement and press Run</source>
+        <translation>Type an SQL statement and press Run</translation>
+    </message>
+    <message id="MenuFile">
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message id="MenuAccount">
+        <source>&amp;Account</source>
+        <translation>&amp;Account</translation>
+    </message>
+    <message id="MenuHelp">
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message id="ToolbarTitle">
+        <source>Toolbar</source>
+        <translation>Toolbar</translation>
+    </message>
+    <message id="ActionOpen">
+        <source>&amp;Open...</source>
+        <translation>&amp;Open...</translation>
+    </message>
+    <message id="ActionOpenTip">
+        <source>Add a database file to the list</source>
+        <translation>Add a database file to the list</translation>
+    </message>
+    <message id="ActionClose">
+        <source>&amp;Close</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message id="ActionCloseTip">
+        <source>Remove the selected database from the list</source>
+        <translation>Remove the selected database from the list</translation>
+    </message>
+    <message id="ActionQuit">
+        <source>&amp;Quit</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message id="ActionLogIn">
+        <source>&amp;Log In...</source>
+        <translation>&amp;Log In...</translation>
+    </message>
+    <message id="ActionEmail">
+        <source>Send an &amp;E-mail</source>
+        <translation>Send an &amp;E-mail</translation>
+    </message>
+    <message id="ActionTwitter">
+        <source>Herondesk on &amp;Twitter</source>
+        <translation>Herondesk on &amp;Twitter</translation>
+    </message>
+    <message id="ActionFacebook">
+        <source>Herondesk on &amp;Facebook</source>
+        <translation>Herondesk on &amp;Facebook</translation>
+    </message>
+    <message id="ActionGooglePlus">
+        <source>Herondesk on &amp;Google+</source>
+        <translation>Herondesk on &amp;Google+</translation>
+    </message>
+    <message id="ActionRun">
+        <source>Run Statement</source>
+        <translation>Run Statement</translation>
+    </message>
+    <message id="LoginTitle">
+        <source>Log In</source>
+        <translation>Log In</translation>
+    </message>
+    <message id="LoginPrompt">
+        <source>Log in to Herondesk with your account.</source>
+        <translation>Log in to Herondesk with your account.</translation>
+    </message>
+    <message id="ButtonLogIn">
+        <source>Log In</source>
+        <translation>Log In</translation>
+    </message>
+</context>
+</TS>

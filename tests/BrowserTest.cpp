@@ -1,0 +1,335 @@
+#include "TestHome.h"
+
+#include "ScriptedPrompter.h"
+#include "app/MainInterface.h"
+#include "browser/HoverTableAppDelegate.h"
+#include "browser/NaviListModel.h"
+#include "db/DB.h"
+#include "ui_MainWindow.h"
+#include "util/Localizer.h"
+#include "util/MiscTool.h"
+#include "util/SecurityScope.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QSettings>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Makes a database file with the given statements, through a connection of its own.
+QString makeDatabase(const QString& path, const QString& sql)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3* opened = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &opened);
+    DB::Connection connection(opened);
+    sqlite3_exec(connection.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    return path;
+}
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class BrowserTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        start();
+    }
+
+    void TearDown() override
+    {
+        interface.reset();
+        TestHome::TearDown();
+    }
+
+    // Starts the interface afresh, as the application does at launch.
+    void start()
+    {
+        interface.reset();
+        interface = std::make_unique<MainInterface>(prompter);
+    }
+
+    const Ui::MainWindow& form() const { return interface->mainForm(); }
+    QAbstractItemModel* naviModel() const { return form().naviTableView->model(); }
+    QAbstractItemModel* resultModel() const { return form().resultTableView->model(); }
+
+    QStringList listedNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < naviModel()->rowCount(); ++row)
+            names.append(naviModel()->index(row, 0).data().toString());
+        return names;
+    }
+
+    static QStringList storedNames()
+    {
+        QStringList names;
+        for (const QVariant& record : QSettings().value(QStringLiteral("OPENED_FILES")).toList())
+            names.append(record.toMap().value(QStringLiteral("name")).toString());
+        return names;
+    }
+
+    QStringList popUpItems() const
+    {
+        QStringList items;
+        for (int i = 0; i < form().tablesPopUpButton->count(); ++i)
+            items.append(form().tablesPopUpButton->itemText(i));
+        return items;
+    }
+
+    QStringList resultColumns() const
+    {
+        QStringList columns;
+        for (int column = 0; column < resultModel()->columnCount(); ++column)
+            columns.append(resultModel()->headerData(column, Qt::Horizontal).toString());
+        return columns;
+    }
+
+    QString cell(int row, int column) const { return resultModel()->index(row, column).data().toString(); }
+
+    // Adds a file through the open command, answering the dialog with its path.
+    void openFile(const QString& path)
+    {
+        prompter.files.append(path);
+        form().actionOpen->trigger();
+    }
+
+    void select(int row) { form().naviTableView->selectRow(row); }
+
+    void runConsole(const QString& text)
+    {
+        form().textView->setPlainText(text);
+        QTest::mouseClick(form().execButton, Qt::LeftButton);
+    }
+
+    QString samplePath() const { return pathInHome(QStringLiteral("Documents/sample.sqlite3")); }
+
+    ScriptedPrompter prompter;
+    std::unique_ptr<MainInterface> interface;
+};
+
+TEST_F(BrowserTest, FirstStartListsTheSampleAloneAndKeepsItsCopyAfterwards)
+{
+    EXPECT_EQ(listedNames(), QStringList{QStringLiteral("sample.sqlite3")});
+    ASSERT_TRUE(QFileInfo(samplePath()).isFile());
+    EXPECT_TRUE(QFileInfo(samplePath()).isWritable());
+    EXPECT_TRUE(storedNames().isEmpty()) << "starting stores nothing";
+
+    makeDatabase(samplePath(), QStringLiteral("CREATE TABLE mine(a)"));
+    const QByteArray changed = fileContent(samplePath());
+    start();
+    EXPECT_EQ(fileContent(samplePath()), changed) << "the user's copy is never replaced";
+}
+
+TEST_F(BrowserTest, OpenedFilesAreListedStoredAndBackAfterARestart)
+{
+    const QString a = makeDatabase(pathInHome(QStringLiteral("a.sqlite3")), QStringLiteral("CREATE TABLE t(x)"));
+    openFile(a);
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("sample.sqlite3"), QStringLiteral("a.sqlite3")}));
+    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("sample.sqlite3"), QStringLiteral("a.sqlite3")}));
+    EXPECT_EQ(form().naviTableView->selectionModel()->selectedRows().size(), 0) << "adding does not select";
+
+    start();
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("sample.sqlite3"), QStringLiteral("a.sqlite3")}));
+    const QVariantMap stored = QSettings().value(QStringLiteral("OPENED_FILES")).toList().value(1).toMap();
+    EXPECT_EQ(MiscTool::urlForBookmark(stored.value(QStringLiteral("path")).toByteArray()), QUrl::fromLocalFile(a));
+}
+
+TEST_F(BrowserTest, AFileWithAListedNameIsRefusedAndCancellingChangesNothing)
+{
+    const QString a = makeDatabase(pathInHome(QStringLiteral("a.sqlite3")), QStringLiteral("CREATE TABLE t(x)"));
+    const QString otherA = makeDatabase(pathInHome(QStringLiteral("elsewhere/a.sqlite3")), QStringLiteral("CREATE TABLE u(y)"));
+    const QString sampleNamed = makeDatabase(pathInHome(QStringLiteral("x/sample.sqlite3")), QString());
+    openFile(a);
+    const QVariant storedBefore = QSettings().value(QStringLiteral("OPENED_FILES"));
+    prompter.asked.clear();
+
+    openFile(otherA);
+    openFile(sampleNamed);
+    form().actionOpen->trigger();  // the dialog is cancelled
+
+    EXPECT_EQ(prompter.asked, (QStringList{QStringLiteral("<open dialog>"), Localizer::text("AlreadyOpenedAlert"),
+                                           QStringLiteral("<open dialog>"), Localizer::text("AlreadyOpenedAlert"),
+                                           QStringLiteral("<open dialog>")}));
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("sample.sqlite3"), QStringLiteral("a.sqlite3")}));
+    EXPECT_EQ(QSettings().value(QStringLiteral("OPENED_FILES")), storedBefore);
+}
+
+TEST_F(BrowserTest, UnreadableStoredEntriesArePassedOver)
+{
+    const QString a = makeDatabase(pathInHome(QStringLiteral("a.sqlite3")), QStringLiteral("CREATE TABLE t(x)"));
+    const QVariantMap good{{QStringLiteral("name"), QStringLiteral("a.sqlite3")},
+                           {QStringLiteral("path"), MiscTool::bookmarkForURL(QUrl::fromLocalFile(a))}};
+    const QVariantMap nameless{{QStringLiteral("path"), QByteArray("HDBM")}};
+    const QVariantMap noBookmark{{QStringLiteral("name"), QStringLiteral("lost.sqlite3")}};
+    struct Case
+    {
+        const char* what;
+        QVariant stored;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"a text", QStringLiteral("not a list"), {QStringLiteral("sample.sqlite3")}},
+        {"odd elements", QVariantList{42, QStringLiteral("x"), nameless, good, good},
+         {QStringLiteral("sample.sqlite3"), QStringLiteral("a.sqlite3")}},
+        {"no bookmark", QVariantList{noBookmark}, {QStringLiteral("sample.sqlite3"), QStringLiteral("lost.sqlite3")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings().setValue(QStringLiteral("OPENED_FILES"), c.stored);
+        start();
+        EXPECT_EQ(listedNames(), c.listed);
+        EXPECT_EQ(QSettings().value(QStringLiteral("OPENED_FILES")), c.stored) << "nothing is rewritten at start";
+    }
+}
+
+TEST_F(BrowserTest, SelectingAnEntryShowsItsTablesAndFirstTableInBold)
+{
+    const QString path = makeDatabase(pathInHome(QStringLiteral("shop.sqlite3")),
+                                      QStringLiteral("CREATE TABLE t1(id INTEGER PRIMARY KEY, name TEXT);"
+                                                     "INSERT INTO t1(name) VALUES ('tea'), ('50% off'), ('a%20b');"
+                                                     "CREATE TABLE t2(z)"));
+    openFile(path);
+    select(1);
+
+    EXPECT_EQ(popUpItems(), (QStringList{QStringLiteral("t1"), QStringLiteral("t2")}));
+    EXPECT_EQ(form().tablesPopUpButton->currentText(), QStringLiteral("t1"));
+    EXPECT_EQ(form().textView->toPlainText(), QStringLiteral("SELECT * FROM t1"));
+    EXPECT_EQ(resultColumns(), (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
+    ASSERT_EQ(resultModel()->rowCount(), 3);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("tea"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("50% off")) << "a text that cannot be decoded shows as stored";
+    EXPECT_EQ(cell(2, 1), QStringLiteral("a b"));
+
+    EXPECT_TRUE(naviModel()->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(naviModel()->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(QString::fromUtf8(sqlite3_db_filename(DB::getDatabase(), "main")), QFileInfo(path).canonicalFilePath());
+
+    form().naviTableView->clearSelection();
+    EXPECT_FALSE(naviModel()->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_NE(DB::getDatabase(), nullptr) << "clearing the selection leaves the connection open";
+}
+
+TEST_F(BrowserTest, SwitchingEntriesClosesTheFirstFileBeforeOpeningTheSecond)
+{
+    const QString first = makeDatabase(pathInHome(QStringLiteral("first.sqlite3")), QStringLiteral("CREATE TABLE f(a)"));
+    const QString second = makeDatabase(pathInHome(QStringLiteral("second.sqlite3")), QStringLiteral("CREATE TABLE s(b)"));
+    openFile(first);
+    openFile(second);
+    select(1);
+    runConsole(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO f VALUES (1)"));
+
+    select(2);
+    EXPECT_EQ(popUpItems(), QStringList{QStringLiteral("s")});
+    EXPECT_EQ(SecurityScope::openCount(), 1);
+    // Had the first connection stayed open, its exclusive lock would refuse this write.
+    makeDatabase(first, QStringLiteral("INSERT INTO f VALUES (2)"));
+    select(1);
+    EXPECT_EQ(resultModel()->rowCount(), 1) << "the unfinished insert was rolled back, the later one is there";
+    EXPECT_EQ(SecurityScope::openCount(), 1);
+}
+
+TEST_F(BrowserTest, AnEntryWhoseFileIsGoneOpensNothing)
+{
+    const QString kept = makeDatabase(pathInHome(QStringLiteral("kept.sqlite3")), QStringLiteral("CREATE TABLE k(a)"));
+    const QString gone = makeDatabase(pathInHome(QStringLiteral("gone.sqlite3")), QStringLiteral("CREATE TABLE g(a)"));
+    openFile(kept);
+    openFile(gone);
+    select(1);
+    ASSERT_TRUE(QFile::remove(gone));
+
+    LogCapture log;
+    select(2);
+    ASSERT_EQ(log.lines().size(), 2);
+    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("[MiscTool]->(urlForBookmark):")));
+    EXPECT_EQ(log.lines()[1], QStringLiteral("Database open failed."));
+    EXPECT_TRUE(popUpItems().isEmpty());
+    EXPECT_EQ(resultModel()->columnCount(), 0) << "the rows of the file selected before are gone";
+    EXPECT_EQ(DB::getDatabase(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+TEST_F(BrowserTest, ClosingAsksFirstAndThenForgetsTheEntry)
+{
+    const QString a = makeDatabase(pathInHome(QStringLiteral("a.sqlite3")), QStringLiteral("CREATE TABLE t(x)"));
+    openFile(a);
+    prompter.asked.clear();
+
+    form().actionClose->trigger();  // nothing selected
+    select(1);
+    prompter.confirmations = {false};
+    form().actionClose->trigger();
+    EXPECT_EQ(prompter.asked, (QStringList{Localizer::text("NoSelectAlert"), Localizer::text("CloseConfirm")}));
+    EXPECT_EQ(listedNames().size(), 2);
+    EXPECT_NE(DB::getDatabase(), nullptr);
+
+    prompter.confirmations = {true};
+    form().actionClose->trigger();
+    EXPECT_EQ(listedNames(), QStringList{QStringLiteral("sample.sqlite3")});
+    EXPECT_EQ(storedNames(), QStringList{QStringLiteral("sample.sqlite3")});
+    EXPECT_EQ(DB::getDatabase(), nullptr);
+    EXPECT_TRUE(popUpItems().isEmpty());
+    EXPECT_TRUE(form().textView->toPlainText().isEmpty());
+    EXPECT_EQ(resultModel()->columnCount(), 0);
+    EXPECT_TRUE(QFileInfo::exists(a)) << "the file itself stays";
+}
+
+TEST_F(BrowserTest, AClosedSampleComesBackFirstAtTheNextStart)
+{
+    const QString a = makeDatabase(pathInHome(QStringLiteral("a.sqlite3")), QStringLiteral("CREATE TABLE t(x)"));
+    openFile(a);
+    select(0);
+    prompter.confirmations = {true};
+    form().actionClose->trigger();
+    EXPECT_EQ(storedNames(), QStringList{QStringLiteral("a.sqlite3")});
+
+    start();
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("sample.sqlite3"), QStringLiteral("a.sqlite3")}));
+}
+
+TEST_F(BrowserTest, TheSampleOpensWithItsFirstTableShown)
+{
+    select(0);
+    ASSERT_FALSE(popUpItems().isEmpty());
+    EXPECT_EQ(form().textView->toPlainText(),
+              QStringLiteral("SELECT * FROM ") + DB::quoteIdentifierIfNeeded(popUpItems().first()));
+    EXPECT_GT(resultModel()->columnCount(), 0);
+    EXPECT_GT(resultModel()->rowCount(), 0);
+}
+
+TEST_F(BrowserTest, TheConsoleRunsWithTheButtonAndTheShortcut)
+{
+    const QString path = makeDatabase(pathInHome(QStringLiteral("c.sqlite3")),
+                                      QStringLiteral("CREATE TABLE \"order\"(a, b); INSERT INTO \"order\" VALUES (1, 'x'), (2, 'y')"));
+    openFile(path);
+    select(1);
+    EXPECT_EQ(form().textView->toPlainText(), QStringLiteral("SELECT * FROM \"order\""));
+    ASSERT_EQ(resultModel()->rowCount(), 2);
+
+    runConsole(QStringLiteral("select * from \"order\" where a = 2"));
+    EXPECT_EQ(resultModel()->rowCount(), 1);
+    EXPECT_EQ(form().textView->toPlainText(), QStringLiteral("select * from \"order\" where a = 2"));
+
+    interface->mainWindow()->show();
+    QApplication::setActiveWindow(interface->mainWindow());
+    form().textView->setFocus();
+    form().textView->setPlainText(QStringLiteral("INSERT INTO \"order\" VALUES (3, 'z')"));
+    QTest::keyClick(form().textView, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(form().textView->toPlainText(), QStringLiteral("SELECT * FROM \"order\""));
+    EXPECT_EQ(resultModel()->rowCount(), 3);
+
+    QTest::mouseClick(form().clearButton, Qt::LeftButton);
+    EXPECT_TRUE(form().textView->toPlainText().isEmpty());
+}

@@ -1,0 +1,163 @@
+#include "TestHome.h"
+
+#include "ScriptedPrompter.h"
+#include "app/AppDelegate.h"
+#include "app/MainInterface.h"
+#include "db/DB.h"
+#include "ui_LoginWindow.h"
+#include "ui_MainWindow.h"
+
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <sqlite3.h>
+
+class LoginTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        interface = std::make_unique<MainInterface>(prompter);
+        interface->launch();
+        QCoreApplication::processEvents();
+        interface->appDelegate()->showLoginWindow();
+    }
+
+    void TearDown() override
+    {
+        interface.reset();
+        TestHome::TearDown();
+    }
+
+    void logIn(const QString& account, const QString& password)
+    {
+        interface->loginForm().accountTextField->setText(account);
+        interface->loginForm().pwdTextField->setText(password);
+        QTest::mouseClick(interface->loginForm().loginButton, Qt::LeftButton);
+    }
+
+    bool shaken() const { return interface->loginWindow()->findChild<QVariantAnimation*>(QStringLiteral("frame")); }
+
+    ScriptedPrompter prompter;
+    std::unique_ptr<MainInterface> interface;
+};
+
+TEST_F(LoginTest, TheLoginWindowIsPutAwayOnceLaunchingHasFinished)
+{
+    std::unique_ptr<MainInterface> fresh = std::make_unique<MainInterface>(prompter);
+    fresh->loginWindow()->show();
+    fresh->launch();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fresh->loginWindow()->isVisible());
+    EXPECT_TRUE(fresh->mainWindow()->isVisible());
+}
+
+TEST_F(LoginTest, AnEmptyFieldIsRefusedWithoutTouchingTheDatabase)
+{
+    for (const auto& [account, password] : {std::pair{QString(), QStringLiteral("wisp")},
+                                            std::pair{QStringLiteral("root"), QString()}}) {
+        logIn(account, password);
+        EXPECT_TRUE(shaken());
+        EXPECT_TRUE(interface->loginWindow()->isVisible());
+    }
+    EXPECT_FALSE(QFileInfo::exists(DB::dbFilePath()));
+}
+
+TEST_F(LoginTest, TheRootAccountLogsInAndBringsTheMainWindowForward)
+{
+    interface->mainWindow()->hide();
+    logIn(QStringLiteral("root"), QStringLiteral("wisp"));
+    EXPECT_FALSE(shaken());
+    EXPECT_FALSE(interface->loginWindow()->isVisible());
+    EXPECT_TRUE(interface->mainWindow()->isVisible());
+    EXPECT_EQ(DB::getDatabase(), nullptr) << "the account database is closed again";
+    EXPECT_TRUE(QFileInfo(DB::dbFilePath()).isFile());
+}
+
+TEST_F(LoginTest, WrongOrCraftedCredentialsAreRefusedAndTheTextsStay)
+{
+    const std::pair<const char*, const char*> attempts[] = {
+        {"root", "Wisp"},
+        {" root", "wisp"},
+        {"root ", "wisp"},
+        {"root'--", "anything"},
+        {"' OR '1'='1", "' OR '1'='1"},
+        {"root", "' OR ''='"},
+        {"nobody", "wisp"},
+    };
+    for (const auto& [account, password] : attempts) {
+        SCOPED_TRACE(account);
+        logIn(QString::fromUtf8(account), QString::fromUtf8(password));
+        EXPECT_TRUE(shaken());
+        EXPECT_TRUE(interface->loginWindow()->isVisible());
+        EXPECT_EQ(interface->loginForm().accountTextField->text(), QString::fromUtf8(account));
+        EXPECT_EQ(interface->loginForm().pwdTextField->text(), QString::fromUtf8(password));
+        EXPECT_EQ(DB::getDatabase(), nullptr);
+    }
+}
+
+TEST_F(LoginTest, AnAccountWhoseNameHoldsAQuoteCanLogIn)
+{
+    ASSERT_EQ(DB::openDB(), SQLITE_OK);
+    ASSERT_EQ(DB::exec(QStringLiteral("CREATE TABLE Account(ID INTEGER PRIMARY KEY,CompanyID INTEGER,ParentID INTEGER,"
+                                      "AccountGroupID INTEGER,IsEnabled INTEGER,Account TEXT,Pwd TEXT,SurName TEXT,"
+                                      "GivenName TEXT,Gender INTEGER,Tel TEXT,Mobile TEXT,Email TEXT,MSN TEXT,QQ TEXT,"
+                                      "Memo TEXT,CreateTime TEXT,CreateAccountID INTEGER,UpdateTime TEXT,"
+                                      "UpdateAccountID INTEGER,LastLoginTime TEXT);"
+                                      "INSERT INTO Account(Account, Pwd) VALUES ('o''brien', 'it''s me')")),
+              SQLITE_OK);
+    ASSERT_EQ(DB::closeDB(), SQLITE_OK);
+
+    logIn(QStringLiteral("o'brien"), QStringLiteral("it's me"));
+    EXPECT_FALSE(shaken());
+    EXPECT_FALSE(interface->loginWindow()->isVisible());
+}
+
+TEST_F(LoginTest, TheBrowsersDatabaseIsStillOpenAfterALogin)
+{
+    const QString path = pathInHome(QStringLiteral("mine.sqlite3"));
+    ASSERT_EQ(DB::openDB(path), SQLITE_OK);
+    ASSERT_EQ(DB::exec(QStringLiteral("CREATE TABLE notes(a)")), SQLITE_OK);
+    prompter.files.append(path);
+    interface->mainForm().actionOpen->trigger();
+    interface->mainForm().naviTableView->selectRow(1);
+
+    logIn(QStringLiteral("root"), QStringLiteral("wisp"));
+    logIn(QStringLiteral("root"), QStringLiteral("wrong"));
+
+    interface->mainForm().textView->setPlainText(QStringLiteral("INSERT INTO notes VALUES ('after login')"));
+    QTest::mouseClick(interface->mainForm().execButton, Qt::LeftButton);
+    EXPECT_EQ(interface->mainForm().resultTableView->model()->rowCount(), 1);
+    EXPECT_EQ(QString::fromUtf8(sqlite3_db_filename(DB::getDatabase(), "main")), QFileInfo(path).canonicalFilePath());
+}
+
+TEST_F(LoginTest, ReturnInTheAccountFieldMovesOnToThePassword)
+{
+    QApplication::setActiveWindow(interface->loginWindow());
+    interface->loginForm().accountTextField->setFocus();
+    interface->loginForm().accountTextField->setText(QStringLiteral("root"));
+    QTest::keyClick(interface->loginForm().accountTextField, Qt::Key_Return);
+    EXPECT_TRUE(interface->loginForm().pwdTextField->hasFocus());
+    EXPECT_FALSE(shaken());
+    EXPECT_FALSE(QFileInfo::exists(DB::dbFilePath()));
+}
+
+TEST_F(LoginTest, ClosingTheMainWindowEndsTheApplicationAndClosesTheDatabase)
+{
+    interface->loginWindow()->hide();
+    ASSERT_EQ(DB::openDB(pathInHome(QStringLiteral("x.sqlite3"))), SQLITE_OK);
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTimer::singleShot(0, interface->mainWindow(), [this] { interface->mainWindow()->close(); });
+    // Only a stuck loop reaches this.
+    QTimer::singleShot(10000, qApp, &QCoreApplication::quit);
+
+    QApplication::exec();
+    EXPECT_EQ(lastWindowClosed.count(), 1);
+    EXPECT_EQ(DB::getDatabase(), nullptr) << "ending the application closes the connection";
+    interface->appDelegate()->applicationWillTerminate();  // with nothing open it does nothing
+}

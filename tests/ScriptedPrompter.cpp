@@ -1,0 +1,18 @@
+#include "ScriptedPrompter.h"
+
+std::optional<QString> ScriptedPrompter::chooseFile(QWidget*)
+{
+    asked.append(QStringLiteral("<open dialog>"));
+    return files.isEmpty() ? std::nullopt : files.takeFirst();
+}
+
+void ScriptedPrompter::inform(QWidget*, const QString& message, const QString&)
+{
+    asked.append(message);
+}
+
+bool ScriptedPrompter::confirm(QWidget*, const QString& message, const QString&, const QString&, const QString&)
+{
+    asked.append(message);
+    return !confirmations.isEmpty() && confirmations.takeFirst();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "util/Prompter.h"
+
+#include <QList>
+#include <QStringList>
+
+// Answers the application's questions from a script and records what was asked.
+class ScriptedPrompter final : public Prompter
+{
+public:
+    std::optional<QString> chooseFile(QWidget* parent) override;
+    void inform(QWidget* parent, const QString& message, const QString& details) override;
+    bool confirm(QWidget* parent, const QString& message, const QString& details, const QString& acceptText,
+                 const QString& rejectText) override;
+
+    QList<std::optional<QString>> files;  // the next open dialogs' answers; nothing = cancel
+    QList<bool> confirmations;            // the next confirmations' answers
+    QStringList asked;                    // each question's message, in order
+};

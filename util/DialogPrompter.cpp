@@ -1,0 +1,35 @@
+#include "util/DialogPrompter.h"
+
+#include "util/Localizer.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+std::optional<QString> DialogPrompter::chooseFile(QWidget* parent)
+{
+    // Any file may be a database: no type filter.
+    const QString path = QFileDialog::getOpenFileName(parent, Localizer::text("OpenDialogTitle"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+void DialogPrompter::inform(QWidget* parent, const QString& message, const QString& details)
+{
+    QMessageBox box(QMessageBox::Information, QString(), message, QMessageBox::Ok, parent);
+    box.setInformativeText(details);
+    box.exec();
+}
+
+bool DialogPrompter::confirm(QWidget* parent, const QString& message, const QString& details, const QString& acceptText,
+                             const QString& rejectText)
+{
+    QMessageBox box(QMessageBox::Question, QString(), message, QMessageBox::NoButton, parent);
+    box.setInformativeText(details);
+    QPushButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
+    box.addButton(rejectText, QMessageBox::RejectRole);
+    box.setDefaultButton(accept);
+    box.exec();
+    return box.clickedButton() == accept;
+}

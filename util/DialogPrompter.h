@@ -1,0 +1,13 @@
+#pragma once
+
+#include "util/Prompter.h"
+
+// Asks with Qt's own dialogs: QFileDialog and QMessageBox.
+class DialogPrompter final : public Prompter
+{
+public:
+    std::optional<QString> chooseFile(QWidget* parent) override;
+    void inform(QWidget* parent, const QString& message, const QString& details) override;
+    bool confirm(QWidget* parent, const QString& message, const QString& details, const QString& acceptText,
+                 const QString& rejectText) override;
+};

@@ -1,0 +1,3 @@
+#include "util/Prompter.h"
+
+Prompter::~Prompter() = default;
