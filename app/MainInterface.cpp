@@ -12,6 +12,20 @@
 #include <QStyle>
 #include <QTimer>
 
+namespace {
+
+const QColor kNavigationBackground(0xE6, 0xEA, 0xF0);
+const QColor kResultBackground(0xF5, 0xF6, 0xF8);
+
+void tintBackground(QWidget* view, const QColor& color)
+{
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, color);
+    view->setPalette(palette);
+}
+
+}  // namespace
+
 MainInterface::MainInterface(Prompter& prompter)
     : m_mainWindow(std::make_unique<QMainWindow>()),
       m_mainForm(std::make_unique<Ui::MainWindow>()),
@@ -25,6 +39,7 @@ MainInterface::MainInterface(Prompter& prompter)
     // An action that sits in no menu needs a place in the window for its shortcut to work.
     m_mainWindow->addAction(m_mainForm->actionRun);
     setStandardIcons();
+    setListBackgrounds();
     createControllers(prompter);
     connectCommands();
 }
@@ -37,6 +52,13 @@ void MainInterface::setStandardIcons()
     m_mainForm->actionOpen->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
     m_mainForm->actionClose->setIcon(style->standardIcon(QStyle::SP_DialogCloseButton));
     m_mainForm->execButton->setIcon(style->standardIcon(QStyle::SP_MediaPlay));
+}
+
+void MainInterface::setListBackgrounds()
+{
+    // Tinted, so that the white band under the pointer shows.
+    tintBackground(m_mainForm->naviTableView, kNavigationBackground);
+    tintBackground(m_mainForm->resultTableView, kResultBackground);
 }
 
 void MainInterface::createControllers(Prompter& prompter)

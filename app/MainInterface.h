@@ -43,6 +43,7 @@ public:
 
 private:
     void setStandardIcons();
+    void setListBackgrounds();
     void createControllers(Prompter& prompter);
     void connectCommands();
 

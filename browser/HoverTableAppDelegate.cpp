@@ -43,7 +43,12 @@ HoverTableAppDelegate::HoverTableAppDelegate(Prompter& prompter, QObject* parent
     loadStoredItems();
 }
 
-HoverTableAppDelegate::~HoverTableAppDelegate() = default;
+HoverTableAppDelegate::~HoverTableAppDelegate()
+{
+    // Access to the open file ends with the controller, so begins and ends stay paired.
+    if (m_accessBegun)
+        SecurityScope::end(m_bookmarkURL);
+}
 
 ResultDelegate* HoverTableAppDelegate::resultDelegate() const
 {

@@ -4,13 +4,19 @@
 #include "db/DB.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kRowsMeasuredForWidth = 200;
+constexpr int kWidestColumn = 320;
 
 // Only these exact prefixes mark a query; any other text is run as statements.
 bool isQuery(const QString& text)
@@ -45,8 +51,11 @@ QTableView* ResultDelegate::tableView() const
 void ResultDelegate::setTableView(QTableView* tableView)
 {
     m_tableView = tableView;
-    if (m_tableView)
-        m_tableView->setModel(m_model);
+    if (!m_tableView)
+        return;
+    m_tableView->setModel(m_model);
+    // Fitting the columns looks at a bounded number of rows, however long the table.
+    m_tableView->horizontalHeader()->setResizeContentsPrecision(kRowsMeasuredForWidth);
 }
 
 QComboBox* ResultDelegate::tablesPopUpButton() const
@@ -123,6 +132,17 @@ void ResultDelegate::updateTableView()
     }
     const QString table = selectedTable();
     m_model->setTable(DB::getColumns(table), DB::getRecords(table));
+    fitColumnsToContents();
+}
+
+void ResultDelegate::fitColumnsToContents()
+{
+    if (!m_tableView)
+        return;
+    m_tableView->resizeColumnsToContents();
+    QHeaderView* header = m_tableView->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        header->resizeSection(column, std::min(header->sectionSize(column), kWidestColumn));
 }
 
 bool ResultDelegate::hasSelectedTable() const

@@ -46,6 +46,7 @@ public:
     void updateTableView();
 
 private:
+    void fitColumnsToContents();
     bool hasSelectedTable() const;
     QString selectedTable() const;  // empty when there is none
     QString consoleText() const;

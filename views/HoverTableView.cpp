@@ -1,0 +1,213 @@
+#include "views/HoverTableView.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QHoverEvent>
+#include <QPainter>
+#include <QPaintEvent>
+
+namespace {
+
+// Cells paint over their row, which has already drawn the (alternating) background and
+// the selection; a cell in a selected row keeps the text colour of the row's interior.
+// The highlight keeps its hue, since styles derive the focus frame's colour from it.
+void makeCellsDrawOverRow(QPalette& palette, HoverTableRowView::BackgroundStyle interior)
+{
+    palette.setBrush(QPalette::AlternateBase, Qt::transparent);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QColor highlight = palette.color(group, QPalette::Highlight);
+        highlight.setAlpha(0);
+        palette.setColor(group, QPalette::Highlight, highlight);
+        if (interior == HoverTableRowView::BackgroundStyle::Light)
+            palette.setBrush(group, QPalette::HighlightedText, palette.brush(group, QPalette::Text));
+    }
+}
+
+}  // namespace
+
+HoverTableView::HoverTableView(QWidget* parent) : QTableView(parent)
+{
+    setShowGrid(false);
+    // Hover events tell which row the pointer is over and when it leaves the viewport.
+    viewport()->setAttribute(Qt::WA_Hover);
+}
+
+HoverTableView::SelectionHighlightStyle HoverTableView::selectionHighlightStyle() const
+{
+    return m_selectionHighlightStyle;
+}
+
+void HoverTableView::setSelectionHighlightStyle(SelectionHighlightStyle style)
+{
+    if (style == m_selectionHighlightStyle)
+        return;
+    m_selectionHighlightStyle = style;
+    viewport()->update();
+}
+
+int HoverTableView::hoveredRow() const
+{
+    return m_hoveredRow;
+}
+
+qreal HoverTableView::yPositionPastLastRow() const
+{
+    const QHeaderView* rows = verticalHeader();
+    return rows->count() > 0 ? rows->length() - rows->offset() : 0.0;
+}
+
+QList<qreal> HoverTableView::gridLinePositions() const
+{
+    QList<qreal> positions;
+    const qreal rowHeight = verticalHeader()->defaultSectionSize();
+    if (rowHeight <= 0)
+        return positions;
+    const qreal bottom = viewport()->height();
+    for (qreal y = yPositionPastLastRow() + rowHeight; y < bottom; y += rowHeight)
+        positions.append(y);
+    return positions;
+}
+
+void HoverTableView::drawGridInClipRect(QPainter& painter, const QRectF& clipRect) const
+{
+    const QRect bounds = viewport()->rect();
+    for (const qreal y : gridLinePositions()) {
+        const QRectF line(bounds.x(), y, bounds.width(), HoverTableRowView::separatorThickness);
+        if (line.intersects(clipRect))
+            DrawSeparatorInRect(painter, line);
+    }
+}
+
+void HoverTableView::paintEvent(QPaintEvent* event)
+{
+    const QRect dirty = event->rect();
+    const QList<HoverTableRowView> rows = rowViewsIn(dirty);
+    {
+        QPainter painter(viewport());
+        for (const HoverTableRowView& row : rows) {
+            row.drawBackgroundInRect(painter, dirty);
+            if (row.isSelected())
+                row.drawSelectionInRect(painter, dirty);
+        }
+    }
+    QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    for (const HoverTableRowView& row : rows)
+        row.drawSeparatorInRect(painter, dirty);
+    drawGridInClipRect(painter, dirty);
+}
+
+void HoverTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // Qt has no notion of a live resize: every resize counts as one. These are the parts
+    // a resize makes stale (Qt's item views currently repaint the whole viewport anyway).
+    const QRect bounds = viewport()->rect();
+    for (const HoverTableRowView& row : rowViewsIn(bounds))
+        row.repaintAfterResize();
+    const qreal pastLastRow = yPositionPastLastRow();
+    if (bounds.height() > pastLastRow)
+        viewport()->update(QRectF(bounds.x(), pastLastRow, bounds.width(), bounds.height() - pastLastRow)
+                               .toAlignedRect());
+}
+
+void HoverTableView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // The rows' bands span the viewport, not the content: moving them sideways is wrong.
+    if (dx != 0)
+        viewport()->update();
+    if (dy != 0 && viewport()->underMouse())
+        updateHoveredRowAt(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+bool HoverTableView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+        updateHoveredRowAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+        // Handled here, so that the viewport does not repaint itself whole as widgets do
+        // when the pointer enters or leaves them: only the rows concerned repaint.
+        QTableView::viewportEvent(event);
+        return true;
+    case QEvent::HoverLeave:
+        setHoveredRow(-1);
+        QTableView::viewportEvent(event);
+        return true;
+    case QEvent::HoverMove:
+        updateHoveredRowAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+        break;
+    default:
+        break;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void HoverTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    // The base repaints the selected cells only; the rounded selection spans the viewport.
+    viewport()->update();
+}
+
+void HoverTableView::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QTableView::initViewItemOption(option);
+    makeCellsDrawOverRow(option->palette, HoverTableRowView::interiorBackgroundStyle());
+}
+
+std::optional<HoverTableRowView> HoverTableView::rowViewAt(int row) const
+{
+    if (row < 0 || row >= verticalHeader()->count() || isRowHidden(row))
+        return std::nullopt;
+    HoverTableRowView rowView(QRectF(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+    rowView.setBackgroundColor(backgroundColorOfRow(row));
+    rowView.setSelected(selectionModel() && selectionModel()->rowIntersectsSelection(row, rootIndex()));
+    rowView.setSelectionHighlightStyle(m_selectionHighlightStyle);
+    rowView.setMouseInside(row == m_hoveredRow);
+    // Attached last, so that restoring the row's state above repaints nothing.
+    QWidget* const viewport = this->viewport();
+    rowView.setRepaintRequest([viewport](const QRectF& rect) { viewport->update(rect.toAlignedRect()); });
+    return rowView;
+}
+
+QList<HoverTableRowView> HoverTableView::rowViewsIn(const QRect& rect) const
+{
+    const QHeaderView* rows = verticalHeader();
+    const int first = rows->visualIndexAt(rect.top());
+    if (first < 0)
+        return {};
+    const int lastInRect = rows->visualIndexAt(rect.bottom());
+    const int last = lastInRect < 0 ? rows->count() - 1 : lastInRect;
+    QList<HoverTableRowView> rowViews;
+    for (int visual = first; visual <= last; ++visual) {
+        if (const std::optional<HoverTableRowView> rowView = rowViewAt(rows->logicalIndex(visual)))
+            rowViews.append(*rowView);
+    }
+    return rowViews;
+}
+
+QColor HoverTableView::backgroundColorOfRow(int row) const
+{
+    const bool alternate = alternatingRowColors() && verticalHeader()->visualIndex(row) % 2 == 1;
+    return viewport()->palette().color(alternate ? QPalette::AlternateBase : viewport()->backgroundRole());
+}
+
+void HoverTableView::setHoveredRow(int row)
+{
+    if (row == m_hoveredRow)
+        return;
+    // Each row is taken in its state before the change, then told of the change.
+    std::optional<HoverTableRowView> exited = rowViewAt(m_hoveredRow);
+    std::optional<HoverTableRowView> entered = rowViewAt(row);
+    m_hoveredRow = row;
+    if (exited)
+        exited->setMouseInside(false);
+    if (entered)
+        entered->setMouseInside(true);
+}
+
+void HoverTableView::updateHoveredRowAt(const QPoint& position)
+{
+    setHoveredRow(rowAt(position.y()));
+}
