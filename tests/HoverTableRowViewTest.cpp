@@ -1,5 +1,7 @@
 #include "views/HoverTableRowView.h"
 
+#include "PixelCheck.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -16,31 +18,6 @@ const QColor kWhite = Qt::white;
 const QColor kSelectionFill(209, 209, 209);    // 0.82 grey
 const QColor kSelectionStroke(184, 184, 184);  // 0.72 grey
 const QColor kSeparator(204, 204, 204);        // 0.8 grey
-
-bool near(const QColor& actual, const QColor& expected, int tolerance = 2)
-{
-    return std::abs(actual.red() - expected.red()) <= tolerance
-           && std::abs(actual.green() - expected.green()) <= tolerance
-           && std::abs(actual.blue() - expected.blue()) <= tolerance
-           && std::abs(actual.alpha() - expected.alpha()) <= tolerance;
-}
-
-QString describe(const QColor& color)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
-
-void expectPixel(const QImage& image, QPoint point, const QColor& expected)
-{
-    const QColor actual = image.pixelColor(point);
-    EXPECT_TRUE(near(actual, expected)) << "at (" << point.x() << ", " << point.y() << "): "
-                                        << describe(actual).toStdString() << ", expected "
-                                        << describe(expected).toStdString();
-}
 
 // Paints the row as the table does: background, selection of a selected row, separator.
 QImage paint(const HoverTableRowView& row, QSize size)
@@ -152,7 +129,7 @@ TEST(HoverTableRowViewTest, SeparatorBandIsGreyInTheMiddleAndFadesTowardsTheEnds
     QColor halfway = image.pixelColor(35, 0);
     EXPECT_NEAR(halfway.alpha(), 128, 8);
     halfway.setAlpha(255);
-    EXPECT_TRUE(near(halfway, kSeparator, 3)) << describe(halfway).toStdString();  // fades, never darkens
+    EXPECT_TRUE(colorNear(halfway, kSeparator, 3)) << describeColor(halfway).toStdString();  // fades, never darkens
     int previousAlpha = -1;
     for (int x = 0; x <= 70; x += 10) {
         SCOPED_TRACE(testing::Message() << "x " << x);

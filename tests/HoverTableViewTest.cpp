@@ -1,5 +1,7 @@
 #include "views/HoverTableView.h"
 
+#include "PixelCheck.h"
+
 #include <QHeaderView>
 #include <QImage>
 #include <QPaintEvent>
@@ -19,13 +21,6 @@ using Style = HoverTableView::SelectionHighlightStyle;
 const QColor kBackground(90, 120, 90);
 constexpr int kWidth = 200;
 constexpr int kRowHeight = 20;
-
-bool near(const QColor& actual, const QColor& expected, int tolerance = 2)
-{
-    return std::abs(actual.red() - expected.red()) <= tolerance
-           && std::abs(actual.green() - expected.green()) <= tolerance
-           && std::abs(actual.blue() - expected.blue()) <= tolerance;
-}
 
 // Collects the regions that the viewport paints.
 class PaintRecorder : public QObject
@@ -151,15 +146,15 @@ TEST_F(HoverTableViewTest, RulesEachRowAndTheSpaceBelowWithSeparatorsInsteadOfQt
 
     QList<int> ruled;
     for (int y = 0; y < image.height(); ++y) {
-        if (!near(image.pixelColor(kWidth / 2, y), kBackground))
+        if (!colorNear(image.pixelColor(kWidth / 2, y), kBackground))
             ruled.append(y);
     }
     EXPECT_EQ(ruled, (QList<int>{19, 39, 59, 80, 100, 120, 140, 160, 180}));
-    EXPECT_TRUE(near(image.pixelColor(kWidth / 2, 19), QColor(204, 204, 204)));
-    EXPECT_TRUE(near(image.pixelColor(0, 19), kBackground));  // the band fades out at the ends
+    EXPECT_TRUE(colorNear(image.pixelColor(kWidth / 2, 19), QColor(204, 204, 204)));
+    EXPECT_TRUE(colorNear(image.pixelColor(0, 19), kBackground));  // the band fades out at the ends
 
     for (int x = 0; x < kWidth; ++x) {
-        if (!near(image.pixelColor(x, 10), kBackground))
+        if (!colorNear(image.pixelColor(x, 10), kBackground))
             ADD_FAILURE() << "a vertical line at x " << x;
     }
 }
@@ -180,8 +175,8 @@ TEST_F(HoverTableViewTest, SelectedRowShowsTheRoundedSelectionUnlessTheStyleIsNo
         SCOPED_TRACE(testing::Message() << "style " << static_cast<int>(c.style));
         view.setSelectionHighlightStyle(c.style);
         const QImage image = render();
-        EXPECT_TRUE(near(image.pixelColor(150, 30), c.middle));
-        EXPECT_TRUE(near(image.pixelColor(150, 10), kBackground));
+        EXPECT_TRUE(colorNear(image.pixelColor(150, 30), c.middle));
+        EXPECT_TRUE(colorNear(image.pixelColor(150, 10), kBackground));
 
         // The cells draw as on a light background: dark text, no highlight fill.
         int darkest = 255;
@@ -203,14 +198,14 @@ TEST_F(HoverTableViewTest, RowUnderThePointerShowsTheBandUntilThePointerLeaves)
     QTest::mouseMove(view.viewport(), QPoint(kWidth / 2, 30));
     EXPECT_EQ(view.hoveredRow(), 1);
     QImage image = render();
-    EXPECT_TRUE(near(image.pixelColor(kWidth / 2, 30), Qt::white));
-    EXPECT_TRUE(near(image.pixelColor(0, 30), kBackground));
-    EXPECT_TRUE(near(image.pixelColor(kWidth / 2, 10), kBackground));
+    EXPECT_TRUE(colorNear(image.pixelColor(kWidth / 2, 30), Qt::white));
+    EXPECT_TRUE(colorNear(image.pixelColor(0, 30), kBackground));
+    EXPECT_TRUE(colorNear(image.pixelColor(kWidth / 2, 10), kBackground));
 
     QTest::mouseMove(&view, QPoint(kWidth + 50, 30));
     EXPECT_EQ(view.hoveredRow(), -1);
     image = render();
-    EXPECT_TRUE(near(image.pixelColor(kWidth / 2, 30), kBackground));
+    EXPECT_TRUE(colorNear(image.pixelColor(kWidth / 2, 30), kBackground));
 }
 
 TEST_F(HoverTableViewTest, HoverRepaintsOnlyTheRowsThePointerEntersAndLeaves)
