@@ -2,14 +2,16 @@
 
 #include "util/Localizer.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 std::optional<QString> DialogPrompter::chooseFile(QWidget* parent)
 {
-    // Any file may be a database: no type filter.
-    const QString path = QFileDialog::getOpenFileName(parent, Localizer::text("OpenDialogTitle"));
+    // Any file may be a database: no type filter. The dialog starts in the user's home,
+    // not in whatever folder the program happened to be started from.
+    const QString path = QFileDialog::getOpenFileName(parent, Localizer::text("OpenDialogTitle"), QDir::homePath());
     if (path.isEmpty())
         return std::nullopt;
     return path;
