@@ -1,6 +1,7 @@
 #include "db/DB.h"
 
 #include "db/SqliteStatement.h"
+#include "db/TableInfo.h"
 #include "util/MiscTool.h"
 
 #include <QDebug>
@@ -147,20 +148,10 @@ QStringList DB::getTables()
 
 QStringList DB::getColumns(const QString& table)
 {
-    // The columns that SELECT * returns, in order: generated columns included,
-    // the hidden columns of virtual tables left out.
-    QStringList columns;
-    const SqliteStatement statement = prepareStatement(
-        getDatabase(), QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) WHERE hidden <> 1 ORDER BY cid"));
-    if (!statement) {
+    const std::optional<QStringList> columns = TableInfo::columns(getDatabase(), table);
+    if (!columns)
         logSelectFailed("getColumns");
-        return columns;
-    }
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_STATIC);
-    while (sqlite3_step(statement.get()) == SQLITE_ROW)
-        columns.append(columnText(statement.get(), 0));
-    return columns;
+    return columns.value_or(QStringList());
 }
 
 QStringList DB::getColumnsWithType(const QString& definition, const QString& table)

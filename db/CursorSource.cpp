@@ -1,0 +1,134 @@
+#include "db/CursorSource.h"
+
+#include "db/DB.h"
+
+#include <sqlite3.h>
+
+CursorSource::CursorSource(sqlite3* connection, const QString& sql, const QStringList& columns)
+    : RowSource(connection), m_sql(sql), m_columns(columns)
+{
+}
+
+CursorSource::~CursorSource() = default;
+
+QString CursorSource::selectAllSql(const QString& table, const QStringList& columns)
+{
+    QStringList cells;
+    for (const QString& column : columns)
+        cells.append(cellExpression(column));
+    return QStringLiteral("SELECT ") + cells.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+           DB::quoteIdentifier(table);
+}
+
+RowSource::Outcome CursorSource::prepare()
+{
+    m_reader = prepareStatement(connection(), m_sql);
+    m_readerRow = 0;
+    m_readerAtEnd = false;
+    if (!m_reader)
+        return failure(connection() ? sqlite3_errcode(connection()) : SQLITE_MISUSE);
+    return {SQLITE_OK, {}};
+}
+
+QStringList CursorSource::columns() const
+{
+    return m_columns;
+}
+
+RowSource::Outcome CursorSource::readPage(qint64 page, RowPage& rows)
+{
+    rows.first = page * kPageRows;
+    rows.columnCount = int(m_columns.size());
+    const Outcome reached = stepReaderTo(rows.first);
+    if (!reached.ok() || m_readerAtEnd)
+        return reached;
+    for (int read = 0; read < kPageRows; ++read) {
+        const int result = sqlite3_step(m_reader.get());
+        if (result == SQLITE_DONE) {
+            m_readerAtEnd = true;
+            m_knownTotal = m_readerRow;
+            break;
+        }
+        if (result != SQLITE_ROW)
+            return readerFailed(result);
+        appendRow(m_reader.get(), rows.columnCount, rows);
+        ++m_readerRow;
+    }
+    return {SQLITE_OK, {}};
+}
+
+RowSource::Outcome CursorSource::stepReaderTo(qint64 row)
+{
+    if (!m_reader || row < m_readerRow || (m_readerAtEnd && row > m_readerRow)) {
+        sqlite3_reset(m_reader.get());
+        m_readerRow = 0;
+        m_readerAtEnd = false;
+        if (!m_reader) {
+            const Outcome prepared = prepare();
+            if (!prepared.ok())
+                return prepared;
+        }
+    }
+    // Stepping over a row reads none of its values.
+    while (m_readerRow < row) {
+        const int result = sqlite3_step(m_reader.get());
+        if (result == SQLITE_DONE) {
+            m_readerAtEnd = true;
+            m_knownTotal = m_readerRow;
+            return {SQLITE_DONE, {}};
+        }
+        if (result != SQLITE_ROW)
+            return readerFailed(result);
+        ++m_readerRow;
+    }
+    return {SQLITE_OK, {}};
+}
+
+RowSource::Outcome CursorSource::readerFailed(int result)
+{
+    const Outcome outcome = failure(result);
+    // The next read starts the statement again.
+    sqlite3_reset(m_reader.get());
+    m_readerRow = 0;
+    m_readerAtEnd = false;
+    return outcome;
+}
+
+RowSource::CountProgress CursorSource::countMore(int budget)
+{
+    if (m_knownTotal >= 0)
+        return {m_knownTotal, true, {SQLITE_DONE, {}}};
+    if (!m_counter) {
+        m_counter = prepareStatement(connection(), m_sql);
+        m_counted = 0;
+        if (!m_counter)
+            return {0, false, failure(sqlite3_errcode(connection()))};
+    }
+    for (int stepped = 0; stepped < budget; ++stepped) {
+        const int result = sqlite3_step(m_counter.get());
+        if (result == SQLITE_DONE) {
+            m_knownTotal = m_counted;
+            m_counter.reset();  // the read lock goes with it
+            return {m_counted, true, {SQLITE_DONE, {}}};
+        }
+        if (result != SQLITE_ROW) {
+            m_counter.reset();
+            const qint64 counted = m_counted;
+            m_counted = 0;
+            return {counted, false, failure(result)};
+        }
+        ++m_counted;
+    }
+    return {m_counted, false, {SQLITE_OK, {}}};
+}
+
+void CursorSource::suspend()
+{
+    // Reset statements keep their compiled form but no longer read, so they hold no lock.
+    if (m_reader)
+        sqlite3_reset(m_reader.get());
+    m_readerRow = 0;
+    m_readerAtEnd = false;
+    m_counter.reset();
+    m_counted = 0;
+}

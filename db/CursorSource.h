@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/RowSource.h"
+#include "db/SqliteStatement.h"
+
+// The rows of a statement read front to back: views, virtual tables and queries typed
+// into the console, which have no key to seek by. A page before the cursor starts the
+// statement again and steps over the rows before the page. The counting pass steps a
+// statement of its own to the end. Values are shown under the given column names by
+// position: positions past the statement's own columns are NULL, and its columns past the
+// names are not shown.
+class CursorSource final : public RowSource
+{
+public:
+    CursorSource(sqlite3* connection, const QString& sql, const QStringList& columns);
+    ~CursorSource() override;
+
+    // A SELECT of every column of a table or view, each cut to its shown prefix.
+    static QString selectAllSql(const QString& table, const QStringList& columns);
+
+    // Compiles the statement once to see that it is sound; on failure the outcome holds
+    // SQLite's message.
+    Outcome prepare();
+
+    QStringList columns() const override;
+    Outcome readPage(qint64 page, RowPage& rows) override;
+    CountProgress countMore(int budget) override;
+    void suspend() override;
+
+private:
+    Outcome stepReaderTo(qint64 row);
+    Outcome readerFailed(int result);
+
+    QString m_sql;
+    QStringList m_columns;
+    SqliteStatement m_reader;
+    qint64 m_readerRow = 0;  // the row that the reader's next step gives
+    bool m_readerAtEnd = false;
+    SqliteStatement m_counter;
+    qint64 m_counted = 0;
+    qint64 m_knownTotal = -1;  // the number of rows, once a statement has reached the end
+};

@@ -1,0 +1,150 @@
+#include "db/KeysetSource.h"
+
+#include "db/DB.h"
+
+#include <sqlite3.h>
+
+KeysetSource::KeysetSource(sqlite3* connection, const QString& table, const QStringList& columns,
+                           const QList<TableInfo::KeyColumn>& key)
+    : RowSource(connection), m_table(DB::quoteIdentifier(table)), m_columns(columns), m_key(key)
+{
+    QStringList cells;
+    for (const QString& column : columns)
+        cells.append(cellExpression(column));
+    QStringList keys;
+    for (const TableInfo::KeyColumn& column : key)
+        keys.append(DB::quoteIdentifier(column.name));
+    const QString from = QStringLiteral(" FROM ") + m_table;
+    const QString order = QStringLiteral(" ORDER BY ") + orderBy();
+    const QString select = QStringLiteral("SELECT ") + cells.join(QStringLiteral(", ")) + from;
+    m_pageSql = select + order + QStringLiteral(" LIMIT %1").arg(kPageRows);
+    m_pageFromSql = select + QStringLiteral(" WHERE ") + keyCondition(true) + order +
+                    QStringLiteral(" LIMIT %1").arg(kPageRows);
+    const QString selectKeys = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + from;
+    m_countSql = selectKeys + order + QStringLiteral(" LIMIT ?%1").arg(key.size() + 1);
+    m_countFromSql =
+        selectKeys + QStringLiteral(" WHERE ") + keyCondition(false) + order + QStringLiteral(" LIMIT ?%1").arg(key.size() + 1);
+}
+
+KeysetSource::~KeysetSource() = default;
+
+QStringList KeysetSource::columns() const
+{
+    return m_columns;
+}
+
+RowSource::Outcome KeysetSource::readPage(qint64 page, RowPage& rows)
+{
+    rows.first = page * kPageRows;
+    rows.columnCount = int(m_columns.size());
+    const bool fromStart = page == 0;
+    if (!fromStart && page >= qint64(m_pageStarts.size()))
+        return {SQLITE_RANGE, QStringLiteral("the rows of this page have not been counted yet")};
+    const SqliteStatement statement = prepareStatement(connection(), fromStart ? m_pageSql : m_pageFromSql);
+    if (!statement)
+        return failure(sqlite3_errcode(connection()));
+    if (!fromStart)
+        bindKey(statement.get(), m_pageStarts[size_t(page)]);
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
+        appendRow(statement.get(), rows.columnCount, rows);
+    return result == SQLITE_DONE ? Outcome{SQLITE_DONE, {}} : failure(result);
+}
+
+RowSource::CountProgress KeysetSource::countMore(int budget)
+{
+    if (m_countComplete)
+        return {m_counted, true, {SQLITE_DONE, {}}};
+    const bool fromStart = m_lastCounted.empty();
+    const SqliteStatement statement = prepareStatement(connection(), fromStart ? m_countSql : m_countFromSql);
+    if (!statement)
+        return {m_counted, false, failure(sqlite3_errcode(connection()))};
+    if (!fromStart)
+        bindKey(statement.get(), m_lastCounted);
+    sqlite3_bind_int(statement.get(), int(m_key.size()) + 1, budget);
+    // A step that fails counts nothing, so that the next one can start again from the same key.
+    const qint64 countedBefore = m_counted;
+    const size_t pageStartsBefore = m_pageStarts.size();
+    int stepped = 0;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (m_counted % kPageRows == 0)
+            m_pageStarts.push_back(keyOf(statement.get(), 0, m_key.size()));
+        ++m_counted;
+        // The next step goes on after the last key of a full step; a short step ends the count.
+        if (++stepped == budget)
+            m_lastCounted = keyOf(statement.get(), 0, m_key.size());
+    }
+    if (result != SQLITE_DONE) {
+        m_counted = countedBefore;
+        m_pageStarts.resize(pageStartsBefore);
+        return {m_counted, false, failure(result)};
+    }
+    m_countComplete = stepped < budget;
+    return {m_counted, m_countComplete, {SQLITE_DONE, {}}};
+}
+
+void KeysetSource::suspend()
+{
+    // Every statement is finished within its call: nothing is under way between calls.
+}
+
+QString KeysetSource::keyTerm(const TableInfo::KeyColumn& column) const
+{
+    const QString quoted = DB::quoteIdentifier(column.name);
+    return column.collation.isEmpty() ? quoted : quoted + QStringLiteral(" COLLATE ") + DB::quoteIdentifier(column.collation);
+}
+
+QString KeysetSource::orderBy() const
+{
+    QStringList terms;
+    for (const TableInfo::KeyColumn& column : m_key)
+        terms.append(keyTerm(column) + (column.descending ? QStringLiteral(" DESC") : QString()));
+    return terms.join(QStringLiteral(", "));
+}
+
+QString KeysetSource::keyCondition(bool inclusive) const
+{
+    // The first column's bound comes first: it is what lets SQLite seek in the key's index.
+    const TableInfo::KeyColumn& first = m_key.first();
+    const QString bound = keyTerm(first) + (first.descending ? QStringLiteral(" <= ?1") : QStringLiteral(" >= ?1"));
+    if (m_key.size() == 1 && inclusive)
+        return bound;
+    return bound + QStringLiteral(" AND (") + keyCondition(0, inclusive) + QLatin1Char(')');
+}
+
+QString KeysetSource::keyCondition(qsizetype from, bool inclusive) const
+{
+    const TableInfo::KeyColumn& column = m_key[from];
+    const QString term = keyTerm(column);
+    const QString parameter = QStringLiteral("?%1").arg(from + 1);
+    const bool last = from + 1 == m_key.size();
+    QString comparison = column.descending ? QStringLiteral(" <") : QStringLiteral(" >");
+    if (last && inclusive)
+        comparison += QLatin1Char('=');
+    const QString beyond = term + comparison + QLatin1Char(' ') + parameter;
+    if (last)
+        return beyond;
+    return beyond + QStringLiteral(" OR (") + term + QStringLiteral(" = ") + parameter + QStringLiteral(" AND (") +
+           keyCondition(from + 1, inclusive) + QStringLiteral("))");
+}
+
+void KeysetSource::ValueFree::operator()(sqlite3_value* value) const noexcept
+{
+    sqlite3_value_free(value);
+}
+
+KeysetSource::KeyValues KeysetSource::keyOf(sqlite3_stmt* statement, int firstColumn, qsizetype keyColumns)
+{
+    KeyValues key;
+    key.reserve(size_t(keyColumns));
+    for (qsizetype column = 0; column < keyColumns; ++column)
+        key.emplace_back(sqlite3_value_dup(sqlite3_column_value(statement, firstColumn + int(column))));
+    return key;
+}
+
+void KeysetSource::bindKey(sqlite3_stmt* statement, const KeyValues& key)
+{
+    for (size_t column = 0; column < key.size(); ++column)
+        sqlite3_bind_value(statement, int(column) + 1, key[column].get());
+}

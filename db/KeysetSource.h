@@ -1,0 +1,56 @@
+#pragma once
+
+#include "db/RowSource.h"
+#include "db/SqliteStatement.h"
+#include "db/TableInfo.h"
+
+#include <memory>
+#include <vector>
+
+struct sqlite3_value;
+
+// The rows of a table in the order of its key: the rowid, or the primary key of a WITHOUT
+// ROWID table. Pages are found by key, never by OFFSET: the counting pass notes the key of
+// the first row of every page, so a page anywhere in the table is one index seek away.
+// Each page and each counting step is a statement of its own, finished before the call
+// returns, so no lock is held between them.
+class KeysetSource final : public RowSource
+{
+public:
+    KeysetSource(sqlite3* connection, const QString& table, const QStringList& columns,
+                 const QList<TableInfo::KeyColumn>& key);
+    ~KeysetSource() override;
+
+    QStringList columns() const override;
+    Outcome readPage(qint64 page, RowPage& rows) override;
+    CountProgress countMore(int budget) override;
+    void suspend() override;
+
+private:
+    struct ValueFree
+    {
+        void operator()(sqlite3_value* value) const noexcept;
+    };
+    using Value = std::unique_ptr<sqlite3_value, ValueFree>;
+    using KeyValues = std::vector<Value>;
+
+    // "k1 > ?1 OR (k1 = ?1 AND k2 > ?2)" for the key order, with >= at the end when inclusive.
+    QString keyCondition(bool inclusive) const;
+    QString keyCondition(qsizetype from, bool inclusive) const;
+    QString orderBy() const;
+    QString keyTerm(const TableInfo::KeyColumn& column) const;
+    static KeyValues keyOf(sqlite3_stmt* statement, int firstColumn, qsizetype keyColumns);
+    static void bindKey(sqlite3_stmt* statement, const KeyValues& key);
+
+    QString m_table;  // quoted
+    QStringList m_columns;
+    QList<TableInfo::KeyColumn> m_key;
+    QString m_pageSql;       // from the start of the table
+    QString m_pageFromSql;   // from a noted key on
+    QString m_countSql;      // keys from the start
+    QString m_countFromSql;  // keys after the last one counted
+    std::vector<KeyValues> m_pageStarts;  // the key of the first row of each page counted
+    KeyValues m_lastCounted;
+    qint64 m_counted = 0;
+    bool m_countComplete = false;
+};

@@ -1,0 +1,91 @@
+#include "db/RowSource.h"
+
+#include "db/DB.h"
+#include "util/MiscTool.h"
+
+#include <QStringDecoder>
+
+#include <sqlite3.h>
+
+namespace {
+
+// A BLOB cut at kCellPrefix bytes may end inside a character; the cut goes before it.
+QByteArrayView withoutCutCharacter(QByteArrayView bytes)
+{
+    qsizetype end = bytes.size();
+    qsizetype continuation = 0;
+    while (end > 0 && (quint8(bytes[end - 1]) & 0xC0) == 0x80 && continuation < 3) {
+        --end;
+        ++continuation;
+    }
+    if (end == 0)
+        return bytes;
+    const quint8 lead = quint8(bytes[end - 1]);
+    const qsizetype needed = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    return needed > continuation ? bytes.first(end - 1) : bytes;
+}
+
+// The cell text as the table has always shown it: the value's text when it is valid UTF-8
+// (empty otherwise), with percent escapes decoded where they can be.
+QString cellText(sqlite3_stmt* statement, int column, int type)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text)
+        return {};
+    QByteArrayView bytes(text, sqlite3_column_bytes(statement, column));
+    if (type == SQLITE_BLOB && bytes.size() >= RowSource::kCellPrefix)
+        bytes = withoutCutCharacter(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes);
+    if (decoder.hasError())
+        return QLatin1StringView("");
+    return MiscTool::decodeFromUTF8(decoded).value_or(decoded);
+}
+
+}  // namespace
+
+qsizetype RowPage::byteSize() const
+{
+    qsizetype bytes = sizeof(RowPage) + types.size();
+    for (const QString& text : cells)
+        bytes += sizeof(QString) + text.size() * qsizetype(sizeof(QChar));
+    return bytes;
+}
+
+bool RowSource::Outcome::ok() const
+{
+    return code == SQLITE_OK || code == SQLITE_DONE;
+}
+
+RowSource::RowSource(sqlite3* connection) : m_connection(connection)
+{
+}
+
+RowSource::~RowSource() = default;
+
+sqlite3* RowSource::connection() const
+{
+    return m_connection;
+}
+
+RowSource::Outcome RowSource::failure(int code) const
+{
+    return {code, MiscTool::getNSString(m_connection ? sqlite3_errmsg(m_connection) : sqlite3_errstr(code))};
+}
+
+QString RowSource::cellExpression(const QString& column)
+{
+    // typeof() reads no value; substr() keeps SQLite from handing over more than the prefix.
+    const QString quoted = DB::quoteIdentifier(column);
+    return QStringLiteral("iif(typeof(%1) IN ('text', 'blob'), substr(%1, 1, %2), %1)").arg(quoted).arg(kCellPrefix);
+}
+
+void RowSource::appendRow(sqlite3_stmt* statement, int columnCount, RowPage& rows)
+{
+    const int yielded = sqlite3_column_count(statement);
+    for (int column = 0; column < columnCount; ++column) {
+        const int type = column < yielded ? sqlite3_column_type(statement, column) : SQLITE_NULL;
+        rows.types.append(char(type));
+        rows.cells.append(type == SQLITE_NULL ? QString() : cellText(statement, column, type));
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "db/RowPage.h"
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The rows of one table, view or query, read in pages on the thread that owns the
+// connection. A source also counts its rows in a background pass that runs a bounded
+// amount of work at a time, so that page reads can go in between.
+class RowSource
+{
+public:
+    static constexpr int kPageRows = 256;
+    // The characters of a value that a cell keeps; the full value is read only on request.
+    static constexpr int kCellPrefix = 4096;
+
+    struct Outcome
+    {
+        int code = 0;  // SQLite's result code; SQLITE_OK or SQLITE_DONE is success
+        QString message;
+        bool ok() const;
+    };
+
+    struct CountProgress
+    {
+        qint64 counted = 0;
+        bool complete = false;
+        Outcome outcome;
+    };
+
+    explicit RowSource(sqlite3* connection);
+    virtual ~RowSource();
+    Q_DISABLE_COPY_MOVE(RowSource)
+
+    virtual QStringList columns() const = 0;
+    // Reads the page that starts at row `page * kPageRows`; a page shorter than kPageRows
+    // holds the last rows. On failure the page holds the rows read before it.
+    virtual Outcome readPage(qint64 page, RowPage& rows) = 0;
+    // Counts up to `budget` more rows.
+    virtual CountProgress countMore(int budget) = 0;
+    // Ends every statement that is under way, so that the source holds no lock and leaves
+    // the connection free for other statements; later calls start their statements afresh.
+    virtual void suspend() = 0;
+
+protected:
+    sqlite3* connection() const;
+    Outcome failure(int code) const;  // the code with the connection's message
+
+    // The select-list expression for one column: its value, with texts and BLOBs cut to
+    // kCellPrefix characters (bytes for a BLOB).
+    static QString cellExpression(const QString& column);
+    // Appends one result row of `statement`, positions 0 .. columnCount - 1; positions the
+    // statement does not yield are NULL.
+    static void appendRow(sqlite3_stmt* statement, int columnCount, RowPage& rows);
+
+private:
+    sqlite3* m_connection;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "db/RowPage.h"
+#include "db/SqliteConnection.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class RowSource;
+
+// Runs every statement of the browser on a thread of its own, on a connection it owns:
+// the rows of a table or query in pages, the background count of those rows, and the
+// statements typed into the console. Requests arrive as queued calls and are served in
+// order, so that console statements and reads see one another's effects, uncommitted ones
+// included. A read is known by its ticket; a newer read replaces the older one.
+//
+// Results go back as signals. The thread-safe calls (marked so) may be made from any thread.
+class SqlWorker final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kCountStepRows = 32768;
+    // Page requests waiting beyond this many are dropped, the oldest first: while the user
+    // drags through a table only the latest pages are worth reading.
+    static constexpr int kMaxWaitingPages = 8;
+
+    explicit SqlWorker(QObject* parent = nullptr);
+    ~SqlWorker() override;
+
+    // Thread-safe. A read with this ticket is coming: older reads stop, whatever they run.
+    void supersedeReads(quint64 ticket);
+    // Thread-safe. Stops what runs now (statement, page read or count) and the current count.
+    void stop();
+    // Thread-safe. Stops whatever runs and every read still to come; for leaving at once.
+    void shutDown();
+
+public slots:
+    void openFile(const QString& path);
+    void closeFile();
+    // Shows a table or view: its columns and first page, then its count in the background.
+    void browse(quint64 ticket, const QString& table);
+    // Shows a query's rows under the given column names, matched by position.
+    void query(quint64 ticket, const QString& sql, const QStringList& columns);
+    void execute(quint64 id, const QString& sql);
+    void readPage(quint64 ticket, qint64 page);
+
+signals:
+    void sourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
+    void sourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message);
+    void pageRead(quint64 ticket, const RowPage& page);
+    // SQLITE_ABORT: the request was dropped unread.
+    void pageFailed(quint64 ticket, qint64 page, int code, const QString& message);
+    void rowsCounted(quint64 ticket, qint64 rows, bool complete);
+    void countFailed(quint64 ticket, qint64 rows, int code, const QString& message);
+    void executed(quint64 id, int code, const QString& message);
+
+private:
+    struct RunningJob
+    {
+        bool active = false;
+        bool read = false;
+        quint64 ticket = 0;
+        bool interrupted = false;
+    };
+
+    void start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns);
+    void serveWaitingPage();
+    void countStep(quint64 ticket);
+    bool isCurrent(quint64 ticket) const;
+    void scheduleCount(quint64 ticket);
+    void dropSource();
+
+    // Marks a job as running, so that interrupts reach it and no other.
+    void beginJob(bool read, quint64 ticket);
+    // After a job that was interrupted, the source's statements are reset: SQLite keeps a
+    // connection interrupted until none of its statements runs.
+    void endJob();
+
+    SqliteConnection m_connection;
+    std::unique_ptr<RowSource> m_source;
+    quint64 m_sourceTicket = 0;
+    QList<qint64> m_waitingPages;  // the latest request last
+    bool m_serveScheduled = false;
+    bool m_countScheduled = false;
+
+    std::atomic<quint64> m_latestTicket{0};
+    std::atomic<quint64> m_stoppedTicket{0};
+    std::atomic<bool> m_shuttingDown{false};
+    QMutex m_jobMutex;
+    RunningJob m_job;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "db/RowPage.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QThread;
+class SqlWorker;
+
+// The window's side of the SQL worker: starts its thread, hands it requests as queued
+// calls, and passes its results on as signals of its own, delivered on the window's thread.
+// Nothing here waits on SQLite, except the destructor, which first stops whatever runs.
+class SqlWorkerHost final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SqlWorkerHost(QObject* parent = nullptr);
+    ~SqlWorkerHost() override;
+    Q_DISABLE_COPY_MOVE(SqlWorkerHost)
+
+    void openFile(const QString& path);
+    void closeFile();
+    // Each read replaces the one before and returns the ticket its results carry.
+    quint64 browse(const QString& table);
+    quint64 query(const QString& sql, const QStringList& columns);
+    // Returns the id that the executed signal carries.
+    quint64 execute(const QString& sql);
+    void readPage(quint64 ticket, qint64 page);
+    // Stops the statement or read that runs and the count under way.
+    void stop();
+
+signals:
+    void sourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
+    void sourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message);
+    void pageRead(quint64 ticket, const RowPage& page);
+    void pageFailed(quint64 ticket, qint64 page, int code, const QString& message);
+    void rowsCounted(quint64 ticket, qint64 rows, bool complete);
+    void countFailed(quint64 ticket, qint64 rows, int code, const QString& message);
+    void executed(quint64 id, int code, const QString& message);
+
+private:
+    quint64 nextReadTicket();
+
+    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<SqlWorker> m_worker;  // lives on m_thread
+    quint64 m_lastTicket = 0;
+    quint64 m_lastExecution = 0;
+};

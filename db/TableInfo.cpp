@@ -1,0 +1,81 @@
+#include "db/TableInfo.h"
+
+#include "db/SqliteStatement.h"
+#include "util/MiscTool.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    return MiscTool::getNSString(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+}
+
+void bindText(sqlite3_stmt* statement, int parameter, const QByteArray& text)
+{
+    sqlite3_bind_text(statement, parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+std::optional<QStringList> TableInfo::columns(sqlite3* connection, const QString& table)
+{
+    const SqliteStatement statement = prepareStatement(
+        connection, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) WHERE hidden <> 1 ORDER BY cid"));
+    if (!statement)
+        return std::nullopt;
+    bindText(statement.get(), 1, table.toUtf8());
+    QStringList names;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
+        names.append(columnText(statement.get(), 0));
+    if (result != SQLITE_DONE)
+        return std::nullopt;
+    return names;
+}
+
+TableInfo::Kind TableInfo::kind(sqlite3* connection, const QString& table)
+{
+    // A temporary table hides a main one of the same name, as it does in SELECT * FROM name.
+    const SqliteStatement statement = prepareStatement(
+        connection, QStringLiteral("SELECT type, wr FROM pragma_table_list(?1) "
+                                   "WHERE schema IN ('temp', 'main') ORDER BY schema = 'temp' DESC LIMIT 1"));
+    if (!statement)
+        return Kind::Missing;
+    bindText(statement.get(), 1, table.toUtf8());
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        return Kind::Missing;
+    const QString type = columnText(statement.get(), 0);
+    if (type == QLatin1StringView("view"))
+        return Kind::View;
+    if (type == QLatin1StringView("virtual"))
+        return Kind::VirtualTable;
+    return sqlite3_column_int(statement.get(), 1) != 0 ? Kind::WithoutRowidTable : Kind::Table;
+}
+
+QList<TableInfo::KeyColumn> TableInfo::primaryKey(sqlite3* connection, const QString& table)
+{
+    const SqliteStatement statement = prepareStatement(
+        connection, QStringLiteral("SELECT x.name, x.desc, x.coll FROM pragma_index_list(?1) AS l, "
+                                   "pragma_index_xinfo(l.name) AS x WHERE l.origin = 'pk' AND x.key = 1 "
+                                   "ORDER BY x.seqno"));
+    QList<KeyColumn> key;
+    if (!statement)
+        return key;
+    bindText(statement.get(), 1, table.toUtf8());
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        key.append({columnText(statement.get(), 0), sqlite3_column_int(statement.get(), 1) != 0,
+                    columnText(statement.get(), 2)});
+    }
+    return key;
+}
+
+QString TableInfo::rowidName(const QStringList& columns)
+{
+    for (const QString& candidate : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")}) {
+        if (!columns.contains(candidate, Qt::CaseInsensitive))
+            return candidate;
+    }
+    return {};
+}

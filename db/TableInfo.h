@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct sqlite3;
+
+// What the catalog says about one table or view, read on a given connection.
+class TableInfo final
+{
+public:
+    TableInfo() = delete;
+
+    enum class Kind { Missing, Table, WithoutRowidTable, View, VirtualTable };
+
+    // One column of the key that orders a table's rows.
+    struct KeyColumn
+    {
+        QString name;
+        bool descending = false;
+        QString collation;  // empty: the column's own
+    };
+
+    // The columns that SELECT * returns, in order: generated columns included, the hidden
+    // columns of virtual tables left out. Absent when the catalog cannot be read.
+    static std::optional<QStringList> columns(sqlite3* connection, const QString& table);
+
+    static Kind kind(sqlite3* connection, const QString& table);
+
+    // The primary key of a WITHOUT ROWID table, in the order of its index; empty otherwise.
+    static QList<KeyColumn> primaryKey(sqlite3* connection, const QString& table);
+
+    // A name under which the rowid can be selected ("rowid", "_rowid_" or "oid"), or an empty
+    // text when the table's own columns hide all three.
+    static QString rowidName(const QStringList& columns);
+};
