@@ -38,6 +38,7 @@ MainInterface::MainInterface(Prompter& prompter)
     m_mainForm->sqlSplitter->setSizes({140, 500});
     // An action that sits in no menu needs a place in the window for its shortcut to work.
     m_mainWindow->addAction(m_mainForm->actionRun);
+    m_mainWindow->addAction(m_mainForm->actionStop);
     setStandardIcons();
     setListBackgrounds();
     createControllers(prompter);
@@ -52,6 +53,7 @@ void MainInterface::setStandardIcons()
     m_mainForm->actionOpen->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
     m_mainForm->actionClose->setIcon(style->standardIcon(QStyle::SP_DialogCloseButton));
     m_mainForm->execButton->setIcon(style->standardIcon(QStyle::SP_MediaPlay));
+    m_mainForm->stopButton->setIcon(style->standardIcon(QStyle::SP_MediaStop));
 }
 
 void MainInterface::setListBackgrounds()
@@ -69,6 +71,9 @@ void MainInterface::createControllers(Prompter& prompter)
     m_resultDelegate->setTablesPopUpButton(m_mainForm->tablesPopUpButton);
     m_resultDelegate->setExecButton(m_mainForm->execButton);
     m_resultDelegate->setClearButton(m_mainForm->clearButton);
+    m_resultDelegate->setStopButton(m_mainForm->stopButton);
+    m_resultDelegate->setStatusLabel(m_mainForm->statusLabel);
+    m_resultDelegate->setRowCountLabel(m_mainForm->rowCountLabel);
 
     m_naviDelegate = new HoverTableAppDelegate(prompter, m_mainWindow.get());
     m_naviDelegate->setResultDelegate(m_resultDelegate);
@@ -106,6 +111,8 @@ void MainInterface::connectCommands()
 
     QObject::connect(form.actionRun, &QAction::triggered, m_naviDelegate, &HoverTableAppDelegate::execAction);
     QObject::connect(form.execButton, &QPushButton::clicked, m_naviDelegate, &HoverTableAppDelegate::execAction);
+    QObject::connect(form.stopButton, &QPushButton::clicked, m_resultDelegate, &ResultDelegate::stopAction);
+    QObject::connect(form.actionStop, &QAction::triggered, m_resultDelegate, &ResultDelegate::stopAction);
     QObject::connect(form.clearButton, &QPushButton::clicked, m_naviDelegate, &HoverTableAppDelegate::clearAction);
     QObject::connect(form.tablesPopUpButton, &QComboBox::activated, m_resultDelegate,
                      &ResultDelegate::changeTableAction);

@@ -180,8 +180,10 @@ void HoverTableAppDelegate::closeAction()
                             Localizer::text("OK"), Localizer::text("Cancel")))
         return;
     DB::closeDB();
-    if (m_resultDelegate)
+    if (m_resultDelegate) {
+        m_resultDelegate->closeFile();
         m_resultDelegate->clearAll();
+    }
     // Without this the view would move the selection to a neighbour and connect to it.
     m_tableView->selectionModel()->clear();
     m_model->remove(row);
@@ -228,7 +230,11 @@ int HoverTableAppDelegate::openDB()
     if (m_bookmarkURL.isEmpty())
         return SQLITE_CANTOPEN;
     m_accessBegun = SecurityScope::begin(m_bookmarkURL);
-    return DB::openDB(m_bookmarkURL.toLocalFile());
+    const int result = DB::openDB(m_bookmarkURL.toLocalFile());
+    // The rows and the console run on the worker, over a connection of its own to the file.
+    if (result == SQLITE_OK && m_resultDelegate)
+        m_resultDelegate->openFile(m_bookmarkURL.toLocalFile());
+    return result;
 }
 
 void HoverTableAppDelegate::closeDB()
@@ -237,6 +243,8 @@ void HoverTableAppDelegate::closeDB()
         SecurityScope::end(m_bookmarkURL);
         m_accessBegun = false;
     }
+    if (m_resultDelegate)
+        m_resultDelegate->closeFile();
     if (DB::closeDB() != SQLITE_OK) {
         qWarning().noquote() << QStringLiteral("Database close failed.");
         return;

@@ -2,9 +2,13 @@
 
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
+#include "db/SqlWorkerHost.h"
+#include "util/Localizer.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -17,6 +21,7 @@ namespace {
 
 constexpr int kRowsMeasuredForWidth = 200;
 constexpr int kWidestColumn = 320;
+constexpr int kElapsedRefreshMs = 100;
 
 // Only these exact prefixes mark a query; any other text is run as statements.
 bool isQuery(const QString& text)
@@ -24,14 +29,41 @@ bool isQuery(const QString& text)
     return text.startsWith(QLatin1StringView("SELECT")) || text.startsWith(QLatin1StringView("select"));
 }
 
+QString elapsedText(qint64 milliseconds)
+{
+    if (milliseconds < 1000)
+        return QStringLiteral("%1 ms").arg(milliseconds);
+    return QStringLiteral("%1 s").arg(QLocale().toString(double(milliseconds) / 1000.0, 'f', 1));
+}
+
+QString rowsText(qint64 rows)
+{
+    return rows == 1 ? Localizer::text("RowCountOne") : Localizer::text("RowCountMany").arg(QLocale().toString(rows));
+}
+
 }  // namespace
 
 ResultDelegate::ResultDelegate(QObject* parent)
-    : QObject(parent), m_model(new ResultTableModel(this))
+    : QObject(parent), m_model(new ResultTableModel(this)), m_worker(new SqlWorkerHost(this))
 {
+    m_elapsedTicker.setInterval(kElapsedRefreshMs);
+    connect(&m_elapsedTicker, &QTimer::timeout, this, &ResultDelegate::showElapsed);
+    connectWorker();
 }
 
 ResultDelegate::~ResultDelegate() = default;
+
+void ResultDelegate::connectWorker()
+{
+    connect(m_model, &ResultTableModel::pageWanted, m_worker, &SqlWorkerHost::readPage);
+    connect(m_worker, &SqlWorkerHost::sourceReady, this, &ResultDelegate::onSourceReady);
+    connect(m_worker, &SqlWorkerHost::sourceFailed, this, &ResultDelegate::onSourceFailed);
+    connect(m_worker, &SqlWorkerHost::pageRead, m_model, &ResultTableModel::addPage);
+    connect(m_worker, &SqlWorkerHost::pageFailed, this, &ResultDelegate::onPageFailed);
+    connect(m_worker, &SqlWorkerHost::rowsCounted, this, &ResultDelegate::onRowsCounted);
+    connect(m_worker, &SqlWorkerHost::countFailed, this, &ResultDelegate::onCountFailed);
+    connect(m_worker, &SqlWorkerHost::executed, this, &ResultDelegate::onExecuted);
+}
 
 QPlainTextEdit* ResultDelegate::textView() const
 {
@@ -88,9 +120,58 @@ void ResultDelegate::setClearButton(QPushButton* button)
     m_clearButton = button;
 }
 
+QPushButton* ResultDelegate::stopButton() const
+{
+    return m_stopButton;
+}
+
+void ResultDelegate::setStopButton(QPushButton* button)
+{
+    m_stopButton = button;
+    if (m_stopButton)
+        m_stopButton->setEnabled(isRunning());
+}
+
+QLabel* ResultDelegate::statusLabel() const
+{
+    return m_statusLabel;
+}
+
+void ResultDelegate::setStatusLabel(QLabel* label)
+{
+    m_statusLabel = label;
+}
+
+QLabel* ResultDelegate::rowCountLabel() const
+{
+    return m_rowCountLabel;
+}
+
+void ResultDelegate::setRowCountLabel(QLabel* label)
+{
+    m_rowCountLabel = label;
+}
+
 ResultTableModel* ResultDelegate::model() const
 {
     return m_model;
+}
+
+bool ResultDelegate::isRunning() const
+{
+    return m_runningRead != 0 || m_runningStatement != 0;
+}
+
+void ResultDelegate::openFile(const QString& path)
+{
+    m_worker->openFile(path);
+}
+
+void ResultDelegate::closeFile()
+{
+    m_worker->closeFile();
+    m_runningRead = 0;
+    endRun(SQLITE_OK);
 }
 
 void ResultDelegate::changeTableAction()
@@ -104,16 +185,22 @@ void ResultDelegate::execAction()
 {
     const QString text = consoleText();
     if (isQuery(text)) {
-        m_model->setRows(DB::getRecordsBySQL(text, selectedTable()));
-        return;
+        m_runningRead = m_worker->query(text, m_model->columns());
+        m_model->expect(m_runningRead);
+    } else {
+        m_runningStatement = m_worker->execute(text);
     }
-    if (DB::exec(text) == SQLITE_OK)
-        changeTableAction();
+    beginRun();
 }
 
 void ResultDelegate::clearAction()
 {
     setConsoleText(QString());
+}
+
+void ResultDelegate::stopAction()
+{
+    m_worker->stop();
 }
 
 void ResultDelegate::clearAll()
@@ -127,12 +214,131 @@ void ResultDelegate::clearAll()
 void ResultDelegate::updateTableView()
 {
     if (!hasSelectedTable()) {
-        m_model->setTable({}, {});
+        m_model->expect(m_worker->endRead());
+        m_model->clear();
+        m_runningRead = 0;
+        endRun(SQLITE_OK);
         return;
     }
-    const QString table = selectedTable();
-    m_model->setTable(DB::getColumns(table), DB::getRecords(table));
+    m_runningRead = m_worker->browse(selectedTable());
+    m_model->expect(m_runningRead);
+    beginRun();
+}
+
+void ResultDelegate::onSourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
+{
+    if (ticket != m_model->ticket())
+        return;
+    m_model->showRows(ticket, columns, firstPage, complete);
     fitColumnsToContents();
+    if (ticket == m_runningRead) {
+        m_runningRead = 0;
+        endRun(SQLITE_OK);
+    }
+    showRowCount();
+}
+
+void ResultDelegate::onSourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message)
+{
+    if (ticket != m_model->ticket())
+        return;
+    m_model->showNoRows(ticket, columns);
+    if (ticket == m_runningRead) {
+        m_runningRead = 0;
+        endRun(code);
+    }
+    if (code != SQLITE_INTERRUPT)
+        setStatus(message, true);
+    showRowCount();
+}
+
+void ResultDelegate::onPageFailed(quint64 ticket, qint64 page, int code, const QString& message)
+{
+    if (code == SQLITE_ABORT) {
+        m_model->forgetPage(ticket, page);
+        return;
+    }
+    m_model->markPageFailed(ticket, page);
+    if (ticket == m_model->ticket())
+        setStatus(Localizer::text("PageReadFailed").arg(message), true);
+}
+
+void ResultDelegate::onRowsCounted(quint64 ticket, qint64 rows, bool complete)
+{
+    m_model->setCountedRows(ticket, rows, complete);
+    if (ticket == m_model->ticket())
+        showRowCount();
+}
+
+void ResultDelegate::onCountFailed(quint64 ticket, qint64 rows, int code, const QString& message)
+{
+    if (ticket != m_model->ticket())
+        return;
+    m_model->setCountedRows(ticket, rows, false);
+    if (!m_rowCountLabel)
+        return;
+    const QString counted = QLocale().toString(m_model->totalRows());
+    m_rowCountLabel->setText(code == SQLITE_INTERRUPT ? Localizer::text("RowCountStopped").arg(counted)
+                                                      : Localizer::text("RowCountFailed").arg(counted, message));
+}
+
+void ResultDelegate::onExecuted(quint64 id, int code, const QString& message)
+{
+    if (id != m_runningStatement)
+        return;
+    m_runningStatement = 0;
+    endRun(code);
+    if (code == SQLITE_OK)
+        changeTableAction();
+    else if (code != SQLITE_INTERRUPT)
+        setStatus(message, true);
+}
+
+void ResultDelegate::beginRun()
+{
+    m_runClock.start();
+    m_elapsedTicker.start();
+    setStatus(QString());
+    if (m_stopButton)
+        m_stopButton->setEnabled(true);
+}
+
+void ResultDelegate::endRun(int code)
+{
+    if (isRunning())
+        return;
+    m_elapsedTicker.stop();
+    if (m_stopButton)
+        m_stopButton->setEnabled(false);
+    if (code == SQLITE_INTERRUPT && m_runClock.isValid())
+        setStatus(Localizer::text("StatusStopped").arg(elapsedText(m_runClock.elapsed())));
+    else
+        setStatus(QString());
+    m_runClock.invalidate();
+    emit runFinished();
+}
+
+void ResultDelegate::showElapsed()
+{
+    if (isRunning() && m_runClock.isValid())
+        setStatus(Localizer::text("StatusRunning").arg(elapsedText(m_runClock.elapsed())));
+}
+
+void ResultDelegate::showRowCount()
+{
+    if (!m_rowCountLabel)
+        return;
+    const qint64 rows = m_model->totalRows();
+    m_rowCountLabel->setText(m_model->isCountComplete() ? rowsText(rows)
+                                                        : Localizer::text("RowCountSoFar").arg(QLocale().toString(rows)));
+}
+
+void ResultDelegate::setStatus(const QString& text, bool isError)
+{
+    if (!m_statusLabel)
+        return;
+    m_statusLabel->setText(text);
+    m_statusLabel->setStyleSheet(isError ? QStringLiteral("color: #C0392B;") : QString());
 }
 
 void ResultDelegate::fitColumnsToContents()

@@ -1,18 +1,25 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class QComboBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class ResultTableModel;
+struct RowPage;
+class SqlWorkerHost;
 
-// Drives the part of the main window that shows the connected database: the
-// table pop-up, the SQL console and the result table, whose model it owns.
-// It neither connects to databases nor fills the pop-up; the navigation
-// controller does that and then asks it to refresh.
+// Drives the part of the main window that shows the connected database: the table
+// pop-up, the SQL console and the result table, whose model it owns. Every read and every
+// console statement runs on the SQL worker, which has a connection of its own to the file;
+// the window's thread only sends requests and shows what comes back, so it never waits.
+// It neither chooses files nor fills the pop-up; the navigation controller does that and
+// then asks it to open the file and refresh.
 class ResultDelegate final : public QObject
 {
     Q_OBJECT
@@ -31,8 +38,21 @@ public:
     void setExecButton(QPushButton* button);
     QPushButton* clearButton() const;
     void setClearButton(QPushButton* button);
+    QPushButton* stopButton() const;
+    void setStopButton(QPushButton* button);
+    // The line that tells what runs, how long it has run and how it ended.
+    QLabel* statusLabel() const;
+    void setStatusLabel(QLabel* label);
+    QLabel* rowCountLabel() const;
+    void setRowCountLabel(QLabel* label);
 
     ResultTableModel* model() const;
+    // True while a console statement or the first rows of a read are on their way.
+    bool isRunning() const;
+
+    // The worker connects to the file, or lets it go; reads and statements use it.
+    void openFile(const QString& path);
+    void closeFile();
 
     // Puts "SELECT * FROM <selected table>" into the console and shows that table.
     void changeTableAction();
@@ -40,12 +60,32 @@ public:
     // anything else is executed and the selected table is shown afresh.
     void execAction();
     void clearAction();
+    // Stops the statement or read that runs, and the count of rows under way.
+    void stopAction();
     // Empties the console, the pop-up and the result table's columns.
     void clearAll();
-    // Rebuilds the result table's columns and rows for the selected table.
+    // Shows the selected table's columns and rows afresh.
     void updateTableView();
 
+signals:
+    // A console statement or read has finished, however it ended.
+    void runFinished();
+
 private:
+    void connectWorker();
+    void onSourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
+    void onSourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message);
+    void onPageFailed(quint64 ticket, qint64 page, int code, const QString& message);
+    void onRowsCounted(quint64 ticket, qint64 rows, bool complete);
+    void onCountFailed(quint64 ticket, qint64 rows, int code, const QString& message);
+    void onExecuted(quint64 id, int code, const QString& message);
+
+    void beginRun();
+    void endRun(int code);
+    void showElapsed();
+    void showRowCount();
+    void setStatus(const QString& text, bool isError = false);
+
     void fitColumnsToContents();
     bool hasSelectedTable() const;
     QString selectedTable() const;  // empty when there is none
@@ -57,5 +97,14 @@ private:
     QPointer<QComboBox> m_tablesPopUpButton;
     QPointer<QPushButton> m_execButton;
     QPointer<QPushButton> m_clearButton;
+    QPointer<QPushButton> m_stopButton;
+    QPointer<QLabel> m_statusLabel;
+    QPointer<QLabel> m_rowCountLabel;
     ResultTableModel* m_model;  // child of this controller
+    SqlWorkerHost* m_worker;    // child of this controller
+
+    quint64 m_runningRead = 0;       // the read whose first rows are awaited; 0: none
+    quint64 m_runningStatement = 0;  // the console statement that runs; 0: none
+    QElapsedTimer m_runClock;
+    QTimer m_elapsedTicker;
 };

@@ -1,9 +1,12 @@
 #include "browser/ResultTableModel.h"
 
-#include "util/MiscTool.h"
+#include "db/RowSource.h"
+#include "db/SqlWorker.h"
 
+#include <QColor>
+
+#include <algorithm>
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -14,62 +17,176 @@ QFont makeCellFont()
     return font;
 }
 
-int clampedCount(qsizetype count)
+const QColor kPlaceholderColor(0xA0, 0xA4, 0xAA);
+const QColor kUnreadColor(0xC0, 0x39, 0x2B);
+const QString kPlaceholder = QStringLiteral("…");
+
+qint64 pageOfRow(qint64 row)
 {
-    return int(qMin(count, qsizetype(std::numeric_limits<int>::max())));
+    return row / RowSource::kPageRows;
 }
 
 }  // namespace
 
 ResultTableModel::ResultTableModel(QObject* parent)
-    : QAbstractTableModel(parent), m_cellFont(makeCellFont())
+    : RowWindowModel(parent), m_cellFont(makeCellFont())
 {
 }
 
 ResultTableModel::~ResultTableModel() = default;
 
-void ResultTableModel::setColumns(const QStringList& columns)
+quint64 ResultTableModel::ticket() const
 {
+    return m_ticket;
+}
+
+QStringList ResultTableModel::columns() const
+{
+    return m_columns;
+}
+
+bool ResultTableModel::isCountComplete() const
+{
+    return m_countComplete;
+}
+
+void ResultTableModel::expect(quint64 ticket)
+{
+    m_ticket = ticket;
+}
+
+void ResultTableModel::showRows(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
+{
+    if (ticket != m_ticket)
+        return;
     beginResetModel();
+    startOver(ticket, columns);
+    resetRows(firstPage.rowCount());
+    store(firstPage);
+    m_countComplete = complete;
+    endResetModel();
+}
+
+void ResultTableModel::showNoRows(quint64 ticket, const QStringList& columns)
+{
+    if (ticket != m_ticket)
+        return;
+    beginResetModel();
+    startOver(ticket, columns);
+    resetRows(0);
+    endResetModel();
+}
+
+void ResultTableModel::startOver(quint64 ticket, const QStringList& columns)
+{
+    m_shownTicket = ticket;
     m_columns = columns;
-    endResetModel();
+    m_pages.clear();
+    m_cachedBytes = 0;
+    m_wanted.clear();
+    m_failedPages.clear();
+    m_lastWanted = 0;
+    m_countComplete = true;
 }
 
-void ResultTableModel::setRows(RowList rows)
+void ResultTableModel::addPage(quint64 ticket, const RowPage& page)
 {
-    setTable(m_columns, std::move(rows));
+    if (ticket != m_shownTicket || ticket != m_ticket)
+        return;
+    const qint64 index = pageOfRow(page.first);
+    m_wanted.removeAll(index);
+    // Rows past the count seen so far come with the page that holds them.
+    if (page.first + page.rowCount() > totalRows())
+        setTotalRows(page.first + page.rowCount());
+    store(page);
+    dropFarPages(m_lastWanted);
+    announceRows(page.first, page.rowCount());
 }
 
-void ResultTableModel::setTable(QStringList columns, RowList rows)
+void ResultTableModel::forgetPage(quint64 ticket, qint64 page)
 {
-    beginResetModel();
-    m_columns = std::move(columns);
-    m_rows = std::move(rows);
-    endResetModel();
+    if (ticket != m_shownTicket || !m_wanted.removeAll(page))
+        return;
+    // Rows still on screen ask again when they are painted.
+    announceRows(page * RowSource::kPageRows, RowSource::kPageRows);
+}
+
+void ResultTableModel::markPageFailed(quint64 ticket, qint64 page)
+{
+    if (ticket != m_shownTicket)
+        return;
+    m_wanted.removeAll(page);
+    if (!m_failedPages.contains(page))
+        m_failedPages.append(page);
+    announceRows(page * RowSource::kPageRows, RowSource::kPageRows);
+}
+
+void ResultTableModel::setCountedRows(quint64 ticket, qint64 rows, bool complete)
+{
+    if (ticket != m_shownTicket || ticket != m_ticket)
+        return;
+    m_countComplete = complete;
+    // Until the count is complete it only ever adds rows: a pass that starts again must not
+    // take away rows that are shown.
+    setTotalRows(complete ? rows : std::max(rows, totalRows()));
 }
 
 void ResultTableModel::removeAllColumns()
 {
-    setColumns({});
+    beginResetModel();
+    m_columns.clear();
+    endResetModel();
 }
 
-int ResultTableModel::rowCount(const QModelIndex& parent) const
+void ResultTableModel::clear()
 {
-    return parent.isValid() ? 0 : clampedCount(m_rows.size());
+    beginResetModel();
+    startOver(m_ticket, {});
+    resetRows(0);
+    endResetModel();
+}
+
+QString ResultTableModel::shownText(const QString& value)
+{
+    qsizetype end = std::min<qsizetype>(value.size(), RowSource::kCellPrefix);
+    for (qsizetype position = 0; position < end; ++position) {
+        const QChar character = value[position];
+        if (character == u'\n' || character == u'\r') {
+            end = position;
+            break;
+        }
+    }
+    return end == value.size() ? value : value.left(end);
 }
 
 int ResultTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : clampedCount(m_columns.size());
+    return parent.isValid() ? 0 : int(std::min<qsizetype>(m_columns.size(), std::numeric_limits<int>::max()));
 }
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const
 {
     if (!holds(index))
         return {};
+    const qint64 row = wholeRow(index.row());
+    const RowPage* page = pageOf(row);
     switch (role) {
-    case Qt::DisplayRole:
-        return cellText(index);
+    case Qt::DisplayRole: {
+        if (!page) {
+            want(pageOfRow(row));
+            return kPlaceholder;
+        }
+        const qsizetype rowInPage = row - page->first;
+        if (rowInPage >= page->rowCount() || index.column() >= page->columnCount)
+            return QString();
+        return shownText(page->cell(rowInPage, index.column()));
+    }
+    case PendingRole:
+        return page == nullptr;
+    case Qt::ForegroundRole:
+        if (page)
+            return {};
+        return m_failedPages.contains(pageOfRow(row)) ? kUnreadColor : kPlaceholderColor;
     case Qt::FontRole:
         return m_cellFont;
     default:
@@ -81,7 +198,9 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return section >= 0 && section < m_columns.size() ? QVariant(m_columns[section]) : QVariant();
-    return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section >= 0 && section < rowCount() ? QVariant(wholeRow(section) + 1) : QVariant();
+    return RowWindowModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const
@@ -91,13 +210,54 @@ Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const
 
 bool ResultTableModel::holds(const QModelIndex& index) const
 {
-    return index.isValid() && index.model() == this && index.row() < m_rows.size()
-           && index.column() < m_columns.size();
+    return index.isValid() && index.model() == this && index.row() < rowCount() && index.column() < m_columns.size();
 }
 
-QString ResultTableModel::cellText(const QModelIndex& index) const
+const RowPage* ResultTableModel::pageOf(qint64 row) const
 {
-    // Text that cannot be percent-decoded is shown as stored: "50% off" must not look empty.
-    const QString stored = m_rows[index.row()].value(m_columns[index.column()]);
-    return MiscTool::decodeFromUTF8(stored).value_or(stored);
+    const auto found = m_pages.constFind(pageOfRow(row));
+    return found == m_pages.cend() ? nullptr : &found.value();
+}
+
+void ResultTableModel::want(qint64 page) const
+{
+    m_lastWanted = page;
+    if (m_wanted.contains(page) || m_failedPages.contains(page))
+        return;
+    m_wanted.append(page);
+    // The worker drops requests beyond the same bound, the oldest first.
+    while (m_wanted.size() > SqlWorker::kMaxWaitingPages)
+        m_wanted.removeFirst();
+    emit const_cast<ResultTableModel*>(this)->pageWanted(m_shownTicket, page);
+}
+
+void ResultTableModel::store(const RowPage& page)
+{
+    const qint64 index = pageOfRow(page.first);
+    if (const auto old = m_pages.constFind(index); old != m_pages.cend())
+        m_cachedBytes -= old->byteSize();
+    m_pages.insert(index, page);
+    m_cachedBytes += page.byteSize();
+}
+
+void ResultTableModel::dropFarPages(qint64 nearPage)
+{
+    while (m_pages.size() > kMaxPages || (m_cachedBytes > kMaxCachedBytes && m_pages.size() > 1)) {
+        auto farthest = m_pages.begin();
+        for (auto page = m_pages.begin(); page != m_pages.end(); ++page) {
+            if (std::abs(page.key() - nearPage) > std::abs(farthest.key() - nearPage))
+                farthest = page;
+        }
+        m_cachedBytes -= farthest->byteSize();
+        m_pages.erase(farthest);
+    }
+}
+
+void ResultTableModel::announceRows(qint64 first, qint64 count)
+{
+    const qint64 top = std::max(first, windowStart());
+    const qint64 bottom = std::min(first + count, windowStart() + rowCount());
+    if (top >= bottom || m_columns.isEmpty())
+        return;
+    emit dataChanged(index(int(top - windowStart()), 0), index(int(bottom - 1 - windowStart()), columnCount() - 1));
 }

@@ -1,39 +1,82 @@
 #pragma once
 
-#include "db/RowMap.h"
+#include "db/RowPage.h"
+#include "views/RowWindowModel.h"
 
-#include <QAbstractTableModel>
 #include <QFont>
+#include <QHash>
+#include <QList>
 #include <QStringList>
 
-// The result table: one column per name, one row per RowMap. A cell shows the
-// row's value under its column's name, percent-decoded when that is possible.
-// Every lookup is constant time, so a table of a million rows costs no more
-// to show than the handful of cells on screen.
-class ResultTableModel final : public QAbstractTableModel
+// The result table: the rows of one table or query, read in pages on demand. It answers
+// from the pages it holds; a row whose page is not here yet shows a quiet placeholder and
+// the model asks for its page (pageWanted). Pages far from those asked for last are
+// dropped, so memory stays bounded however long the table and however far the user
+// scrolls. Each read is known by its ticket: pages of an older read are never shown.
+class ResultTableModel final : public RowWindowModel
 {
     Q_OBJECT
 
 public:
+    // The pages kept at most, and the memory they may take.
+    static constexpr int kMaxPages = 64;
+    static constexpr qsizetype kMaxCachedBytes = 48 * 1024 * 1024;
+    // Asked of data(): true while the row's page is on its way.
+    static constexpr int PendingRole = Qt::UserRole + 1;
+
     explicit ResultTableModel(QObject* parent = nullptr);
     ~ResultTableModel() override;
 
-    void setColumns(const QStringList& columns);
-    void setRows(RowList rows);
-    void setTable(QStringList columns, RowList rows);  // one reset for both
-    void removeAllColumns();                            // the rows stay
+    quint64 ticket() const;
+    QStringList columns() const;
+    bool isCountComplete() const;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // A read has begun; results of earlier reads are ignored from now on. What is shown
+    // stays until the new rows arrive.
+    void expect(quint64 ticket);
+    // The read's columns and its first page; `complete` when the page holds every row.
+    void showRows(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
+    // The read failed before any row: its columns and no rows.
+    void showNoRows(quint64 ticket, const QStringList& columns);
+    void addPage(quint64 ticket, const RowPage& page);
+    void forgetPage(quint64 ticket, qint64 page);  // it will not come: it may be asked for again
+    // The page could not be read: its rows show as unread and it is not asked for again
+    // until the rows are read afresh.
+    void markPageFailed(quint64 ticket, qint64 page);
+    void setCountedRows(quint64 ticket, qint64 rows, bool complete);
+    // Empties the header; the rows stay, but with no column nothing shows.
+    void removeAllColumns();
+    // Shows nothing at all: no columns, no rows.
+    void clear();
+
+    // The text a cell shows of a value: its first line, at most the characters a page keeps.
+    static QString shownText(const QString& value);
+
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    void pageWanted(quint64 ticket, qint64 page);
+
 private:
     bool holds(const QModelIndex& index) const;
-    QString cellText(const QModelIndex& index) const;
+    const RowPage* pageOf(qint64 row) const;
+    void want(qint64 page) const;
+    void store(const RowPage& page);
+    void dropFarPages(qint64 nearPage);
+    void announceRows(qint64 first, qint64 count);
+    void startOver(quint64 ticket, const QStringList& columns);
 
     QStringList m_columns;
-    RowList m_rows;
+    quint64 m_ticket = 0;
+    quint64 m_shownTicket = 0;
+    bool m_countComplete = true;
+    QHash<qint64, RowPage> m_pages;
+    qsizetype m_cachedBytes = 0;
+    QList<qint64> m_failedPages;
+    mutable QList<qint64> m_wanted;  // asked for and not here yet; the latest last
+    mutable qint64 m_lastWanted = 0;
     QFont m_cellFont;
 };

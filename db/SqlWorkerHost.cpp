@@ -59,6 +59,11 @@ quint64 SqlWorkerHost::query(const QString& sql, const QStringList& columns)
     return ticket;
 }
 
+quint64 SqlWorkerHost::endRead()
+{
+    return nextReadTicket();
+}
+
 quint64 SqlWorkerHost::execute(const QString& sql)
 {
     const quint64 id = ++m_lastExecution;

@@ -27,6 +27,8 @@ public:
     // Each read replaces the one before and returns the ticket its results carry.
     quint64 browse(const QString& table);
     quint64 query(const QString& sql, const QStringList& columns);
+    // Ends the read under way without starting another; returns the ticket that ends it.
+    quint64 endRead();
     // Returns the id that the executed signal carries.
     quint64 execute(const QString& sql);
     void readPage(quint64 ticket, qint64 page);

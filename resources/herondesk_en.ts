@@ -143,5 +143,49 @@
         <source>Log In</source>
         <translation>Log In</translation>
     </message>
+    <message id="ButtonStop">
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message id="ButtonStopTip">
+        <source>Stop the running statement (Esc)</source>
+        <translation>Stop the running statement (Esc)</translation>
+    </message>
+    <message id="ActionStop">
+        <source>Stop Statement</source>
+        <translation>Stop Statement</translation>
+    </message>
+    <message id="StatusRunning">
+        <source>Running… %1</source>
+        <translation>Running… %1</translation>
+    </message>
+    <message id="StatusStopped">
+        <source>Stopped after %1</source>
+        <translation>Stopped after %1</translation>
+    </message>
+    <message id="RowCountOne">
+        <source>1 row</source>
+        <translation>1 row</translation>
+    </message>
+    <message id="RowCountMany">
+        <source>%1 rows</source>
+        <translation>%1 rows</translation>
+    </message>
+    <message id="RowCountSoFar">
+        <source>%1 rows so far, counting…</source>
+        <translation>%1 rows so far, counting…</translation>
+    </message>
+    <message id="RowCountStopped">
+        <source>At least %1 rows (counting stopped)</source>
+        <translation>At least %1 rows (counting stopped)</translation>
+    </message>
+    <message id="RowCountFailed">
+        <source>%1 rows read, then: %2</source>
+        <translation>%1 rows read, then: %2</translation>
+    </message>
+    <message id="PageReadFailed">
+        <source>Some rows could not be read: %1</source>
+        <translation>Some rows could not be read: %1</translation>
+    </message>
 </context>
 </TS>

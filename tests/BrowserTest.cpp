@@ -1,9 +1,11 @@
+#include "ResultRows.h"
 #include "TestHome.h"
 
 #include "ScriptedPrompter.h"
 #include "app/MainInterface.h"
 #include "browser/HoverTableAppDelegate.h"
 #include "browser/NaviListModel.h"
+#include "browser/ResultDelegate.h"
 #include "db/DB.h"
 #include "ui_MainWindow.h"
 #include "util/Localizer.h"
@@ -106,13 +108,21 @@ protected:
         form().actionOpen->trigger();
     }
 
-    void select(int row) { form().naviTableView->selectRow(row); }
+    // Selects an entry and waits until its rows are shown.
+    void select(int row)
+    {
+        form().naviTableView->selectRow(row);
+        waitForResults();
+    }
 
     void runConsole(const QString& text)
     {
         form().textView->setPlainText(text);
         QTest::mouseClick(form().execButton, Qt::LeftButton);
+        waitForResults();
     }
+
+    void waitForResults() { ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate())); }
 
     QString samplePath() const { return pathInHome(QStringLiteral("Documents/sample.sqlite3")); }
 
@@ -327,6 +337,7 @@ TEST_F(BrowserTest, TheConsoleRunsWithTheButtonAndTheShortcut)
     form().textView->setFocus();
     form().textView->setPlainText(QStringLiteral("INSERT INTO \"order\" VALUES (3, 'z')"));
     QTest::keyClick(form().textView, Qt::Key_Return, Qt::ControlModifier);
+    waitForResults();
     EXPECT_EQ(form().textView->toPlainText(), QStringLiteral("SELECT * FROM \"order\""));
     EXPECT_EQ(resultModel()->rowCount(), 3);
 

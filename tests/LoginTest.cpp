@@ -1,8 +1,10 @@
+#include "ResultRows.h"
 #include "TestHome.h"
 
 #include "ScriptedPrompter.h"
 #include "app/AppDelegate.h"
 #include "app/MainInterface.h"
+#include "browser/ResultDelegate.h"
 #include "db/DB.h"
 #include "ui_LoginWindow.h"
 #include "ui_MainWindow.h"
@@ -126,12 +128,14 @@ TEST_F(LoginTest, TheBrowsersDatabaseIsStillOpenAfterALogin)
     prompter.files.append(path);
     interface->mainForm().actionOpen->trigger();
     interface->mainForm().naviTableView->selectRow(1);
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
 
     logIn(QStringLiteral("root"), QStringLiteral("wisp"));
     logIn(QStringLiteral("root"), QStringLiteral("wrong"));
 
     interface->mainForm().textView->setPlainText(QStringLiteral("INSERT INTO notes VALUES ('after login')"));
     QTest::mouseClick(interface->mainForm().execButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
     EXPECT_EQ(interface->mainForm().resultTableView->model()->rowCount(), 1);
     EXPECT_EQ(QString::fromUtf8(sqlite3_db_filename(DB::getDatabase(), "main")), QFileInfo(path).canonicalFilePath());
 }

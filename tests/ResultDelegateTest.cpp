@@ -1,5 +1,6 @@
 #include "browser/ResultDelegate.h"
 
+#include "ResultRows.h"
 #include "TestHome.h"
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
@@ -42,6 +43,7 @@ protected:
         delegate.setTextView(&console);
         delegate.setTableView(&table);
         delegate.setTablesPopUpButton(&popUp);
+        delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
     }
 
     // Fills the pop-up with the database's tables and picks one, as a user would.
@@ -52,12 +54,14 @@ protected:
         popUp.setCurrentText(name);
         ASSERT_EQ(popUp.currentText(), name);
         delegate.changeTableAction();
+        ASSERT_TRUE(waitUntilIdle(delegate));
     }
 
     void execute(const QString& text)
     {
         console.setPlainText(text);
         delegate.execAction();
+        ASSERT_TRUE(waitUntilIdle(delegate));
     }
 
     QStringList headers() const
@@ -68,17 +72,7 @@ protected:
         return titles;
     }
 
-    Rows cells() const
-    {
-        Rows rows;
-        for (int row = 0; row < model()->rowCount(); ++row) {
-            QStringList texts;
-            for (int column = 0; column < model()->columnCount(); ++column)
-                texts.append(model()->index(row, column).data().toString());
-            rows.append(texts);
-        }
-        return rows;
-    }
+    Rows cells() { return allCells(*delegate.model()); }
 
     const QAbstractItemModel* model() const { return table.model(); }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutexLocker>
 #include <QSettings>
 
 #include <sqlite3.h>
@@ -58,9 +59,11 @@ QString MappingTest::scalar(const QString& sql)
 }
 
 LogCapture* LogCapture::s_active = nullptr;
+QMutex LogCapture::s_mutex;
 
 LogCapture::LogCapture()
 {
+    const QMutexLocker locker(&s_mutex);
     s_active = this;
     m_previous = qInstallMessageHandler(&LogCapture::handler);
 }
@@ -68,11 +71,26 @@ LogCapture::LogCapture()
 LogCapture::~LogCapture()
 {
     qInstallMessageHandler(m_previous);
+    const QMutexLocker locker(&s_mutex);
     s_active = nullptr;
+}
+
+QStringList LogCapture::lines() const
+{
+    const QMutexLocker locker(&s_mutex);
+    return m_lines;
+}
+
+void LogCapture::clear()
+{
+    const QMutexLocker locker(&s_mutex);
+    m_lines.clear();
 }
 
 void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& message)
 {
+    // The SQL worker writes its lines from a thread of its own.
+    const QMutexLocker locker(&s_mutex);
     if (s_active)
         s_active->m_lines.append(message);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -48,12 +49,13 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const QStringList& lines() const { return m_lines; }
-    void clear() { m_lines.clear(); }
+    QStringList lines() const;
+    void clear();
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
     static LogCapture* s_active;
+    static QMutex s_mutex;
     QtMessageHandler m_previous = nullptr;
     QStringList m_lines;
 };
