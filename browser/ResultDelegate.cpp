@@ -128,8 +128,7 @@ QPushButton* ResultDelegate::stopButton() const
 void ResultDelegate::setStopButton(QPushButton* button)
 {
     m_stopButton = button;
-    if (m_stopButton)
-        m_stopButton->setEnabled(isRunning());
+    updateStopButton();
 }
 
 QLabel* ResultDelegate::statusLabel() const
@@ -162,6 +161,11 @@ bool ResultDelegate::isRunning() const
     return m_runningRead != 0 || m_runningStatement != 0;
 }
 
+bool ResultDelegate::isCounting() const
+{
+    return m_counting;
+}
+
 void ResultDelegate::openFile(const QString& path)
 {
     m_worker->openFile(path);
@@ -171,6 +175,7 @@ void ResultDelegate::closeFile()
 {
     m_worker->closeFile();
     m_runningRead = 0;
+    m_counting = false;
     endRun(SQLITE_OK);
 }
 
@@ -217,6 +222,7 @@ void ResultDelegate::updateTableView()
         m_model->expect(m_worker->endRead());
         m_model->clear();
         m_runningRead = 0;
+        m_counting = false;
         endRun(SQLITE_OK);
         return;
     }
@@ -230,6 +236,7 @@ void ResultDelegate::onSourceReady(quint64 ticket, const QStringList& columns, c
     if (ticket != m_model->ticket())
         return;
     m_model->showRows(ticket, columns, firstPage, complete);
+    setCounting(!complete);
     fitColumnsToContents();
     if (ticket == m_runningRead) {
         m_runningRead = 0;
@@ -243,6 +250,7 @@ void ResultDelegate::onSourceFailed(quint64 ticket, const QStringList& columns, 
     if (ticket != m_model->ticket())
         return;
     m_model->showNoRows(ticket, columns);
+    setCounting(false);
     if (ticket == m_runningRead) {
         m_runningRead = 0;
         endRun(code);
@@ -266,8 +274,10 @@ void ResultDelegate::onPageFailed(quint64 ticket, qint64 page, int code, const Q
 void ResultDelegate::onRowsCounted(quint64 ticket, qint64 rows, bool complete)
 {
     m_model->setCountedRows(ticket, rows, complete);
-    if (ticket == m_model->ticket())
-        showRowCount();
+    if (ticket != m_model->ticket())
+        return;
+    setCounting(!complete);
+    showRowCount();
 }
 
 void ResultDelegate::onCountFailed(quint64 ticket, qint64 rows, int code, const QString& message)
@@ -275,6 +285,7 @@ void ResultDelegate::onCountFailed(quint64 ticket, qint64 rows, int code, const 
     if (ticket != m_model->ticket())
         return;
     m_model->setCountedRows(ticket, rows, false);
+    setCounting(false);
     if (!m_rowCountLabel)
         return;
     const QString counted = QLocale().toString(m_model->totalRows());
@@ -299,8 +310,7 @@ void ResultDelegate::beginRun()
     m_runClock.start();
     m_elapsedTicker.start();
     setStatus(QString());
-    if (m_stopButton)
-        m_stopButton->setEnabled(true);
+    updateStopButton();
 }
 
 void ResultDelegate::endRun(int code)
@@ -308,8 +318,7 @@ void ResultDelegate::endRun(int code)
     if (isRunning())
         return;
     m_elapsedTicker.stop();
-    if (m_stopButton)
-        m_stopButton->setEnabled(false);
+    updateStopButton();
     if (code == SQLITE_INTERRUPT && m_runClock.isValid())
         setStatus(Localizer::text("StatusStopped").arg(elapsedText(m_runClock.elapsed())));
     else
@@ -339,6 +348,18 @@ void ResultDelegate::setStatus(const QString& text, bool isError)
         return;
     m_statusLabel->setText(text);
     m_statusLabel->setStyleSheet(isError ? QStringLiteral("color: #C0392B;") : QString());
+}
+
+void ResultDelegate::setCounting(bool counting)
+{
+    m_counting = counting;
+    updateStopButton();
+}
+
+void ResultDelegate::updateStopButton()
+{
+    if (m_stopButton)
+        m_stopButton->setEnabled(isRunning() || isCounting());
 }
 
 void ResultDelegate::fitColumnsToContents()

@@ -49,6 +49,8 @@ public:
     ResultTableModel* model() const;
     // True while a console statement or the first rows of a read are on their way.
     bool isRunning() const;
+    // True while the rows shown are being counted in the background.
+    bool isCounting() const;
 
     // The worker connects to the file, or lets it go; reads and statements use it.
     void openFile(const QString& path);
@@ -85,6 +87,8 @@ private:
     void showElapsed();
     void showRowCount();
     void setStatus(const QString& text, bool isError = false);
+    void setCounting(bool counting);
+    void updateStopButton();
 
     void fitColumnsToContents();
     bool hasSelectedTable() const;
@@ -105,6 +109,7 @@ private:
 
     quint64 m_runningRead = 0;       // the read whose first rows are awaited; 0: none
     quint64 m_runningStatement = 0;  // the console statement that runs; 0: none
+    bool m_counting = false;
     QElapsedTimer m_runClock;
     QTimer m_elapsedTicker;
 };

@@ -21,9 +21,12 @@ void logSelectFailed(const char* method)
 
 }  // namespace
 
-SqlWorker::SqlWorker(QObject* parent) : QObject(parent)
+SqlWorker::SqlWorker(QObject* parent) : QObject(parent), m_idleRelease(new QTimer(this))
 {
     qRegisterMetaType<RowPage>();
+    m_idleRelease->setSingleShot(true);
+    m_idleRelease->setInterval(kIdleReleaseMs);
+    connect(m_idleRelease, &QTimer::timeout, this, &SqlWorker::releaseWhenIdle);
 }
 
 SqlWorker::~SqlWorker()
@@ -136,7 +139,9 @@ void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const Q
     }
     const bool complete = firstPage.rowCount() < RowSource::kPageRows;
     emit sourceReady(ticket, columns, firstPage, complete);
-    if (!complete)
+    if (complete)
+        m_source->suspend();
+    else
         scheduleCount(ticket);
 }
 
@@ -201,6 +206,14 @@ void SqlWorker::serveWaitingPage()
         m_serveScheduled = true;
         QMetaObject::invokeMethod(this, &SqlWorker::serveWaitingPage, Qt::QueuedConnection);
     }
+    m_idleRelease->start();
+}
+
+void SqlWorker::releaseWhenIdle()
+{
+    // A count under way keeps its statement; it lets go when it ends or is stopped.
+    if (m_source && !m_countScheduled)
+        m_source->suspend();
 }
 
 void SqlWorker::scheduleCount(quint64 ticket)
@@ -225,7 +238,9 @@ void SqlWorker::countStep(quint64 ticket)
         return;
     }
     emit rowsCounted(ticket, progress.counted, progress.complete);
-    if (!progress.complete)
+    if (progress.complete)
+        m_idleRelease->start();
+    else
         scheduleCount(ticket);
 }
 

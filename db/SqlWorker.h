@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QTimer>
 #include <QStringList>
 
 #include <atomic>
@@ -28,6 +29,8 @@ public:
     // Page requests waiting beyond this many are dropped, the oldest first: while the user
     // drags through a table only the latest pages are worth reading.
     static constexpr int kMaxWaitingPages = 8;
+    // A cursor left open holds a read lock; after this long without a request it is let go.
+    static constexpr int kIdleReleaseMs = 250;
 
     explicit SqlWorker(QObject* parent = nullptr);
     ~SqlWorker() override;
@@ -74,6 +77,7 @@ private:
     bool isCurrent(quint64 ticket) const;
     void scheduleCount(quint64 ticket);
     void dropSource();
+    void releaseWhenIdle();
 
     // Marks a job as running, so that interrupts reach it and no other.
     void beginJob(bool read, quint64 ticket);
@@ -87,6 +91,7 @@ private:
     QList<qint64> m_waitingPages;  // the latest request last
     bool m_serveScheduled = false;
     bool m_countScheduled = false;
+    QTimer* m_idleRelease;  // child: moves to the worker's thread with it
 
     std::atomic<quint64> m_latestTicket{0};
     std::atomic<quint64> m_stoppedTicket{0};
