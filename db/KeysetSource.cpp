@@ -62,7 +62,8 @@ RowSource::CountProgress KeysetSource::countMore(int budget)
     if (!fromStart)
         bindKey(statement.get(), m_lastCounted);
     sqlite3_bind_int(statement.get(), int(m_key.size()) + 1, budget);
-    // A step that fails counts nothing, so that the next one can start again from the same key.
+    // A step that fails keeps nothing, so that the next one can start again from the same key;
+    // it reports how far it came.
     const qint64 countedBefore = m_counted;
     const size_t pageStartsBefore = m_pageStarts.size();
     int stepped = 0;
@@ -76,9 +77,10 @@ RowSource::CountProgress KeysetSource::countMore(int budget)
             m_lastCounted = keyOf(statement.get(), 0, m_key.size());
     }
     if (result != SQLITE_DONE) {
+        const qint64 reached = m_counted;
         m_counted = countedBefore;
         m_pageStarts.resize(pageStartsBefore);
-        return {m_counted, false, failure(result)};
+        return {reached, false, failure(result)};
     }
     m_countComplete = stepped < budget;
     return {m_counted, m_countComplete, {SQLITE_DONE, {}}};

@@ -8,11 +8,14 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include <limits>
+
 #include <sqlite3.h>
 
 namespace {
 
 const QString kNoDatabase = QStringLiteral("no database is open");
+const QString kInterrupted = QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT));
 
 void logSelectFailed(const char* method)
 {
@@ -45,9 +48,10 @@ void SqlWorker::supersedeReads(quint64 ticket)
     }
 }
 
-void SqlWorker::stop()
+void SqlWorker::stop(quint64 ticket, quint64 execution)
 {
-    m_stoppedTicket.store(m_latestTicket.load());
+    m_stoppedTicket.store(ticket);
+    m_stoppedExecution.store(execution);
     const QMutexLocker locker(&m_jobMutex);
     if (m_job.active) {
         m_job.interrupted = true;
@@ -58,7 +62,7 @@ void SqlWorker::stop()
 void SqlWorker::shutDown()
 {
     m_shuttingDown.store(true);
-    stop();
+    stop(std::numeric_limits<quint64>::max(), std::numeric_limits<quint64>::max());
 }
 
 void SqlWorker::openFile(const QString& path)
@@ -119,6 +123,10 @@ void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const Q
 {
     if (!isCurrent(ticket))
         return;
+    if (m_stoppedTicket.load() >= ticket) {
+        emit sourceFailed(ticket, columns, SQLITE_INTERRUPT, kInterrupted);
+        return;
+    }
     if (!m_connection.isOpen()) {
         logSelectFailed("getRecordsBySQL");
         emit sourceFailed(ticket, columns, SQLITE_MISUSE, kNoDatabase);
@@ -149,6 +157,10 @@ void SqlWorker::execute(quint64 id, const QString& sql)
 {
     if (m_shuttingDown.load())
         return;
+    if (m_stoppedExecution.load() >= id) {
+        emit executed(id, SQLITE_INTERRUPT, kInterrupted);
+        return;
+    }
     if (!m_connection.isOpen()) {
         MiscTool::printMsg("DB", QStringLiteral("exec"), kNoDatabase);
         emit executed(id, SQLITE_MISUSE, kNoDatabase);

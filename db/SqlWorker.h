@@ -37,8 +37,10 @@ public:
 
     // Thread-safe. A read with this ticket is coming: older reads stop, whatever they run.
     void supersedeReads(quint64 ticket);
-    // Thread-safe. Stops what runs now (statement, page read or count) and the current count.
-    void stop();
+    // Thread-safe. Stops what runs now (statement, page read or count), and every statement
+    // and read requested so far that has not started yet: reads up to `ticket`, statements up
+    // to `execution`.
+    void stop(quint64 ticket, quint64 execution);
     // Thread-safe. Stops whatever runs and every read still to come; for leaving at once.
     void shutDown();
 
@@ -95,6 +97,7 @@ private:
 
     std::atomic<quint64> m_latestTicket{0};
     std::atomic<quint64> m_stoppedTicket{0};
+    std::atomic<quint64> m_stoppedExecution{0};
     std::atomic<bool> m_shuttingDown{false};
     QMutex m_jobMutex;
     RunningJob m_job;

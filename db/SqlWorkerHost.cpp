@@ -5,17 +5,19 @@
 #include <QThread>
 
 SqlWorkerHost::SqlWorkerHost(QObject* parent)
-    : QObject(parent), m_thread(std::make_unique<QThread>()), m_worker(std::make_unique<SqlWorker>())
+    : QObject(parent), m_thread(std::make_unique<QThread>()), m_worker(new SqlWorker)
 {
     m_thread->setObjectName(QStringLiteral("SqlWorker"));
     m_worker->moveToThread(m_thread.get());
-    connect(m_worker.get(), &SqlWorker::sourceReady, this, &SqlWorkerHost::sourceReady);
-    connect(m_worker.get(), &SqlWorker::sourceFailed, this, &SqlWorkerHost::sourceFailed);
-    connect(m_worker.get(), &SqlWorker::pageRead, this, &SqlWorkerHost::pageRead);
-    connect(m_worker.get(), &SqlWorker::pageFailed, this, &SqlWorkerHost::pageFailed);
-    connect(m_worker.get(), &SqlWorker::rowsCounted, this, &SqlWorkerHost::rowsCounted);
-    connect(m_worker.get(), &SqlWorker::countFailed, this, &SqlWorkerHost::countFailed);
-    connect(m_worker.get(), &SqlWorker::executed, this, &SqlWorkerHost::executed);
+    // Deleted on its own thread, after the last request it served: its connection and timer with it.
+    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &SqlWorker::sourceReady, this, &SqlWorkerHost::sourceReady);
+    connect(m_worker, &SqlWorker::sourceFailed, this, &SqlWorkerHost::sourceFailed);
+    connect(m_worker, &SqlWorker::pageRead, this, &SqlWorkerHost::pageRead);
+    connect(m_worker, &SqlWorker::pageFailed, this, &SqlWorkerHost::pageFailed);
+    connect(m_worker, &SqlWorker::rowsCounted, this, &SqlWorkerHost::rowsCounted);
+    connect(m_worker, &SqlWorker::countFailed, this, &SqlWorkerHost::countFailed);
+    connect(m_worker, &SqlWorker::executed, this, &SqlWorkerHost::executed);
     m_thread->start();
 }
 
@@ -25,27 +27,25 @@ SqlWorkerHost::~SqlWorkerHost()
     m_worker->shutDown();
     m_thread->quit();
     m_thread->wait();
-    // The thread has ended: the worker (and its connection) can go from here.
-    m_worker.reset();
 }
 
 void SqlWorkerHost::openFile(const QString& path)
 {
-    QMetaObject::invokeMethod(m_worker.get(), [worker = m_worker.get(), path] { worker->openFile(path); },
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, path] { worker->openFile(path); },
                               Qt::QueuedConnection);
 }
 
 void SqlWorkerHost::closeFile()
 {
     nextReadTicket();  // ends the read that is shown
-    QMetaObject::invokeMethod(m_worker.get(), &SqlWorker::closeFile, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, &SqlWorker::closeFile, Qt::QueuedConnection);
 }
 
 quint64 SqlWorkerHost::browse(const QString& table)
 {
     const quint64 ticket = nextReadTicket();
     QMetaObject::invokeMethod(
-        m_worker.get(), [worker = m_worker.get(), ticket, table] { worker->browse(ticket, table); },
+        m_worker, [worker = m_worker, ticket, table] { worker->browse(ticket, table); },
         Qt::QueuedConnection);
     return ticket;
 }
@@ -54,7 +54,7 @@ quint64 SqlWorkerHost::query(const QString& sql, const QStringList& columns)
 {
     const quint64 ticket = nextReadTicket();
     QMetaObject::invokeMethod(
-        m_worker.get(), [worker = m_worker.get(), ticket, sql, columns] { worker->query(ticket, sql, columns); },
+        m_worker, [worker = m_worker, ticket, sql, columns] { worker->query(ticket, sql, columns); },
         Qt::QueuedConnection);
     return ticket;
 }
@@ -68,20 +68,20 @@ quint64 SqlWorkerHost::execute(const QString& sql)
 {
     const quint64 id = ++m_lastExecution;
     QMetaObject::invokeMethod(
-        m_worker.get(), [worker = m_worker.get(), id, sql] { worker->execute(id, sql); }, Qt::QueuedConnection);
+        m_worker, [worker = m_worker, id, sql] { worker->execute(id, sql); }, Qt::QueuedConnection);
     return id;
 }
 
 void SqlWorkerHost::readPage(quint64 ticket, qint64 page)
 {
     QMetaObject::invokeMethod(
-        m_worker.get(), [worker = m_worker.get(), ticket, page] { worker->readPage(ticket, page); },
+        m_worker, [worker = m_worker, ticket, page] { worker->readPage(ticket, page); },
         Qt::QueuedConnection);
 }
 
 void SqlWorkerHost::stop()
 {
-    m_worker->stop();
+    m_worker->stop(m_lastTicket, m_lastExecution);
 }
 
 quint64 SqlWorkerHost::nextReadTicket()

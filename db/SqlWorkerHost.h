@@ -32,7 +32,8 @@ public:
     // Returns the id that the executed signal carries.
     quint64 execute(const QString& sql);
     void readPage(quint64 ticket, qint64 page);
-    // Stops the statement or read that runs and the count under way.
+    // Stops the statement or read that runs, those requested and not yet started, and the
+    // count under way.
     void stop();
 
 signals:
@@ -48,7 +49,7 @@ private:
     quint64 nextReadTicket();
 
     std::unique_ptr<QThread> m_thread;
-    std::unique_ptr<SqlWorker> m_worker;  // lives on m_thread
+    SqlWorker* m_worker;  // lives on m_thread, which deletes it when it finishes
     quint64 m_lastTicket = 0;
     quint64 m_lastExecution = 0;
 };

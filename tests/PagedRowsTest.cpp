@@ -1,0 +1,296 @@
+#include "ResultRows.h"
+#include "TestHome.h"
+
+#include "browser/ResultDelegate.h"
+#include "browser/ResultTableModel.h"
+#include "db/DB.h"
+#include "db/RowSource.h"
+#include "db/SqlWorkerHost.h"
+#include "db/SqliteStatement.h"
+#include "util/MiscTool.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+DB::Connection openConnection(const QString& path)
+{
+    sqlite3* connection = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &connection);
+    return DB::Connection(connection);
+}
+
+int execOn(sqlite3* connection, const QString& sql)
+{
+    return sqlite3_exec(connection, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+}
+
+// The rows of a table or view as DB::getRecords gives them, as a cell shows each value.
+Rows expectedRows(const QString& path, const QString& table)
+{
+    DB::openDB(path);
+    const QStringList columns = DB::getColumns(table);
+    Rows rows;
+    for (const RowMap& record : DB::getRecords(table)) {
+        QStringList cells;
+        for (const QString& column : columns) {
+            const QString value = record.value(column);
+            cells.append(ResultTableModel::shownText(MiscTool::decodeFromUTF8(value).value_or(value)));
+        }
+        rows.append(cells);
+    }
+    DB::closeDB();
+    return rows;
+}
+
+QStringList tablesAndViews(const QString& path)
+{
+    const DB::Connection connection = openConnection(path);
+    QStringList names;
+    const SqliteStatement statement = prepareStatement(
+        connection.get(), QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') "
+                                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    while (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
+        names.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0))));
+    return names;
+}
+
+}  // namespace
+
+// The result table of a delegate whose worker is connected to one file.
+class PagedRowsTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        delegate.setTablesPopUpButton(&popUp);
+        delegate.setRowCountLabel(&rowCount);
+    }
+
+    void use(const QString& file)
+    {
+        path = file;
+        delegate.openFile(path);
+    }
+
+    void makeFile(const QString& sql)
+    {
+        const QString file = pathInHome(QStringLiteral("paged.sqlite3"));
+        const DB::Connection connection = openConnection(file);
+        ASSERT_EQ(execOn(connection.get(), sql), SQLITE_OK) << qPrintable(sql);
+        use(file);
+    }
+
+    // Shows a table as picking it in the pop-up does, and waits for its count.
+    void show(const QString& table)
+    {
+        popUp.clear();
+        popUp.addItem(table);
+        delegate.changeTableAction();
+        ASSERT_TRUE(waitUntilIdle(delegate));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.isCounting(); }, 20000));
+    }
+
+    ResultTableModel& model() { return *delegate.model(); }
+
+    QString path;
+    QComboBox popUp;
+    QLabel rowCount;
+    ResultDelegate delegate;
+    QAbstractItemModelTester tester{delegate.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+class RealDatabasePagesTest : public PagedRowsTest, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(RealDatabasePagesTest, EveryTableAndViewShowsTheRowsOfGetRecords)
+{
+    const QString copy = copyTestData(QString::fromUtf8(GetParam()), homePath());
+    if (copy.isEmpty())
+        GTEST_SKIP() << "the shared test data is not beside this clone";
+    use(copy);
+    const QStringList names = tablesAndViews(copy);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        show(name);
+        const Rows expected = expectedRows(copy, name);
+        EXPECT_EQ(model().totalRows(), expected.size());
+        EXPECT_TRUE(model().isCountComplete());
+        EXPECT_EQ(allCells(model()), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedTestData, RealDatabasePagesTest,
+                         testing::Values("Chinook_Sqlite.sqlite", "Northwind_small.sqlite"));
+
+TEST_F(PagedRowsTest, KeysViewsAndOddRowidsPageInTheOrderOfGetRecords)
+{
+    // Several pages each, so that pages are found by the keys the count noted.
+    makeFile(QStringLiteral(
+        "CREATE TABLE gaps(v TEXT);"
+        "WITH RECURSIVE c(x) AS (VALUES (-1201) UNION ALL SELECT x + 3 FROM c WHERE x < 1200)"
+        "  INSERT INTO gaps(rowid, v) SELECT x, 'r' || x FROM c;"
+        "CREATE TABLE keyed(name TEXT, n INTEGER, note, PRIMARY KEY (n DESC, name COLLATE NOCASE)) WITHOUT ROWID;"
+        "WITH RECURSIVE c(x) AS (VALUES (0) UNION ALL SELECT x + 1 FROM c WHERE x < 899)"
+        "  INSERT INTO keyed SELECT char(65 + x % 26) || lower(char(65 + x % 7)) || x, x % 40, x FROM c;"
+        "CREATE TABLE shadowed(rowid TEXT, oid TEXT, x);"
+        "WITH RECURSIVE c(x) AS (VALUES (0) UNION ALL SELECT x + 1 FROM c WHERE x < 599)"
+        "  INSERT INTO shadowed SELECT 'a' || x, 'b' || x, x FROM c;"
+        "CREATE TABLE hidden(rowid, _rowid_, oid);"
+        "WITH RECURSIVE c(x) AS (VALUES (0) UNION ALL SELECT x + 1 FROM c WHERE x < 599)"
+        "  INSERT INTO hidden SELECT x, -x, x * 2 FROM c;"
+        "CREATE VIEW joined AS SELECT g.v, k.name FROM gaps AS g JOIN keyed AS k ON k.note = g.rowid + 1201;"
+        "CREATE VIRTUAL TABLE docs USING fts5(body);"
+        "WITH RECURSIVE c(x) AS (VALUES (0) UNION ALL SELECT x + 1 FROM c WHERE x < 599)"
+        "  INSERT INTO docs SELECT 'word ' || x FROM c;"
+        "CREATE TABLE mixed(a, b BLOB);"
+        "INSERT INTO mixed VALUES (NULL, x'00ff'), ('', 'Gr%C3%BC%C3%9Fe'), (1.5, 'line one' || char(10) || 'line two'),"
+        "  (9223372036854775807, printf('%.5000c', 'w'))"));
+    for (const QString table : {"gaps", "keyed", "shadowed", "hidden", "joined", "docs", "mixed"}) {
+        SCOPED_TRACE(qPrintable(table));
+        show(table);
+        const Rows expected = expectedRows(path, table);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(model().totalRows(), expected.size());
+        EXPECT_EQ(allCells(model()), expected);
+    }
+    EXPECT_EQ(allCells(model()).at(3).at(1).size(), RowSource::kCellPrefix) << "a long value shows its prefix";
+}
+
+TEST_F(PagedRowsTest, AnUncommittedConsoleChangeIsInEveryRead)
+{
+    makeFile(QStringLiteral("CREATE TABLE t(a); INSERT INTO t VALUES (1), (2)"));
+    QPlainTextEdit console;
+    delegate.setTextView(&console);
+    show(QStringLiteral("t"));
+
+    const auto run = [&](const QString& text) {
+        console.setPlainText(text);
+        delegate.execAction();
+        ASSERT_TRUE(waitUntilIdle(delegate));
+    };
+    run(QStringLiteral("BEGIN; INSERT INTO t VALUES (3)"));
+    EXPECT_EQ(allCells(model()), (Rows{{"1"}, {"2"}, {"3"}})) << "the table shown afresh";
+    run(QStringLiteral("SELECT * FROM t WHERE a > 1"));
+    EXPECT_EQ(allCells(model()), (Rows{{"2"}, {"3"}})) << "a query";
+    run(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(allCells(model()), (Rows{{"1"}, {"2"}}));
+}
+
+// The worker alone, driven through its host as the window's thread does.
+class SqlWorkerTest : public TestHome
+{
+protected:
+    QString makeFile(const QString& sql)
+    {
+        const QString file = pathInHome(QStringLiteral("worker.sqlite3"));
+        const DB::Connection connection = openConnection(file);
+        EXPECT_EQ(execOn(connection.get(), sql), SQLITE_OK) << qPrintable(sql);
+        host.openFile(file);
+        return file;
+    }
+
+    SqlWorkerHost host;
+    QSignalSpy ready{&host, &SqlWorkerHost::sourceReady};
+    QSignalSpy counted{&host, &SqlWorkerHost::rowsCounted};
+    QSignalSpy countFailed{&host, &SqlWorkerHost::countFailed};
+    QSignalSpy pageRead{&host, &SqlWorkerHost::pageRead};
+    QSignalSpy pageFailed{&host, &SqlWorkerHost::pageFailed};
+    QSignalSpy executed{&host, &SqlWorkerHost::executed};
+};
+
+TEST_F(SqlWorkerTest, ADamagedPageIsAnErrorAndNeverTheEndOfTheTable)
+{
+    const QString file = makeFile(QStringLiteral(
+        "PRAGMA page_size = 1024; CREATE TABLE t(v TEXT);"
+        "WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c WHERE x < 6000)"
+        "  INSERT INTO t SELECT printf('%.40c', 'v') || x FROM c;"
+        "CREATE VIEW everything AS SELECT * FROM t"));
+    int damaged = 0;
+    {
+        const DB::Connection connection = openConnection(file);
+        const SqliteStatement leaf = prepareStatement(
+            connection.get(), QStringLiteral("SELECT pageno FROM dbstat WHERE name = 't' AND pagetype = 'leaf' "
+                                             "ORDER BY path LIMIT 1 OFFSET 150"));
+        ASSERT_EQ(sqlite3_step(leaf.get()), SQLITE_ROW);
+        damaged = sqlite3_column_int(leaf.get(), 0);
+    }
+    QFile bytes(file);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadWrite));
+    bytes.seek(qint64(damaged - 1) * 1024);
+    bytes.write(QByteArray(1024, '\xEE'));
+    bytes.close();
+
+    for (const QString& name : {QStringLiteral("t"), QStringLiteral("everything")}) {
+        SCOPED_TRACE(qPrintable(name));
+        counted.clear();
+        countFailed.clear();
+        const quint64 ticket = host.browse(name);
+        ASSERT_TRUE(countFailed.wait(20000));
+        EXPECT_EQ(countFailed.last().at(0).toULongLong(), ticket);
+        EXPECT_EQ(countFailed.last().at(2).toInt() & 0xFF, SQLITE_CORRUPT);
+        EXPECT_GT(countFailed.last().at(1).toLongLong(), RowSource::kPageRows) << "rows before the damage count";
+        for (const QList<QVariant>& progress : counted)
+            EXPECT_FALSE(progress.at(2).toBool()) << "never reported as complete";
+    }
+}
+
+TEST_F(SqlWorkerTest, StopEndsAnEndlessStatementAndAnEndlessCount)
+{
+    makeFile(QStringLiteral("CREATE TABLE t(a); INSERT INTO t VALUES (1)"));
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) ");
+
+    LogCapture quiet;
+    const quint64 id = host.execute(endless + QStringLiteral("SELECT count(*) FROM c"));
+    QTest::qWait(0);  // a chance for the statement to start; Stop must work either way
+    host.stop();
+    ASSERT_TRUE(executed.wait(20000));
+    EXPECT_EQ(executed.last().at(0).toULongLong(), id);
+    EXPECT_EQ(executed.last().at(1).toInt(), SQLITE_INTERRUPT);
+
+    host.query(QStringLiteral("SELECT x FROM (") + endless + QStringLiteral("SELECT x FROM c)"), {QStringLiteral("x")});
+    ASSERT_TRUE(ready.wait(20000));
+    ASSERT_TRUE(counted.wait(20000)) << "the count goes on in the background";
+    host.stop();
+    ASSERT_TRUE(countFailed.wait(20000));
+    EXPECT_EQ(countFailed.last().at(2).toInt(), SQLITE_INTERRUPT);
+
+    ready.clear();
+    host.browse(QStringLiteral("t"));
+    ASSERT_TRUE(ready.wait(20000)) << "the connection works after a stop";
+    EXPECT_EQ(ready.last().at(2).value<RowPage>().cells, QList<QString>{QStringLiteral("1")});
+}
+
+TEST_F(SqlWorkerTest, AnotherProgramCanCommitWhileATableIsShown)
+{
+    const QString file = makeFile(QStringLiteral(
+        "CREATE TABLE t(a); WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c WHERE x < 2000)"
+        "  INSERT INTO t SELECT x FROM c; CREATE VIEW v AS SELECT * FROM t"));
+    const DB::Connection other = openConnection(file);
+    for (const QString& name : {QStringLiteral("t"), QStringLiteral("v")}) {
+        SCOPED_TRACE(qPrintable(name));
+        counted.clear();
+        pageRead.clear();
+        const quint64 ticket = host.browse(name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !counted.isEmpty() && counted.last().at(2).toBool(); }, 20000));
+        host.readPage(ticket, 3);
+        ASSERT_TRUE(pageRead.wait(20000));
+        // Without a busy timeout the commit fails at once while any reader holds the file.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return execOn(other.get(), QStringLiteral("INSERT INTO t VALUES (0)")) == SQLITE_OK; },
+                                    5000));
+    }
+}
