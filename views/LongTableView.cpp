@@ -100,6 +100,8 @@ void LongTableView::connectWindowModel()
         connect(m_windowModel, &RowWindowModel::windowMoved, this, &LongTableView::followWindowMove),
         connect(m_windowModel, &RowWindowModel::totalRowsChanged, this, &LongTableView::updateGeometries),
         connect(m_windowModel, &QAbstractItemModel::modelReset, this, &LongTableView::updateGeometries),
+        // The base then shows an empty model without going through setModel.
+        connect(m_windowModel, &QObject::destroyed, this, [this] { useWholeListScrolling(false); }),
     };
 }
 
