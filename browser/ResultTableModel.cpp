@@ -198,8 +198,6 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return section >= 0 && section < m_columns.size() ? QVariant(m_columns[section]) : QVariant();
-    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
-        return section >= 0 && section < rowCount() ? QVariant(wholeRow(section) + 1) : QVariant();
     return RowWindowModel::headerData(section, orientation, role);
 }
 

@@ -35,6 +35,8 @@ public:
     void setWindowStart(qint64 start);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const final;
+    // Vertical headers number the rows of the whole list from 1; everything else as the base.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
     void totalRowsChanged(qint64 total);
@@ -44,7 +46,9 @@ signals:
 protected:
     // Changes the length of the whole list. Rows that come into or leave the window are
     // announced with the usual insert and remove notifications; the window stays where it is
-    // unless the list ends before it.
+    // unless the list now ends inside it. Then it is pulled up until it is full again (or
+    // starts at the top): the rows above it come in as rows inserted at model row 0, so the
+    // rows that stay keep their persistent indexes and no windowMoved is sent.
     void setTotalRows(qint64 total);
     // For use between a subclass's beginResetModel and endResetModel: the list starts over
     // with `total` rows and the window at its top. Sends no notification of its own.
@@ -52,6 +56,9 @@ protected:
 
 private:
     int windowRows() const;
+    qint64 lastWindowStart() const;
+    void growTo(qint64 total);
+    void shrinkTo(qint64 total);
 
     qint64 m_totalRows = 0;
     qint64 m_windowStart = 0;
