@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kRowsMeasuredForWidth = 200;
 constexpr int kWidestColumn = 320;
+// Rows further down may hold longer values than the first page that the width is fitted to.
+constexpr int kNarrowestColumn = 72;
 constexpr int kElapsedRefreshMs = 100;
 
 // Only these exact prefixes mark a query; any other text is run as statements.
@@ -369,7 +371,7 @@ void ResultDelegate::fitColumnsToContents()
     m_tableView->resizeColumnsToContents();
     QHeaderView* header = m_tableView->horizontalHeader();
     for (int column = 0; column < header->count(); ++column)
-        header->resizeSection(column, std::min(header->sectionSize(column), kWidestColumn));
+        header->resizeSection(column, std::clamp(header->sectionSize(column), kNarrowestColumn, kWidestColumn));
 }
 
 bool ResultDelegate::hasSelectedTable() const

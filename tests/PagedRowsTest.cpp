@@ -8,6 +8,7 @@
 #include "db/SqlWorkerHost.h"
 #include "db/SqliteStatement.h"
 #include "util/MiscTool.h"
+#include "views/LongTableView.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -293,4 +294,28 @@ TEST_F(SqlWorkerTest, AnotherProgramCanCommitWhileATableIsShown)
         EXPECT_TRUE(QTest::qWaitFor([&] { return execOn(other.get(), QStringLiteral("INSERT INTO t VALUES (0)")) == SQLITE_OK; },
                                     5000));
     }
+}
+
+TEST_F(PagedRowsTest, TheLastRowOfATableLongerThanTheWindowIsOneKeyAway)
+{
+    makeFile(QStringLiteral("CREATE TABLE t(a);"
+                            "WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c WHERE x < 100000)"
+                            "  INSERT INTO t SELECT x FROM c"));
+    LongTableView view;
+    delegate.setTableView(&view);
+    model().setWindowCapacity(1000);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    show(QStringLiteral("t"));
+    ASSERT_EQ(model().totalRows(), 100000);
+
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model().index(2, 0)).center());
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    const QModelIndex current = view.currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(model().wholeRow(current.row()), 99999);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !current.data(ResultTableModel::PendingRole).toBool(); }, 20000));
+    EXPECT_EQ(current.data().toString(), QStringLiteral("100000"));
 }
