@@ -4,6 +4,7 @@
 #include "db/SqliteStatement.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
@@ -29,14 +30,14 @@ int countRows()
     return statement && sqlite3_step(statement.get()) == SQLITE_ROW ? sqlite3_column_int(statement.get(), 0) : 0;
 }
 
-void fillTable()
+void fillTable(int rowCount)
 {
     DB::exec(QStringLiteral("CREATE TABLE records(id INTEGER PRIMARY KEY, code TEXT, price REAL, note TEXT, amount INTEGER)"));
     DB::exec(QStringLiteral("BEGIN"));
     SqliteStatement insert =
         prepareStatement(DB::getDatabase(), QStringLiteral("INSERT INTO records VALUES (?1, ?2, ?3, ?4, ?5)"));
     QRandomGenerator random(20261212);
-    for (int id = 1; id <= kBenchRowCount; ++id) {
+    for (int id = 1; id <= rowCount; ++id) {
         const QByteArray code = QStringLiteral("C-%1").arg(random.bounded(100000)).toUtf8();
         const QByteArray note = longText(random).toUtf8();
         sqlite3_bind_int(insert.get(), 1, id);
@@ -56,18 +57,29 @@ void fillTable()
 
 }  // namespace
 
-QString benchDatabasePath()
+QString benchDatabasePath(int rows)
 {
-    return QString::fromUtf8(HERONDESK_BENCH_DB);
+    const QString folder = QFileInfo(QString::fromUtf8(HERONDESK_BENCH_DB)).absolutePath();
+    const QString size = rows >= 1'000'000 ? QStringLiteral("%1m").arg(rows / 1'000'000) : QStringLiteral("%1k").arg(rows / 1000);
+    return folder + QStringLiteral("/records-") + size + QStringLiteral(".sqlite3");
+}
+
+QString ensureBenchDatabase(int rows)
+{
+    const QString path = benchDatabasePath(rows);
+    DB::Connection browsed = DB::takeConnection();
+    if (DB::openDB(path) != SQLITE_OK || countRows() != rows) {
+        DB::closeDB();
+        QFile::remove(path);
+        DB::openDB(path);
+        fillTable(rows);
+    }
+    DB::closeDB();
+    DB::restoreConnection(std::move(browsed));
+    return path;
 }
 
 void openBenchDatabase()
 {
-    const QString path = benchDatabasePath();
-    if (DB::openDB(path) == SQLITE_OK && countRows() == kBenchRowCount)
-        return;
-    DB::closeDB();
-    QFile::remove(path);
-    DB::openDB(path);
-    fillTable();
+    DB::openDB(ensureBenchDatabase(kBenchRowCount));
 }

@@ -240,16 +240,27 @@ void SqlWorker::scheduleCount(quint64 ticket)
 void SqlWorker::countStep(quint64 ticket)
 {
     m_countScheduled = false;
-    if (ticket != m_sourceTicket || !m_source || !isCurrent(ticket) || m_stoppedTicket.load() >= ticket)
+    if (ticket != m_sourceTicket || !m_source || !isCurrent(ticket))
         return;
+    if (m_stoppedTicket.load() >= ticket) {
+        m_source->suspend();
+        emit countFailed(ticket, m_countedSoFar, SQLITE_INTERRUPT, kInterrupted);
+        return;
+    }
     beginJob(true, ticket);
     const RowSource::CountProgress progress = m_source->countMore(kCountStepRows);
     endJob();
+    m_countedSoFar = progress.counted;
     if (!progress.outcome.ok()) {
         emit countFailed(ticket, progress.counted, progress.outcome.code, progress.outcome.message);
         return;
     }
-    emit rowsCounted(ticket, progress.counted, progress.complete);
+    // The window hears of the count now and then, not after every step: each report makes it
+    // lay out the table again.
+    if (progress.complete || !m_countReported.isValid() || m_countReported.elapsed() >= kCountReportMs) {
+        m_countReported.start();
+        emit rowsCounted(ticket, progress.counted, progress.complete);
+    }
     if (progress.complete)
         m_idleRelease->start();
     else
@@ -264,6 +275,8 @@ bool SqlWorker::isCurrent(quint64 ticket) const
 void SqlWorker::dropSource()
 {
     m_source.reset();
+    m_countedSoFar = 0;
+    m_countReported.invalidate();
     m_sourceTicket = 0;
     m_waitingPages.clear();
 }

@@ -3,6 +3,7 @@
 #include "db/RowPage.h"
 #include "db/SqliteConnection.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
 #include <QTimer>
@@ -31,6 +32,7 @@ public:
     static constexpr int kMaxWaitingPages = 8;
     // A cursor left open holds a read lock; after this long without a request it is let go.
     static constexpr int kIdleReleaseMs = 250;
+    static constexpr int kCountReportMs = 100;
 
     explicit SqlWorker(QObject* parent = nullptr);
     ~SqlWorker() override;
@@ -93,6 +95,8 @@ private:
     QList<qint64> m_waitingPages;  // the latest request last
     bool m_serveScheduled = false;
     bool m_countScheduled = false;
+    qint64 m_countedSoFar = 0;
+    QElapsedTimer m_countReported;
     QTimer* m_idleRelease;  // child: moves to the worker's thread with it
 
     std::atomic<quint64> m_latestTicket{0};

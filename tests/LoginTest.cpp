@@ -5,10 +5,12 @@
 #include "app/AppDelegate.h"
 #include "app/MainInterface.h"
 #include "browser/ResultDelegate.h"
+#include "browser/ResultTableModel.h"
 #include "db/DB.h"
 #include "ui_LoginWindow.h"
 #include "ui_MainWindow.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -164,4 +166,43 @@ TEST_F(LoginTest, ClosingTheMainWindowEndsTheApplicationAndClosesTheDatabase)
     EXPECT_EQ(lastWindowClosed.count(), 1);
     EXPECT_EQ(DB::getDatabase(), nullptr) << "ending the application closes the connection";
     interface->appDelegate()->applicationWillTerminate();  // with nothing open it does nothing
+}
+
+TEST_F(LoginTest, ALoginWhileAStatementRunsLeavesTheStatementItsConnection)
+{
+    const QString path = pathInHome(QStringLiteral("busy.sqlite3"));
+    ASSERT_EQ(DB::openDB(path), SQLITE_OK);
+    ASSERT_EQ(DB::exec(QStringLiteral("CREATE TABLE notes(a)")), SQLITE_OK);
+    prompter.files.append(path);
+    interface->mainForm().actionOpen->trigger();
+    interface->mainForm().naviTableView->selectRow(1);
+    ResultDelegate& results = *interface->resultDelegate();
+    ASSERT_TRUE(waitUntilIdle(results));
+
+    // The last statement never ends: the transaction before it stays open on the worker's connection.
+    interface->mainForm().textView->setPlainText(QStringLiteral(
+        "BEGIN; INSERT INTO notes VALUES ('in the transaction');"
+        "WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
+    results.execAction();
+    // The insert has run once another connection can no longer start a write.
+    sqlite3* probe = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &probe);
+    const DB::Connection probeConnection(probe);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const bool refused = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+        sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+        return refused;
+    }, 20000));
+
+    logIn(QStringLiteral("root"), QStringLiteral("wisp"));
+    EXPECT_FALSE(interface->loginWindow()->isVisible()) << "the login went through";
+    EXPECT_TRUE(results.isRunning());
+
+    LogCapture quiet;
+    results.stopAction();
+    ASSERT_TRUE(waitUntilIdle(results));
+    interface->mainForm().textView->setPlainText(QStringLiteral("SELECT * FROM notes"));
+    results.execAction();
+    ASSERT_TRUE(waitUntilIdle(results));
+    EXPECT_EQ(allCells(*results.model()), QList<QStringList>{{QStringLiteral("in the transaction")}});
 }

@@ -1,0 +1,271 @@
+// Times the application's window on tables of 10 thousand, 1 million and 10 million rows:
+// selecting the entry until the first rows are painted, jumping to the last row until it
+// is painted, the memory held after visiting the start, middle and end of a table, and how
+// promptly the window answers while a statement runs and how soon Stop ends it. Sizes are
+// timed side by side in each round, so every ratio compares runs under the same load.
+
+#include "BenchDatabase.h"
+#include "app/MainInterface.h"
+#include "browser/ResultDelegate.h"
+#include "browser/ResultTableModel.h"
+#include "ui_MainWindow.h"
+#include "util/Prompter.h"
+#include "views/LongTableView.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSizes[] = {kSmallRowCount, kBenchRowCount, kHugeRowCount};
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double residentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Answers the open dialog with the benchmark files in turn; asks nothing else.
+class BenchPrompter final : public Prompter
+{
+public:
+    std::vector<QString> files;
+    std::optional<QString> chooseFile(QWidget*) override
+    {
+        if (files.empty())
+            return std::nullopt;
+        QString file = files.front();
+        files.erase(files.begin());
+        return file;
+    }
+    void inform(QWidget*, const QString&, const QString&) override {}
+    bool confirm(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return false; }
+};
+
+// The main window with the sample and the three benchmark files listed after it.
+class Browser
+{
+public:
+    Browser()
+    {
+        for (const int rows : kSizes)
+            m_prompter.files.push_back(ensureBenchDatabase(rows));
+        m_interface = std::make_unique<MainInterface>(m_prompter);
+        m_interface->mainWindow()->resize(1100, 700);
+        m_interface->mainWindow()->show();
+        for (size_t file = 0; file < std::size(kSizes); ++file)
+            form().actionOpen->trigger();
+    }
+
+    const Ui::MainWindow& form() const { return m_interface->mainForm(); }
+    ResultDelegate& results() const { return *m_interface->resultDelegate(); }
+    ResultTableModel& model() const { return *results().model(); }
+    LongTableView& view() const { return *form().resultTableView; }
+
+    // Processes events as they come until the condition holds.
+    static bool spinUntil(const std::function<bool()>& condition)
+    {
+        QTimer wakeUp;  // the condition may turn without an event of its own
+        wakeUp.start(5);
+        const Clock::time_point start = Clock::now();
+        while (!condition()) {
+            if (millisecondsSince(start) > 120'000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+
+    void selectEntry(int row) const { form().naviTableView->selectRow(row); }
+    static int rowOf(int size) { return int(std::find(std::begin(kSizes), std::end(kSizes), size) - kSizes) + 1; }
+
+    // Selects the file's entry and waits until its first rows are painted; milliseconds.
+    double showFirstRows(int size) const
+    {
+        selectEntry(0);  // the sample: whatever the big file showed goes first
+        spinUntil([&] { return !results().isRunning(); });
+        const Clock::time_point start = Clock::now();
+        selectEntry(rowOf(size));
+        spinUntil([&] { return !results().isRunning() && visibleRowsArrived(); });
+        view().viewport()->repaint();
+        return millisecondsSince(start);
+    }
+
+    bool visibleRowsArrived() const
+    {
+        const int top = view().rowAt(0);
+        if (top < 0 || model().columnCount() == 0)
+            return false;
+        const int bottom = view().rowAt(view().viewport()->height() - 1);
+        for (int row = top; row <= (bottom < 0 ? model().rowCount() - 1 : bottom); ++row) {
+            if (model().index(row, 0).data(ResultTableModel::PendingRole).toBool())
+                return false;
+        }
+        return true;
+    }
+
+    void waitForCount() const { spinUntil([&] { return !results().isRunning() && !results().isCounting(); }); }
+
+    // Ctrl+End until the last row is painted; milliseconds.
+    double jumpToLastRow() const
+    {
+        QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+        QCoreApplication::sendEvent(&view(), &home);
+        spinUntil([&] { return visibleRowsArrived(); });
+        const Clock::time_point start = Clock::now();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(&view(), &end);
+        spinUntil([&] { return visibleRowsArrived(); });
+        view().viewport()->repaint();
+        return millisecondsSince(start);
+    }
+
+    void visitMiddle() const
+    {
+        QScrollBar* bar = view().findChild<QScrollBar*>(QStringLiteral("wholeTableScrollBar"));
+        bar->setValue(bar->maximum() / 2);
+        spinUntil([&] { return visibleRowsArrived(); });
+        view().viewport()->repaint();
+    }
+
+private:
+    BenchPrompter m_prompter;
+    std::unique_ptr<MainInterface> m_interface;
+};
+
+void BM_FirstRowsPainted(benchmark::State& state)
+{
+    Browser browser;
+    std::map<int, std::vector<double>> times;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (const int size : kSizes)
+            times[size].push_back(browser.showFirstRows(size));
+        ratios.push_back(times[kHugeRowCount].back() / times[kSmallRowCount].back());
+        state.SetIterationTime(times[kHugeRowCount].back() / 1000.0);
+    }
+    state.counters["ms_10k"] = median(times[kSmallRowCount]);
+    state.counters["ms_1m"] = median(times[kBenchRowCount]);
+    state.counters["ms_10m"] = median(times[kHugeRowCount]);
+    state.counters["ratio_10m_10k"] = median(ratios);
+}
+
+void BM_JumpToLastRowPainted(benchmark::State& state)
+{
+    Browser browser;
+    std::map<int, std::vector<double>> times;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (const int size : kSizes) {
+            browser.showFirstRows(size);
+            browser.waitForCount();
+            times[size].push_back(browser.jumpToLastRow());
+        }
+        ratios.push_back(times[kHugeRowCount].back() / times[kSmallRowCount].back());
+        state.SetIterationTime(times[kHugeRowCount].back() / 1000.0);
+    }
+    state.counters["ms_10k"] = median(times[kSmallRowCount]);
+    state.counters["ms_1m"] = median(times[kBenchRowCount]);
+    state.counters["ms_10m"] = median(times[kHugeRowCount]);
+    state.counters["ratio_10m_10k"] = median(ratios);
+}
+
+// Resident memory after visiting the start, the middle and the end of each table in turn.
+void BM_MemoryAfterVisits(benchmark::State& state)
+{
+    Browser browser;
+    std::map<int, double> resident;
+    for (auto _ : state) {
+        for (const int size : kSizes) {
+            browser.showFirstRows(size);
+            browser.waitForCount();
+            browser.visitMiddle();
+            browser.jumpToLastRow();
+            malloc_trim(0);
+            resident[size] = residentMegabytes();
+        }
+        state.SetIterationTime(1);
+    }
+    state.counters["rss_MB_10k"] = resident[kSmallRowCount];
+    state.counters["rss_MB_1m"] = resident[kBenchRowCount];
+    state.counters["rss_MB_10m"] = resident[kHugeRowCount];
+    state.counters["rss_MB_10m_minus_10k"] = resident[kHugeRowCount] - resident[kSmallRowCount];
+}
+
+// While a statement that never ends runs, events posted to the window every 20 ms are timed
+// from posting to handling; then Stop is timed until the window hears the statement ended.
+void BM_WindowWhileAStatementRuns(benchmark::State& state)
+{
+    Browser browser;
+    browser.showFirstRows(kBenchRowCount);
+    std::vector<double> latencies;
+    std::vector<double> stops;
+    for (auto _ : state) {
+        browser.form().textView->setPlainText(QStringLiteral(
+            "WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
+        browser.results().execAction();
+        const Clock::time_point runStart = Clock::now();
+        while (millisecondsSince(runStart) < 2000) {
+            const Clock::time_point posted = Clock::now();
+            bool handled = false;
+            QMetaObject::invokeMethod(
+                qApp, [&] { latencies.push_back(millisecondsSince(posted)); handled = true; }, Qt::QueuedConnection);
+            Browser::spinUntil([&] { return handled; });
+            QTimer pause;
+            pause.setSingleShot(true);
+            pause.start(20);
+            Browser::spinUntil([&] { return !pause.isActive(); });
+        }
+        if (!browser.results().isRunning())
+            state.SkipWithError("the statement ended by itself");
+        const Clock::time_point stopAt = Clock::now();
+        browser.results().stopAction();
+        Browser::spinUntil([&] { return !browser.results().isRunning(); });
+        stops.push_back(millisecondsSince(stopAt));
+        state.SetIterationTime(stops.back() / 1000.0);
+        browser.waitForCount();  // the table shown afresh after the stop is not timed
+    }
+    state.counters["event_ms_median"] = median(latencies);
+    state.counters["event_ms_max"] = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+    state.counters["stop_ms_median"] = median(stops);
+    state.counters["stop_ms_max"] = stops.empty() ? 0 : *std::max_element(stops.begin(), stops.end());
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstRowsPainted)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+BENCHMARK(BM_JumpToLastRowPainted)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_MemoryAfterVisits)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_WindowWhileAStatementRuns)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
