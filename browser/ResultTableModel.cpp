@@ -148,15 +148,13 @@ void ResultTableModel::clear()
 
 QString ResultTableModel::shownText(const QString& value)
 {
-    qsizetype end = std::min<qsizetype>(value.size(), RowSource::kCellPrefix);
-    for (qsizetype position = 0; position < end; ++position) {
-        const QChar character = value[position];
-        if (character == u'\n' || character == u'\r') {
-            end = position;
-            break;
-        }
+    const QString prefix = RowSource::prefixOf(value);
+    qsizetype lineEnd = prefix.size();
+    for (const char16_t lineBreak : {u'\n', u'\r'}) {
+        if (const qsizetype at = prefix.indexOf(QChar(lineBreak)); at >= 0)
+            lineEnd = std::min(lineEnd, at);
     }
-    return end == value.size() ? value : value.left(end);
+    return prefix.left(lineEnd);
 }
 
 int ResultTableModel::columnCount(const QModelIndex& parent) const

@@ -5,41 +5,48 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
 
-// A BLOB cut at kCellPrefix bytes may end inside a character; the cut goes before it.
-QByteArrayView withoutCutCharacter(QByteArrayView bytes)
+// The bytes of at most kCellPrefix characters: a value cut there may end inside a
+// character, and the cut goes before it.
+QByteArrayView prefixBytes(QByteArrayView bytes)
 {
-    qsizetype end = bytes.size();
+    constexpr qsizetype kMostBytes = qsizetype(RowSource::kCellPrefix) * 4;  // UTF-8 takes up to 4 a character
+    if (bytes.size() <= RowSource::kCellPrefix)
+        return bytes;
+    qsizetype end = std::min(bytes.size(), kMostBytes);
+    if (end == bytes.size())
+        return bytes;
     qsizetype continuation = 0;
     while (end > 0 && (quint8(bytes[end - 1]) & 0xC0) == 0x80 && continuation < 3) {
         --end;
         ++continuation;
     }
     if (end == 0)
-        return bytes;
+        return bytes.first(std::min(bytes.size(), kMostBytes));
     const quint8 lead = quint8(bytes[end - 1]);
     const qsizetype needed = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    return needed > continuation ? bytes.first(end - 1) : bytes;
+    return bytes.first(needed > continuation ? end - 1 : end + continuation);
 }
 
 // The cell text as the table has always shown it: the value's text when it is valid UTF-8
-// (empty otherwise), with percent escapes decoded where they can be.
-QString cellText(sqlite3_stmt* statement, int column, int type)
+// (empty otherwise), with percent escapes decoded where they can be; at most kCellPrefix
+// characters of it, however long the value.
+QString cellText(sqlite3_stmt* statement, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     if (!text)
         return {};
-    QByteArrayView bytes(text, sqlite3_column_bytes(statement, column));
-    if (type == SQLITE_BLOB && bytes.size() >= RowSource::kCellPrefix)
-        bytes = withoutCutCharacter(bytes);
+    const QByteArrayView bytes = prefixBytes(QByteArrayView(text, sqlite3_column_bytes(statement, column)));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString decoded = decoder.decode(bytes);
     if (decoder.hasError())
         return QLatin1StringView("");
-    return MiscTool::decodeFromUTF8(decoded).value_or(decoded);
+    return RowSource::prefixOf(MiscTool::decodeFromUTF8(decoded).value_or(decoded));
 }
 
 }  // namespace
@@ -73,6 +80,14 @@ RowSource::Outcome RowSource::failure(int code) const
     return {code, MiscTool::getNSString(m_connection ? sqlite3_errmsg(m_connection) : sqlite3_errstr(code))};
 }
 
+QString RowSource::prefixOf(const QString& text)
+{
+    qsizetype position = 0;
+    for (qsizetype kept = 0; kept < kCellPrefix && position < text.size(); ++kept)
+        position += text[position].isHighSurrogate() && position + 1 < text.size() ? 2 : 1;
+    return position == text.size() ? text : text.left(position);
+}
+
 QString RowSource::cellExpression(const QString& column)
 {
     // typeof() reads no value; substr() keeps SQLite from handing over more than the prefix.
@@ -86,6 +101,6 @@ void RowSource::appendRow(sqlite3_stmt* statement, int columnCount, RowPage& row
     for (int column = 0; column < columnCount; ++column) {
         const int type = column < yielded ? sqlite3_column_type(statement, column) : SQLITE_NULL;
         rows.types.append(char(type));
-        rows.cells.append(type == SQLITE_NULL ? QString() : cellText(statement, column, type));
+        rows.cells.append(type == SQLITE_NULL ? QString() : cellText(statement, column));
     }
 }

@@ -32,6 +32,10 @@ public:
         Outcome outcome;
     };
 
+    // The first kCellPrefix characters of the text, counted as SQLite's substr() counts them:
+    // a character outside the Basic Multilingual Plane is one, not two.
+    static QString prefixOf(const QString& text);
+
     explicit RowSource(sqlite3* connection);
     virtual ~RowSource();
     Q_DISABLE_COPY_MOVE(RowSource)

@@ -319,3 +319,21 @@ TEST_F(PagedRowsTest, TheLastRowOfATableLongerThanTheWindowIsOneKeyAway)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !current.data(ResultTableModel::PendingRole).toBool(); }, 20000));
     EXPECT_EQ(current.data().toString(), QStringLiteral("100000"));
 }
+
+TEST_F(PagedRowsTest, AHugeValueShowsItsFirstCharactersInTablesAndQueries)
+{
+    // 'a' and an emoji take five bytes: a cut by bytes would fall inside the emoji.
+    makeFile(QStringLiteral("CREATE TABLE t(v); INSERT INTO t VALUES (replace(printf('%.100000c', 'x'), 'x', 'a😀'))"));
+    QString expected;
+    for (int pair = 0; pair < RowSource::kCellPrefix / 2; ++pair)
+        expected += QStringLiteral("a😀");
+    QPlainTextEdit console;
+    delegate.setTextView(&console);
+
+    show(QStringLiteral("t"));
+    EXPECT_EQ(allCells(model()), Rows{{expected}}) << "a table";
+    console.setPlainText(QStringLiteral("SELECT v FROM t"));
+    delegate.execAction();
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    EXPECT_EQ(allCells(model()), Rows{{expected}}) << "a query";
+}
