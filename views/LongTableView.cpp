@@ -11,10 +11,13 @@
 #include <limits>
 
 LongTableView::LongTableView(QWidget* parent)
-    : HoverTableView(parent), m_wholeListBar(new QScrollBar(Qt::Vertical, this))
+    : HoverTableView(parent), m_wholeListBar(new QScrollBar(Qt::Vertical, this)), m_cornerSpacer(new QWidget(this))
 {
     m_wholeListBar->setObjectName(QStringLiteral("wholeTableScrollBar"));
     m_wholeListBar->hide();
+    // Keeps the horizontal bar out of the corner below the whole-list bar, as Qt does for its own.
+    addScrollBarWidget(m_cornerSpacer, isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
+    m_cornerSpacer->hide();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LongTableView::followNativeScrolling);
     connect(m_wholeListBar, &QScrollBar::valueChanged, this, &LongTableView::scrollToWholeListBarValue);
 }
@@ -119,8 +122,10 @@ void LongTableView::useWholeListScrolling(bool use)
         setVerticalScrollMode(m_savedVerticalScrollMode);
         setVerticalScrollBarPolicy(m_savedVerticalPolicy);
     }
-    if (!use)
+    if (!use) {
         m_wholeListBar->hide();
+        m_cornerSpacer->hide();
+    }
 }
 
 int LongTableView::rowsThatFit() const
@@ -152,6 +157,8 @@ void LongTableView::updateWholeListBar()
     }
     syncWholeListBarValue();
     m_wholeListBar->setVisible(lastTop > 0);
+    m_cornerSpacer->setFixedWidth(m_wholeListBar->sizeHint().width());
+    m_cornerSpacer->setVisible(lastTop > 0);
 }
 
 void LongTableView::syncWholeListBarValue()

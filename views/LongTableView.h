@@ -58,6 +58,7 @@ private:
     QPointer<RowWindowModel> m_windowModel;
     QList<QMetaObject::Connection> m_windowModelConnections;
     QScrollBar* m_wholeListBar = nullptr;
+    QWidget* m_cornerSpacer = nullptr;
     qint64 m_rowsPerBarUnit = 1;
     // Set while the view moves its scroll bars itself, so that neither echoes the other.
     bool m_adjusting = false;
