@@ -37,7 +37,9 @@ void SqlWorkerHost::openFile(const QString& path)
 
 void SqlWorkerHost::closeFile()
 {
-    nextReadTicket();  // ends the read that is shown
+    // Whatever runs on the file is given up with it, as closing the connection would.
+    nextReadTicket();
+    stop();
     QMetaObject::invokeMethod(m_worker, &SqlWorker::closeFile, Qt::QueuedConnection);
 }
 

@@ -23,6 +23,7 @@ public:
     Q_DISABLE_COPY_MOVE(SqlWorkerHost)
 
     void openFile(const QString& path);
+    // Lets the file go; a statement or read still running on it is stopped.
     void closeFile();
     // Each read replaces the one before and returns the ticket its results carry.
     quint64 browse(const QString& table);

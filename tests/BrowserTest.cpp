@@ -251,6 +251,25 @@ TEST_F(BrowserTest, SwitchingEntriesClosesTheFirstFileBeforeOpeningTheSecond)
     EXPECT_EQ(SecurityScope::openCount(), 1);
 }
 
+TEST_F(BrowserTest, SelectingAnotherEntryStopsAStatementThatRunsOnTheFirst)
+{
+    const QString first = makeDatabase(pathInHome(QStringLiteral("first.sqlite3")), QStringLiteral("CREATE TABLE f(a)"));
+    const QString second = makeDatabase(pathInHome(QStringLiteral("second.sqlite3")),
+                                        QStringLiteral("CREATE TABLE s(b); INSERT INTO s VALUES ('here')"));
+    openFile(first);
+    openFile(second);
+    select(1);
+    form().textView->setPlainText(
+        QStringLiteral("WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
+    LogCapture quiet;
+    QTest::mouseClick(form().execButton, Qt::LeftButton);
+
+    select(2);
+    EXPECT_EQ(popUpItems(), QStringList{QStringLiteral("s")});
+    ASSERT_EQ(resultModel()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("here"));
+}
+
 TEST_F(BrowserTest, AnEntryWhoseFileIsGoneOpensNothing)
 {
     const QString kept = makeDatabase(pathInHome(QStringLiteral("kept.sqlite3")), QStringLiteral("CREATE TABLE k(a)"));
