@@ -165,14 +165,16 @@ private:
     std::unique_ptr<MainInterface> m_interface;
 };
 
-void BM_FirstRowsPainted(benchmark::State& state)
+// Times one step on each table size in every round and reports the medians and the ratio
+// of the largest table's time to the smallest's.
+void timeEachSize(benchmark::State& state, const std::function<double(const Browser&, int)>& timedStep)
 {
     Browser browser;
     std::map<int, std::vector<double>> times;
     std::vector<double> ratios;
     for (auto _ : state) {
         for (const int size : kSizes)
-            times[size].push_back(browser.showFirstRows(size));
+            times[size].push_back(timedStep(browser, size));
         ratios.push_back(times[kHugeRowCount].back() / times[kSmallRowCount].back());
         state.SetIterationTime(times[kHugeRowCount].back() / 1000.0);
     }
@@ -182,24 +184,18 @@ void BM_FirstRowsPainted(benchmark::State& state)
     state.counters["ratio_10m_10k"] = median(ratios);
 }
 
+void BM_FirstRowsPainted(benchmark::State& state)
+{
+    timeEachSize(state, [](const Browser& browser, int size) { return browser.showFirstRows(size); });
+}
+
 void BM_JumpToLastRowPainted(benchmark::State& state)
 {
-    Browser browser;
-    std::map<int, std::vector<double>> times;
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        for (const int size : kSizes) {
-            browser.showFirstRows(size);
-            browser.waitForCount();
-            times[size].push_back(browser.jumpToLastRow());
-        }
-        ratios.push_back(times[kHugeRowCount].back() / times[kSmallRowCount].back());
-        state.SetIterationTime(times[kHugeRowCount].back() / 1000.0);
-    }
-    state.counters["ms_10k"] = median(times[kSmallRowCount]);
-    state.counters["ms_1m"] = median(times[kBenchRowCount]);
-    state.counters["ms_10m"] = median(times[kHugeRowCount]);
-    state.counters["ratio_10m_10k"] = median(ratios);
+    timeEachSize(state, [](const Browser& browser, int size) {
+        browser.showFirstRows(size);
+        browser.waitForCount();
+        return browser.jumpToLastRow();
+    });
 }
 
 // Resident memory after visiting the start, the middle and the end of each table in turn.

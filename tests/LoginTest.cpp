@@ -45,6 +45,18 @@ protected:
         QTest::mouseClick(interface->loginForm().loginButton, Qt::LeftButton);
     }
 
+    // Lists a new database with a table `notes`, selects it and waits until it is shown.
+    void browseNewDatabase(const QString& name)
+    {
+        const QString path = pathInHome(name);
+        ASSERT_EQ(DB::openDB(path), SQLITE_OK);
+        ASSERT_EQ(DB::exec(QStringLiteral("CREATE TABLE notes(a)")), SQLITE_OK);
+        prompter.files.append(path);
+        interface->mainForm().actionOpen->trigger();
+        interface->mainForm().naviTableView->selectRow(1);
+        ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    }
+
     bool shaken() const { return interface->loginWindow()->findChild<QVariantAnimation*>(QStringLiteral("frame")); }
 
     ScriptedPrompter prompter;
@@ -125,12 +137,7 @@ TEST_F(LoginTest, AnAccountWhoseNameHoldsAQuoteCanLogIn)
 TEST_F(LoginTest, TheBrowsersDatabaseIsStillOpenAfterALogin)
 {
     const QString path = pathInHome(QStringLiteral("mine.sqlite3"));
-    ASSERT_EQ(DB::openDB(path), SQLITE_OK);
-    ASSERT_EQ(DB::exec(QStringLiteral("CREATE TABLE notes(a)")), SQLITE_OK);
-    prompter.files.append(path);
-    interface->mainForm().actionOpen->trigger();
-    interface->mainForm().naviTableView->selectRow(1);
-    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    browseNewDatabase(QStringLiteral("mine.sqlite3"));
 
     logIn(QStringLiteral("root"), QStringLiteral("wisp"));
     logIn(QStringLiteral("root"), QStringLiteral("wrong"));
@@ -171,13 +178,8 @@ TEST_F(LoginTest, ClosingTheMainWindowEndsTheApplicationAndClosesTheDatabase)
 TEST_F(LoginTest, ALoginWhileAStatementRunsLeavesTheStatementItsConnection)
 {
     const QString path = pathInHome(QStringLiteral("busy.sqlite3"));
-    ASSERT_EQ(DB::openDB(path), SQLITE_OK);
-    ASSERT_EQ(DB::exec(QStringLiteral("CREATE TABLE notes(a)")), SQLITE_OK);
-    prompter.files.append(path);
-    interface->mainForm().actionOpen->trigger();
-    interface->mainForm().naviTableView->selectRow(1);
+    browseNewDatabase(QStringLiteral("busy.sqlite3"));
     ResultDelegate& results = *interface->resultDelegate();
-    ASSERT_TRUE(waitUntilIdle(results));
 
     // The last statement never ends: the transaction before it stays open on the worker's connection.
     interface->mainForm().textView->setPlainText(QStringLiteral(
