@@ -22,8 +22,9 @@ KeysetSource::KeysetSource(sqlite3* connection, const QString& table, const QStr
                     QStringLiteral(" LIMIT %1").arg(kPageRows);
     const QString selectKeys = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + from;
     m_countSql = selectKeys + order + QStringLiteral(" LIMIT ?%1").arg(key.size() + 1);
-    m_countFromSql =
-        selectKeys + QStringLiteral(" WHERE ") + keyCondition(false) + order + QStringLiteral(" LIMIT ?%1").arg(key.size() + 1);
+    const QString limit = QStringLiteral(" LIMIT ?%1").arg(key.size() + 1);
+    m_countFromSql = selectKeys + QStringLiteral(" WHERE ") + keyCondition(false) + order + limit;
+    m_countFromPageStartSql = selectKeys + QStringLiteral(" WHERE ") + keyCondition(true) + order + limit;
 }
 
 KeysetSource::~KeysetSource() = default;
@@ -55,35 +56,48 @@ RowSource::CountProgress KeysetSource::countMore(int budget)
 {
     if (m_countComplete)
         return {m_counted, true, {SQLITE_DONE, {}}};
-    const bool fromStart = m_lastCounted.empty();
-    const SqliteStatement statement = prepareStatement(connection(), fromStart ? m_countSql : m_countFromSql);
+    const SqliteStatement statement = prepareStatement(connection(), countSql());
     if (!statement)
         return {m_counted, false, failure(sqlite3_errcode(connection()))};
-    if (!fromStart)
+    if (m_resumeAtLastPage)
+        bindKey(statement.get(), m_pageStarts.back());
+    else if (!m_lastCounted.empty())
         bindKey(statement.get(), m_lastCounted);
     sqlite3_bind_int(statement.get(), int(m_key.size()) + 1, budget);
-    // A step that fails keeps nothing, so that the next one can start again from the same key;
-    // it reports how far it came.
-    const qint64 countedBefore = m_counted;
-    const size_t pageStartsBefore = m_pageStarts.size();
     int stepped = 0;
     int result = SQLITE_ROW;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        if (m_counted % kPageRows == 0)
+        if (m_counted % kPageRows == 0 && m_counted / kPageRows == qint64(m_pageStarts.size()))
             m_pageStarts.push_back(keyOf(statement.get(), 0, m_key.size()));
         ++m_counted;
         // The next step goes on after the last key of a full step; a short step ends the count.
         if (++stepped == budget)
             m_lastCounted = keyOf(statement.get(), 0, m_key.size());
     }
-    if (result != SQLITE_DONE) {
-        const qint64 reached = m_counted;
-        m_counted = countedBefore;
-        m_pageStarts.resize(pageStartsBefore);
-        return {reached, false, failure(result)};
-    }
+    if (result != SQLITE_DONE)
+        return {resumeAfterFailure(), false, failure(result)};
+    m_resumeAtLastPage = false;
     m_countComplete = stepped < budget;
     return {m_counted, m_countComplete, {SQLITE_DONE, {}}};
+}
+
+QString KeysetSource::countSql() const
+{
+    if (m_resumeAtLastPage)
+        return m_countFromPageStartSql;
+    return m_lastCounted.empty() ? m_countSql : m_countFromSql;
+}
+
+qint64 KeysetSource::resumeAfterFailure()
+{
+    // Every page whose first key was noted can be read, up to where the step failed (a
+    // page holding a damaged part fails when it is read, and says so). The next step
+    // counts the last noted page again, from its first key on.
+    const qint64 reached = m_counted;
+    m_lastCounted.clear();
+    m_resumeAtLastPage = !m_pageStarts.empty();
+    m_counted = m_resumeAtLastPage ? qint64(m_pageStarts.size() - 1) * kPageRows : 0;
+    return reached;
 }
 
 void KeysetSource::suspend()

@@ -38,6 +38,9 @@ private:
     QString keyCondition(bool inclusive) const;
     QString keyCondition(qsizetype from, bool inclusive) const;
     QString orderBy() const;
+    QString countSql() const;
+    // Goes back to the last page whose first key is noted; returns how far the step came.
+    qint64 resumeAfterFailure();
     QString keyTerm(const TableInfo::KeyColumn& column) const;
     static KeyValues keyOf(sqlite3_stmt* statement, int firstColumn, qsizetype keyColumns);
     static void bindKey(sqlite3_stmt* statement, const KeyValues& key);
@@ -49,8 +52,10 @@ private:
     QString m_pageFromSql;   // from a noted key on
     QString m_countSql;      // keys from the start
     QString m_countFromSql;  // keys after the last one counted
+    QString m_countFromPageStartSql;  // keys from a page's first one on
     std::vector<KeyValues> m_pageStarts;  // the key of the first row of each page counted
     KeyValues m_lastCounted;
+    bool m_resumeAtLastPage = false;  // after a failed step: count the last noted page again
     qint64 m_counted = 0;
     bool m_countComplete = false;
 };

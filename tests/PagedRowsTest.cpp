@@ -244,9 +244,25 @@ TEST_F(SqlWorkerTest, ADamagedPageIsAnErrorAndNeverTheEndOfTheTable)
         ASSERT_TRUE(countFailed.wait(20000));
         EXPECT_EQ(countFailed.last().at(0).toULongLong(), ticket);
         EXPECT_EQ(countFailed.last().at(2).toInt() & 0xFF, SQLITE_CORRUPT);
-        EXPECT_GT(countFailed.last().at(1).toLongLong(), RowSource::kPageRows) << "rows before the damage count";
+        const qint64 reached = countFailed.last().at(1).toLongLong();
+        EXPECT_GT(reached, RowSource::kPageRows) << "rows before the damage count";
         for (const QList<QVariant>& progress : counted)
             EXPECT_FALSE(progress.at(2).toBool()) << "never reported as complete";
+
+        // Every page up to there is read, or fails because of the damage it holds.
+        const qint64 pages = (reached + RowSource::kPageRows - 1) / RowSource::kPageRows;
+        pageRead.clear();
+        pageFailed.clear();
+        for (qint64 page = 0; page < pages; ++page) {
+            host.readPage(ticket, page);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pageRead.size() + pageFailed.size() == page + 1; }, 20000));
+        }
+        qint64 rowsRead = 0;
+        for (const QList<QVariant>& page : pageRead)
+            rowsRead += page.at(1).value<RowPage>().rowCount();
+        EXPECT_GE(rowsRead + qint64(pageFailed.size()) * RowSource::kPageRows, reached);
+        for (const QList<QVariant>& failure : pageFailed)
+            EXPECT_EQ(failure.at(2).toInt() & 0xFF, SQLITE_CORRUPT) << qPrintable(failure.at(3).toString());
     }
 }
 
