@@ -216,6 +216,9 @@ void ResultDelegate::clearAll()
     if (m_tablesPopUpButton)
         m_tablesPopUpButton->clear();
     m_model->removeAllColumns();
+    setStatus(QString());
+    if (m_rowCountLabel)
+        m_rowCountLabel->clear();
 }
 
 void ResultDelegate::updateTableView()

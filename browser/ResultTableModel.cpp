@@ -174,17 +174,17 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const
             want(pageOfRow(row));
             return kPlaceholder;
         }
+        if (isUnread(row, page))
+            return kPlaceholder;
         const qsizetype rowInPage = row - page->first;
-        if (rowInPage >= page->rowCount() || index.column() >= page->columnCount)
-            return QString();
-        return shownText(page->cell(rowInPage, index.column()));
+        return index.column() < page->columnCount ? shownText(page->cell(rowInPage, index.column())) : QString();
     }
     case PendingRole:
         return page == nullptr;
     case Qt::ForegroundRole:
-        if (page)
-            return {};
-        return m_failedPages.contains(pageOfRow(row)) ? kUnreadColor : kPlaceholderColor;
+        if (!page)
+            return m_failedPages.contains(pageOfRow(row)) ? kUnreadColor : kPlaceholderColor;
+        return isUnread(row, page) ? QVariant(kUnreadColor) : QVariant();
     case Qt::FontRole:
         return m_cellFont;
     default:
@@ -207,6 +207,12 @@ Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const
 bool ResultTableModel::holds(const QModelIndex& index) const
 {
     return index.isValid() && index.model() == this && index.row() < rowCount() && index.column() < m_columns.size();
+}
+
+bool ResultTableModel::isUnread(qint64 row, const RowPage* page) const
+{
+    // A page that failed part-way holds the rows before the failure; the rest could not be read.
+    return row - page->first >= page->rowCount() && m_failedPages.contains(pageOfRow(row));
 }
 
 const RowPage* ResultTableModel::pageOf(qint64 row) const

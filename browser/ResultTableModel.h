@@ -40,8 +40,8 @@ public:
     void showNoRows(quint64 ticket, const QStringList& columns);
     void addPage(quint64 ticket, const RowPage& page);
     void forgetPage(quint64 ticket, qint64 page);  // it will not come: it may be asked for again
-    // The page could not be read: its rows show as unread and it is not asked for again
-    // until the rows are read afresh.
+    // The page could not be read, or only its first rows (added before): the others show
+    // as unread, and it is not asked for again until the rows are read afresh.
     void markPageFailed(quint64 ticket, qint64 page);
     void setCountedRows(quint64 ticket, qint64 rows, bool complete);
     // Empties the header; the rows stay, but with no column nothing shows.
@@ -63,6 +63,7 @@ signals:
 private:
     bool holds(const QModelIndex& index) const;
     const RowPage* pageOf(qint64 row) const;
+    bool isUnread(qint64 row, const RowPage* page) const;
     void want(qint64 page) const;
     void store(const RowPage& page);
     void dropFarPages(qint64 nearPage);

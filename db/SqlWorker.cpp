@@ -210,9 +210,10 @@ void SqlWorker::serveWaitingPage()
     RowPage rows;
     const RowSource::Outcome outcome = m_source->readPage(page, rows);
     endJob();
-    if (outcome.ok())
+    // A page that fails part-way still shows the rows before the failure.
+    if (outcome.ok() || rows.rowCount() > 0)
         emit pageRead(ticket, rows);
-    else
+    if (!outcome.ok())
         emit pageFailed(ticket, page, outcome.code, outcome.message);
     if (!m_waitingPages.isEmpty() && !m_serveScheduled) {
         m_serveScheduled = true;

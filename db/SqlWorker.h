@@ -60,7 +60,8 @@ signals:
     void sourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
     void sourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message);
     void pageRead(quint64 ticket, const RowPage& page);
-    // SQLITE_ABORT: the request was dropped unread.
+    // SQLITE_ABORT: the request was dropped unread. A page that fails part-way comes first
+    // with the rows read before the failure.
     void pageFailed(quint64 ticket, qint64 page, int code, const QString& message);
     void rowsCounted(quint64 ticket, qint64 rows, bool complete);
     void countFailed(quint64 ticket, qint64 rows, int code, const QString& message);
