@@ -249,20 +249,25 @@ TEST_F(SqlWorkerTest, ADamagedPageIsAnErrorAndNeverTheEndOfTheTable)
         for (const QList<QVariant>& progress : counted)
             EXPECT_FALSE(progress.at(2).toBool()) << "never reported as complete";
 
-        // Every page up to there is read, or fails because of the damage it holds.
+        // Every page up to there is read, or fails because of the damage it holds (after
+        // handing over the rows before the damage).
         const qint64 pages = (reached + RowSource::kPageRows - 1) / RowSource::kPageRows;
-        pageRead.clear();
-        pageFailed.clear();
-        for (qint64 page = 0; page < pages; ++page) {
-            host.readPage(ticket, page);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return pageRead.size() + pageFailed.size() == page + 1; }, 20000));
-        }
         qint64 rowsRead = 0;
-        for (const QList<QVariant>& page : pageRead)
-            rowsRead += page.at(1).value<RowPage>().rowCount();
-        EXPECT_GE(rowsRead + qint64(pageFailed.size()) * RowSource::kPageRows, reached);
-        for (const QList<QVariant>& failure : pageFailed)
-            EXPECT_EQ(failure.at(2).toInt() & 0xFF, SQLITE_CORRUPT) << qPrintable(failure.at(3).toString());
+        int failedPages = 0;
+        for (qint64 page = 0; page < pages; ++page) {
+            pageRead.clear();
+            pageFailed.clear();
+            host.readPage(ticket, page);
+            const auto rowsOfPage = [&] { return pageRead.isEmpty() ? 0 : pageRead.first().at(1).value<RowPage>().rowCount(); };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !pageFailed.isEmpty() || rowsOfPage() == RowSource::kPageRows; }, 20000));
+            rowsRead += rowsOfPage();
+            if (pageFailed.isEmpty())
+                continue;
+            ++failedPages;
+            EXPECT_EQ(pageFailed.first().at(2).toInt() & 0xFF, SQLITE_CORRUPT) << qPrintable(pageFailed.first().at(3).toString());
+        }
+        EXPECT_EQ(failedPages, 1);
+        EXPECT_GE(rowsRead, reached - RowSource::kPageRows);
     }
 }
 
