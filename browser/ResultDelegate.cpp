@@ -175,7 +175,8 @@ void ResultDelegate::openFile(const QString& path)
 
 void ResultDelegate::closeFile()
 {
-    m_worker->closeFile();
+    // Results of the file's reads that are still on their way are not shown.
+    m_model->expect(m_worker->closeFile());
     m_runningRead = 0;
     m_counting = false;
     endRun(SQLITE_OK);
@@ -267,7 +268,9 @@ void ResultDelegate::onSourceFailed(quint64 ticket, const QStringList& columns, 
 
 void ResultDelegate::onPageFailed(quint64 ticket, qint64 page, int code, const QString& message)
 {
-    if (code == SQLITE_ABORT) {
+    // Dropped unread, or stopped while it was read (Stop was meant for something else): the
+    // page is asked for again when its rows are painted.
+    if (code == SQLITE_ABORT || code == SQLITE_INTERRUPT) {
         m_model->forgetPage(ticket, page);
         return;
     }
@@ -303,7 +306,9 @@ void ResultDelegate::onExecuted(quint64 id, int code, const QString& message)
     if (id != m_runningStatement)
         return;
     m_runningStatement = 0;
-    endRun(code);
+    // A stop says more than "interrupted" when it also took back what the statements began.
+    const bool plainStop = message == QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT));
+    endRun(code, plainStop ? QString() : message);
     if (code == SQLITE_OK)
         changeTableAction();
     else if (code != SQLITE_INTERRUPT)
@@ -318,14 +323,16 @@ void ResultDelegate::beginRun()
     updateStopButton();
 }
 
-void ResultDelegate::endRun(int code)
+void ResultDelegate::endRun(int code, const QString& stopDetail)
 {
     if (isRunning())
         return;
     m_elapsedTicker.stop();
     updateStopButton();
-    if (code == SQLITE_INTERRUPT && m_runClock.isValid())
-        setStatus(Localizer::text("StatusStopped").arg(elapsedText(m_runClock.elapsed())));
+    if (code == SQLITE_INTERRUPT && m_runClock.isValid()) {
+        const QString stopped = Localizer::text("StatusStopped").arg(elapsedText(m_runClock.elapsed()));
+        setStatus(stopDetail.isEmpty() ? stopped : stopped + QStringLiteral(" — ") + stopDetail);
+    }
     else
         setStatus(QString());
     m_runClock.invalidate();

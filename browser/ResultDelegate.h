@@ -83,7 +83,7 @@ private:
     void onExecuted(quint64 id, int code, const QString& message);
 
     void beginRun();
-    void endRun(int code);
+    void endRun(int code, const QString& stopDetail = QString());
     void showElapsed();
     void showRowCount();
     void setStatus(const QString& text, bool isError = false);

@@ -91,7 +91,8 @@ void ResultTableModel::startOver(quint64 ticket, const QStringList& columns)
 
 void ResultTableModel::addPage(quint64 ticket, const RowPage& page)
 {
-    if (ticket != m_shownTicket || ticket != m_ticket)
+    // The rows shown keep filling in while a read that will replace them is on its way.
+    if (ticket != m_shownTicket)
         return;
     const qint64 index = pageOfRow(page.first);
     m_wanted.removeAll(index);
@@ -174,9 +175,10 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const
             want(pageOfRow(row));
             return kPlaceholder;
         }
-        if (isUnread(row, page))
-            return kPlaceholder;
         const qsizetype rowInPage = row - page->first;
+        // Past a page's rows: the rest of a page that failed, or rows gone since they were counted.
+        if (rowInPage >= page->rowCount())
+            return isUnread(row, page) ? kPlaceholder : QString();
         return index.column() < page->columnCount ? shownText(page->cell(rowInPage, index.column())) : QString();
     }
     case PendingRole:
@@ -244,12 +246,17 @@ void ResultTableModel::store(const RowPage& page)
 
 void ResultTableModel::dropFarPages(qint64 nearPage)
 {
-    while (m_pages.size() > kMaxPages || (m_cachedBytes > kMaxCachedBytes && m_pages.size() > 1)) {
-        auto farthest = m_pages.begin();
+    // The pages around the one asked for last are on screen: they stay even when they alone
+    // take more memory than the bound, or the rows in view would be read again and again.
+    const auto far = [nearPage](qint64 page) { return std::abs(page - nearPage) > 1; };
+    while (m_pages.size() > kMaxPages || m_cachedBytes > kMaxCachedBytes) {
+        auto farthest = m_pages.end();
         for (auto page = m_pages.begin(); page != m_pages.end(); ++page) {
-            if (std::abs(page.key() - nearPage) > std::abs(farthest.key() - nearPage))
+            if (far(page.key()) && (farthest == m_pages.end() || std::abs(page.key() - nearPage) > std::abs(farthest.key() - nearPage)))
                 farthest = page;
         }
+        if (farthest == m_pages.end())
+            return;
         m_cachedBytes -= farthest->byteSize();
         m_pages.erase(farthest);
     }

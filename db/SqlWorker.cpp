@@ -2,12 +2,14 @@
 
 #include "db/CursorSource.h"
 #include "db/KeysetSource.h"
+#include "db/SqliteStatement.h"
 #include "db/TableInfo.h"
 #include "util/MiscTool.h"
 
 #include <QDebug>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <limits>
 
 #include <sqlite3.h>
@@ -16,6 +18,7 @@ namespace {
 
 const QString kNoDatabase = QStringLiteral("no database is open");
 const QString kInterrupted = QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT));
+const QString kRolledBack = QStringLiteral("interrupted; the transaction the statements began was rolled back");
 
 void logSelectFailed(const char* method)
 {
@@ -40,9 +43,9 @@ SqlWorker::~SqlWorker()
 
 void SqlWorker::supersedeReads(quint64 ticket)
 {
-    m_latestTicket.store(ticket);
     const QMutexLocker locker(&m_jobMutex);
-    if (m_job.active && m_job.read && m_job.ticket < ticket) {
+    m_latestTicket.store(ticket);
+    if (m_job.active && m_job.kind != JobKind::Statements && m_job.id < ticket) {
         m_job.interrupted = true;
         m_connection.interrupt();
     }
@@ -50,9 +53,9 @@ void SqlWorker::supersedeReads(quint64 ticket)
 
 void SqlWorker::stop(quint64 ticket, quint64 execution)
 {
-    m_stoppedTicket.store(ticket);
-    m_stoppedExecution.store(execution);
     const QMutexLocker locker(&m_jobMutex);
+    m_stoppedTicket.store(std::max(m_stoppedTicket.load(), ticket));
+    m_stoppedExecution.store(std::max(m_stoppedExecution.load(), execution));
     if (m_job.active) {
         m_job.interrupted = true;
         m_connection.interrupt();
@@ -80,59 +83,63 @@ void SqlWorker::closeFile()
 
 void SqlWorker::browse(quint64 ticket, const QString& table)
 {
-    if (!isCurrent(ticket))
-        return;
     dropSource();
-    beginJob(true, ticket);
+    const JobStart catalog = beginJob(JobKind::FirstPage, ticket);
+    if (catalog == JobStart::Superseded)
+        return;
+    const QStringList columns = TableInfo::columns(m_connection.handle(), table).value_or(QStringList());
+    std::unique_ptr<RowSource> source = makeTableSource(table, columns);
+    if (catalog == JobStart::Run)
+        endJob();
+    start(ticket, std::move(source), columns);
+}
+
+std::unique_ptr<RowSource> SqlWorker::makeTableSource(const QString& table, const QStringList& columns) const
+{
     sqlite3* connection = m_connection.handle();
-    const QStringList columns = TableInfo::columns(connection, table).value_or(QStringList());
-    std::unique_ptr<RowSource> source;
+    QList<TableInfo::KeyColumn> key;
     switch (TableInfo::kind(connection, table)) {
-    case TableInfo::Kind::Table: {
-        const QString rowid = TableInfo::rowidName(columns);
-        if (!rowid.isEmpty())
-            source = std::make_unique<KeysetSource>(connection, table, columns, QList<TableInfo::KeyColumn>{{rowid, false, QString()}});
+    case TableInfo::Kind::Table:
+        if (const QString rowid = TableInfo::rowidName(columns); !rowid.isEmpty())
+            key = {{rowid, false, QString()}};
         break;
-    }
-    case TableInfo::Kind::WithoutRowidTable: {
-        const QList<TableInfo::KeyColumn> key = TableInfo::primaryKey(connection, table);
-        if (!key.isEmpty())
-            source = std::make_unique<KeysetSource>(connection, table, columns, key);
+    case TableInfo::Kind::WithoutRowidTable:
+        key = TableInfo::primaryKey(connection, table);
         break;
-    }
     case TableInfo::Kind::View:
     case TableInfo::Kind::VirtualTable:
     case TableInfo::Kind::Missing:
         break;
     }
-    if (!source)
-        source = std::make_unique<CursorSource>(connection, CursorSource::selectAllSql(table, columns), columns);
-    endJob();
-    start(ticket, std::move(source), columns);
+    // Without a key to seek by, the rows are read front to back.
+    if (key.isEmpty())
+        return std::make_unique<CursorSource>(connection, CursorSource::selectAllSql(table, columns), columns);
+    return std::make_unique<KeysetSource>(connection, table, columns, key);
 }
 
 void SqlWorker::query(quint64 ticket, const QString& sql, const QStringList& columns)
 {
-    if (!isCurrent(ticket))
-        return;
     dropSource();
     start(ticket, std::make_unique<CursorSource>(m_connection.handle(), sql, columns), columns);
 }
 
 void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns)
 {
-    if (!isCurrent(ticket))
-        return;
-    if (m_stoppedTicket.load() >= ticket) {
-        emit sourceFailed(ticket, columns, SQLITE_INTERRUPT, kInterrupted);
-        return;
-    }
     if (!m_connection.isOpen()) {
         logSelectFailed("getRecordsBySQL");
-        emit sourceFailed(ticket, columns, SQLITE_MISUSE, kNoDatabase);
+        const QString reason = m_connection.errorMessage();
+        emit sourceFailed(ticket, columns, SQLITE_CANTOPEN, reason.isEmpty() ? kNoDatabase : reason);
         return;
     }
-    beginJob(true, ticket);
+    switch (beginJob(JobKind::FirstPage, ticket)) {
+    case JobStart::Superseded:
+        return;
+    case JobStart::Stopped:
+        emit sourceFailed(ticket, columns, SQLITE_INTERRUPT, kInterrupted);
+        return;
+    case JobStart::Run:
+        break;
+    }
     RowPage firstPage;
     const RowSource::Outcome outcome = source->readPage(0, firstPage);
     m_source = std::move(source);
@@ -155,12 +162,6 @@ void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const Q
 
 void SqlWorker::execute(quint64 id, const QString& sql)
 {
-    if (m_shuttingDown.load())
-        return;
-    if (m_stoppedExecution.load() >= id) {
-        emit executed(id, SQLITE_INTERRUPT, kInterrupted);
-        return;
-    }
     if (!m_connection.isOpen()) {
         MiscTool::printMsg("DB", QStringLiteral("exec"), kNoDatabase);
         emit executed(id, SQLITE_MISUSE, kNoDatabase);
@@ -169,17 +170,56 @@ void SqlWorker::execute(quint64 id, const QString& sql)
     // A read under way would keep a schema change from taking the table it reads.
     if (m_source)
         m_source->suspend();
-    beginJob(false, id);
-    char* error = nullptr;
-    const int result = sqlite3_exec(m_connection.handle(), sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (beginJob(JobKind::Statements, id) != JobStart::Run) {
+        emit executed(id, SQLITE_INTERRUPT, kInterrupted);
+        return;
+    }
     QString message;
-    if (result != SQLITE_OK)
-        message = MiscTool::getNSString(error ? error : sqlite3_errstr(result));
-    sqlite3_free(error);
+    const int result = runStatements(sql, message);
     endJob();
     if (result != SQLITE_OK)
         MiscTool::printMsg("DB", QStringLiteral("exec"), message);
     emit executed(id, result, message);
+}
+
+int SqlWorker::runStatements(const QString& sql, QString& message)
+{
+    sqlite3* connection = m_connection.handle();
+    const bool wasInTransaction = !sqlite3_get_autocommit(connection);
+    const QByteArray utf8 = sql.toUtf8();
+    const char* remaining = utf8.constData();
+    int result = SQLITE_OK;
+    while (result == SQLITE_OK && *remaining) {
+        if (isInterrupted()) {
+            result = SQLITE_INTERRUPT;
+            break;
+        }
+        sqlite3_stmt* prepared = nullptr;
+        result = sqlite3_prepare_v2(connection, remaining, -1, &prepared, &remaining);
+        const SqliteStatement statement(prepared);
+        if (result != SQLITE_OK || !statement)  // a failure, or only blanks and comments
+            break;
+        while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        }
+        if (result == SQLITE_DONE)
+            result = SQLITE_OK;
+    }
+    if (result == SQLITE_OK)
+        return result;
+    message = result == SQLITE_INTERRUPT ? kInterrupted : MiscTool::getNSString(sqlite3_errmsg(connection));
+    // Stopped statements that began a transaction would leave it open, holding the file and
+    // showing half their work as if it were done: a stop takes all of it back.
+    if (result == SQLITE_INTERRUPT && !wasInTransaction && !sqlite3_get_autocommit(connection)) {
+        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        message = kRolledBack;
+    }
+    return result;
+}
+
+bool SqlWorker::isInterrupted()
+{
+    const QMutexLocker locker(&m_jobMutex);
+    return m_job.interrupted;
 }
 
 void SqlWorker::readPage(quint64 ticket, qint64 page)
@@ -199,14 +239,17 @@ void SqlWorker::readPage(quint64 ticket, qint64 page)
 void SqlWorker::serveWaitingPage()
 {
     m_serveScheduled = false;
-    if (m_waitingPages.isEmpty() || !m_source || !isCurrent(m_sourceTicket)) {
+    if (m_waitingPages.isEmpty() || !m_source) {
         m_waitingPages.clear();
         return;
     }
     // The latest request first: it is where the user looks now.
     const qint64 page = m_waitingPages.takeLast();
     const quint64 ticket = m_sourceTicket;
-    beginJob(true, ticket);
+    if (beginJob(JobKind::Page, ticket) != JobStart::Run) {
+        m_waitingPages.clear();
+        return;
+    }
     RowPage rows;
     const RowSource::Outcome outcome = m_source->readPage(page, rows);
     endJob();
@@ -241,18 +284,23 @@ void SqlWorker::scheduleCount(quint64 ticket)
 void SqlWorker::countStep(quint64 ticket)
 {
     m_countScheduled = false;
-    if (ticket != m_sourceTicket || !m_source || !isCurrent(ticket))
+    if (ticket != m_sourceTicket || !m_source)
         return;
-    if (m_stoppedTicket.load() >= ticket) {
-        m_source->suspend();
+    switch (beginJob(JobKind::Count, ticket)) {
+    case JobStart::Superseded:
+        return;
+    case JobStart::Stopped:
+        countEnded();
         emit countFailed(ticket, m_countedSoFar, SQLITE_INTERRUPT, kInterrupted);
         return;
+    case JobStart::Run:
+        break;
     }
-    beginJob(true, ticket);
     const RowSource::CountProgress progress = m_source->countMore(kCountStepRows);
     endJob();
     m_countedSoFar = progress.counted;
     if (!progress.outcome.ok()) {
+        countEnded();
         emit countFailed(ticket, progress.counted, progress.outcome.code, progress.outcome.message);
         return;
     }
@@ -263,14 +311,16 @@ void SqlWorker::countStep(quint64 ticket)
         emit rowsCounted(ticket, progress.counted, progress.complete);
     }
     if (progress.complete)
-        m_idleRelease->start();
+        countEnded();
     else
         scheduleCount(ticket);
 }
 
-bool SqlWorker::isCurrent(quint64 ticket) const
+void SqlWorker::countEnded()
 {
-    return !m_shuttingDown.load() && ticket >= m_latestTicket.load();
+    // The count's statement is done with; a reader left open goes soon after.
+    m_source->suspend();
+    m_idleRelease->start();
 }
 
 void SqlWorker::dropSource()
@@ -282,10 +332,21 @@ void SqlWorker::dropSource()
     m_waitingPages.clear();
 }
 
-void SqlWorker::beginJob(bool read, quint64 ticket)
+SqlWorker::JobStart SqlWorker::beginJob(JobKind kind, quint64 id)
 {
     const QMutexLocker locker(&m_jobMutex);
-    m_job = {true, read, ticket, false};
+    if (kind == JobKind::Statements) {
+        if (m_shuttingDown.load() || m_stoppedExecution.load() >= id)
+            return JobStart::Stopped;
+    } else {
+        if (m_shuttingDown.load() || id < m_latestTicket.load())
+            return JobStart::Superseded;
+        // A stop ends a read's first page and its count; its pages can still be read.
+        if (kind != JobKind::Page && m_stoppedTicket.load() >= id)
+            return JobStart::Stopped;
+    }
+    m_job = {true, kind, id, false};
+    return JobStart::Run;
 }
 
 void SqlWorker::endJob()

@@ -68,24 +68,35 @@ signals:
     void executed(quint64 id, int code, const QString& message);
 
 private:
+    // What a job is: a read's first page, a page, a step of the count, or console statements.
+    enum class JobKind { FirstPage, Page, Count, Statements };
+    enum class JobStart { Run, Superseded, Stopped };
+
     struct RunningJob
     {
         bool active = false;
-        bool read = false;
-        quint64 ticket = 0;
+        JobKind kind = JobKind::FirstPage;
+        quint64 id = 0;  // the read's ticket, or the statements' id
         bool interrupted = false;
     };
 
+    std::unique_ptr<RowSource> makeTableSource(const QString& table, const QStringList& columns) const;
     void start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns);
+    // Runs the statements one by one, as sqlite3_exec does, but sees a Stop that comes
+    // between two of them.
+    int runStatements(const QString& sql, QString& message);
+    bool isInterrupted();
     void serveWaitingPage();
     void countStep(quint64 ticket);
-    bool isCurrent(quint64 ticket) const;
+    void countEnded();
     void scheduleCount(quint64 ticket);
     void dropSource();
     void releaseWhenIdle();
 
-    // Marks a job as running, so that interrupts reach it and no other.
-    void beginJob(bool read, quint64 ticket);
+    // Marks a job as running, so that interrupts reach it and no other; a read that a newer
+    // one replaced, or a job stopped before it began, does not start. The checks and the
+    // marking are one step under the job lock, so a Stop cannot slip in between.
+    JobStart beginJob(JobKind kind, quint64 id);
     // After a job that was interrupted, the source's statements are reset: SQLite keeps a
     // connection interrupted until none of its statements runs.
     void endJob();
@@ -100,6 +111,7 @@ private:
     QElapsedTimer m_countReported;
     QTimer* m_idleRelease;  // child: moves to the worker's thread with it
 
+    // Written under m_jobMutex; read without it where a late value only costs a wasted step.
     std::atomic<quint64> m_latestTicket{0};
     std::atomic<quint64> m_stoppedTicket{0};
     std::atomic<quint64> m_stoppedExecution{0};

@@ -35,12 +35,13 @@ void SqlWorkerHost::openFile(const QString& path)
                               Qt::QueuedConnection);
 }
 
-void SqlWorkerHost::closeFile()
+quint64 SqlWorkerHost::closeFile()
 {
     // Whatever runs on the file is given up with it, as closing the connection would.
-    nextReadTicket();
+    const quint64 ticket = nextReadTicket();
     stop();
     QMetaObject::invokeMethod(m_worker, &SqlWorker::closeFile, Qt::QueuedConnection);
+    return ticket;
 }
 
 quint64 SqlWorkerHost::browse(const QString& table)

@@ -23,8 +23,9 @@ public:
     Q_DISABLE_COPY_MOVE(SqlWorkerHost)
 
     void openFile(const QString& path);
-    // Lets the file go; a statement or read still running on it is stopped.
-    void closeFile();
+    // Lets the file go; a statement or read still running on it is stopped. Returns the
+    // ticket that ends the reads of the file.
+    quint64 closeFile();
     // Each read replaces the one before and returns the ticket its results carry.
     quint64 browse(const QString& table);
     quint64 query(const QString& sql, const QStringList& columns);

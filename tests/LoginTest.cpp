@@ -181,9 +181,12 @@ TEST_F(LoginTest, ALoginWhileAStatementRunsLeavesTheStatementItsConnection)
     browseNewDatabase(QStringLiteral("busy.sqlite3"));
     ResultDelegate& results = *interface->resultDelegate();
 
-    // The last statement never ends: the transaction before it stays open on the worker's connection.
+    // A transaction is open on the worker's connection; then a statement that never ends.
+    interface->mainForm().textView->setPlainText(QStringLiteral("BEGIN"));
+    results.execAction();
+    ASSERT_TRUE(waitUntilIdle(results));
     interface->mainForm().textView->setPlainText(QStringLiteral(
-        "BEGIN; INSERT INTO notes VALUES ('in the transaction');"
+        "INSERT INTO notes VALUES ('in the transaction');"
         "WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
     results.execAction();
     // The insert has run once another connection can no longer start a write.

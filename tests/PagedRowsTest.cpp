@@ -358,3 +358,106 @@ TEST_F(PagedRowsTest, AHugeValueShowsItsFirstCharactersInTablesAndQueries)
     ASSERT_TRUE(waitUntilIdle(delegate));
     EXPECT_EQ(allCells(model()), Rows{{expected}}) << "a query";
 }
+
+TEST_F(PagedRowsTest, RowsGoneSinceTheyWereCountedShowEmptyAndNothingBreaks)
+{
+    makeFile(QStringLiteral("CREATE TABLE t(a); WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c "
+                            "WHERE x < 1000) INSERT INTO t SELECT x FROM c"));
+    show(QStringLiteral("t"));
+    ASSERT_EQ(model().totalRows(), 1000);
+    const DB::Connection other = openConnection(path);
+    ASSERT_EQ(execOn(other.get(), QStringLiteral("DELETE FROM t WHERE rowid > 700")), SQLITE_OK);
+
+    for (const int row : {650, 800}) {  // a page cut short, and a page with no row left
+        SCOPED_TRACE(row);
+        const QModelIndex index = model().index(row, 0);
+        model().data(index);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !index.data(ResultTableModel::PendingRole).toBool(); }, 20000));
+        EXPECT_EQ(index.data().toString(), row < 700 ? QString::number(row + 1) : QString());
+    }
+}
+
+TEST_F(PagedRowsTest, ClosingTheFileWhileItsRowsAreReadShowsNoneOfThemAfterwards)
+{
+    makeFile(QStringLiteral("CREATE TABLE t(a, b); WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c "
+                            "WHERE x < 300000) INSERT INTO t SELECT x, x FROM c;"
+                            "CREATE VIEW slow AS SELECT a, b FROM t ORDER BY random()"));
+    QPlainTextEdit console;
+    delegate.setTextView(&console);
+    popUp.addItem(QStringLiteral("slow"));
+    delegate.changeTableAction();
+    // The read is under way once it holds the file against a writer.
+    const DB::Connection probe = openConnection(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const bool refused = execOn(probe.get(), QStringLiteral("BEGIN EXCLUSIVE")) == SQLITE_BUSY;
+        execOn(probe.get(), QStringLiteral("ROLLBACK"));
+        return refused;
+    }, 20000));
+    delegate.closeFile();
+    delegate.clearAll();
+    // Whatever the worker sends about the closed file comes before the answer to a later
+    // request: running an empty console, which fails as no file is open.
+    console.clear();
+    LogCapture quiet;
+    delegate.execAction();
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    EXPECT_TRUE(model().columns().isEmpty());
+    EXPECT_FALSE(delegate.isCounting());
+}
+
+TEST_F(PagedRowsTest, RowsOnScreenStayWhenTheirPagesTakeMoreThanTheCacheBound)
+{
+    // Fourteen columns of 4096 characters: two pages are more than the cache's byte bound.
+    QStringList columns;
+    QStringList values;
+    for (int column = 0; column < 14; ++column) {
+        columns.append(QStringLiteral("c%1").arg(column));
+        values.append(QStringLiteral("printf('%.4096c', 'x')"));
+    }
+    makeFile(QStringLiteral("CREATE TABLE t(%1); WITH RECURSIVE n(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM n "
+                            "WHERE x < 600) INSERT INTO t SELECT %2 FROM n")
+                 .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+    LongTableView view;
+    delegate.setTableView(&view);
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    show(QStringLiteral("t"));
+    view.scrollToWholeRow(250);  // rows of the first two pages on screen
+    const auto pending = [&](qint64 row) {
+        return model().index(model().modelRow(row), 0).data(ResultTableModel::PendingRole).toBool();
+    };
+    view.viewport()->repaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { view.viewport()->repaint(); return !pending(250) && !pending(260); }, 20000));
+
+    QSignalSpy wanted(&model(), &ResultTableModel::pageWanted);
+    for (int repaint = 0; repaint < 5; ++repaint) {
+        view.viewport()->repaint();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(pending(250) || pending(260));
+    }
+    EXPECT_TRUE(wanted.isEmpty()) << "pages on screen were read again";
+}
+
+TEST_F(SqlWorkerTest, StoppedStatementsTakeBackTheTransactionTheyBegan)
+{
+    const QString file = makeFile(QStringLiteral("CREATE TABLE t(a)"));
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c;");
+    const DB::Connection probe = openConnection(file);
+    const auto writeRefused = [&] {
+        const bool refused = execOn(probe.get(), QStringLiteral("BEGIN IMMEDIATE")) == SQLITE_BUSY;
+        execOn(probe.get(), QStringLiteral("ROLLBACK"));
+        return refused;
+    };
+    LogCapture quiet;
+    host.execute(QStringLiteral("BEGIN; INSERT INTO t VALUES (1);") + endless + QStringLiteral("INSERT INTO t VALUES (2); COMMIT"));
+    ASSERT_TRUE(QTest::qWaitFor(writeRefused, 20000)) << "the endless statement runs inside the transaction";
+    host.stop();
+    ASSERT_TRUE(executed.wait(20000));
+    EXPECT_EQ(executed.last().at(1).toInt(), SQLITE_INTERRUPT);
+    EXPECT_FALSE(writeRefused()) << "no transaction is left open";
+
+    host.query(QStringLiteral("SELECT count(*) FROM t"), {QStringLiteral("n")});
+    ASSERT_TRUE(ready.wait(20000));
+    EXPECT_EQ(ready.last().at(2).value<RowPage>().cells, QList<QString>{QStringLiteral("0")});
+}
