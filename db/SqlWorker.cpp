@@ -243,8 +243,11 @@ void SqlWorker::serveWaitingPage()
         m_waitingPages.clear();
         return;
     }
-    // The latest request first: it is where the user looks now.
-    const qint64 page = m_waitingPages.takeLast();
+    // The lowest page first: the few that wait are on screen or were a moment ago, and a
+    // source read front to back then never goes back to its start between them.
+    const auto lowest = std::min_element(m_waitingPages.begin(), m_waitingPages.end());
+    const qint64 page = *lowest;
+    m_waitingPages.erase(lowest);
     const quint64 ticket = m_sourceTicket;
     if (beginJob(JobKind::Page, ticket) != JobStart::Run) {
         m_waitingPages.clear();
