@@ -22,7 +22,7 @@ namespace {
 constexpr int kRowsMeasuredForWidth = 200;
 constexpr int kWidestColumn = 320;
 // Rows further down may hold longer values than the first page that the width is fitted to.
-constexpr int kNarrowestColumn = 72;
+constexpr int kNarrowestColumn = 88;
 constexpr int kElapsedRefreshMs = 100;
 
 // Only these exact prefixes mark a query; any other text is run as statements.
