@@ -72,7 +72,7 @@ void MainInterface::createControllers(Prompter& prompter)
     m_resultDelegate->setExecButton(m_mainForm->execButton);
     m_resultDelegate->setClearButton(m_mainForm->clearButton);
     m_resultDelegate->setStopButton(m_mainForm->stopButton);
-    m_resultDelegate->setStatusLabel(m_mainForm->statusLabel);
+    m_resultDelegate->setMessageLabel(m_mainForm->messageLabel);
     m_resultDelegate->setRowCountLabel(m_mainForm->rowCountLabel);
 
     m_naviDelegate = new HoverTableAppDelegate(prompter, m_mainWindow.get());

@@ -214,10 +214,8 @@ void HoverTableAppDelegate::naviItemSelectAction()
         m_resultDelegate->clearAll();
         return;
     }
-    QComboBox* popUp = m_resultDelegate->tablesPopUpButton();
-    popUp->clear();
-    popUp->addItems(tables);
-    popUp->setCurrentIndex(0);
+    m_resultDelegate->tablesPopUpButton()->clear();
+    m_resultDelegate->showTableNames(tables, DB::getViews());
     m_resultDelegate->changeTableAction();
 }
 

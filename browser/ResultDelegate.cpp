@@ -4,6 +4,7 @@
 #include "db/DB.h"
 #include "db/SqlWorkerHost.h"
 #include "util/Localizer.h"
+#include "views/CellToolTipDelegate.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -11,7 +12,9 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
+#include <QTextCursor>
 
 #include <sqlite3.h>
 
@@ -25,17 +28,17 @@ constexpr int kWidestColumn = 320;
 constexpr int kNarrowestColumn = 88;
 constexpr int kElapsedRefreshMs = 100;
 
-// Only these exact prefixes mark a query; any other text is run as statements.
-bool isQuery(const QString& text)
-{
-    return text.startsWith(QLatin1StringView("SELECT")) || text.startsWith(QLatin1StringView("select"));
-}
-
 QString elapsedText(qint64 milliseconds)
 {
     if (milliseconds < 1000)
         return QStringLiteral("%1 ms").arg(milliseconds);
     return QStringLiteral("%1 s").arg(QLocale().toString(double(milliseconds) / 1000.0, 'f', 1));
+}
+
+QString changesText(qint64 rows, const QString& elapsed)
+{
+    return rows == 1 ? Localizer::text("RowsChangedOne").arg(elapsed)
+                     : Localizer::text("RowsChangedMany").arg(QLocale().toString(rows), elapsed);
 }
 
 QString rowsText(qint64 rows)
@@ -64,7 +67,8 @@ void ResultDelegate::connectWorker()
     connect(m_worker, &SqlWorkerHost::pageFailed, this, &ResultDelegate::onPageFailed);
     connect(m_worker, &SqlWorkerHost::rowsCounted, this, &ResultDelegate::onRowsCounted);
     connect(m_worker, &SqlWorkerHost::countFailed, this, &ResultDelegate::onCountFailed);
-    connect(m_worker, &SqlWorkerHost::executed, this, &ResultDelegate::onExecuted);
+    connect(m_worker, &SqlWorkerHost::namesListed, this, &ResultDelegate::onNamesListed);
+    connect(m_worker, &SqlWorkerHost::consoleRan, this, &ResultDelegate::onConsoleRan);
 }
 
 QPlainTextEdit* ResultDelegate::textView() const
@@ -88,6 +92,7 @@ void ResultDelegate::setTableView(QTableView* tableView)
     if (!m_tableView)
         return;
     m_tableView->setModel(m_model);
+    m_tableView->setItemDelegate(new CellToolTipDelegate(m_tableView));
     // Fitting the columns looks at a bounded number of rows, however long the table.
     m_tableView->horizontalHeader()->setResizeContentsPrecision(kRowsMeasuredForWidth);
 }
@@ -133,14 +138,14 @@ void ResultDelegate::setStopButton(QPushButton* button)
     updateStopButton();
 }
 
-QLabel* ResultDelegate::statusLabel() const
+QLabel* ResultDelegate::messageLabel() const
 {
-    return m_statusLabel;
+    return m_messageLabel;
 }
 
-void ResultDelegate::setStatusLabel(QLabel* label)
+void ResultDelegate::setMessageLabel(QLabel* label)
 {
-    m_statusLabel = label;
+    m_messageLabel = label;
 }
 
 QLabel* ResultDelegate::rowCountLabel() const
@@ -178,8 +183,34 @@ void ResultDelegate::closeFile()
     // Results of the file's reads that are still on their way are not shown.
     m_model->expect(m_worker->closeFile());
     m_runningRead = 0;
+    m_runningStatement = 0;
     m_counting = false;
-    endRun(SQLITE_OK);
+    finishRun();
+}
+
+bool ResultDelegate::showTableNames(const QStringList& tables, const QStringList& views)
+{
+    if (!m_tablesPopUpButton)
+        return false;
+    const QString selected = selectedTable();
+    const QSignalBlocker quiet(m_tablesPopUpButton);
+    m_tablesPopUpButton->clear();
+    m_tablesPopUpButton->addItems(tables);
+    if (!views.isEmpty()) {
+        if (!tables.isEmpty())
+            m_tablesPopUpButton->insertSeparator(m_tablesPopUpButton->count());
+        m_tablesPopUpButton->addItems(views);
+    }
+    const int kept = selected.isEmpty() ? -1 : m_tablesPopUpButton->findText(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    m_tablesPopUpButton->setCurrentIndex(kept >= 0 ? kept : (m_tablesPopUpButton->count() > 0 ? 0 : -1));
+    return selectedTable() != selected;
+}
+
+void ResultDelegate::onNamesListed(quint64 id, const QStringList& tables, const QStringList& views)
+{
+    // Only the names after the run under way: a file left since has names of its own.
+    if (id == m_runningStatement)
+        m_selectionChangedByRun = showTableNames(tables, views);
 }
 
 void ResultDelegate::changeTableAction()
@@ -191,14 +222,13 @@ void ResultDelegate::changeTableAction()
 
 void ResultDelegate::execAction()
 {
-    const QString text = consoleText();
-    if (isQuery(text)) {
-        m_runningRead = m_worker->query(text, m_model->columns());
-        m_model->expect(m_runningRead);
-    } else {
-        m_runningStatement = m_worker->execute(text);
-    }
-    beginRun();
+    const SqlWorkerHost::ConsoleRun run = m_worker->runConsole(textToRun());
+    m_runningStatement = run.id;
+    m_consoleTicket = run.ticket;
+    m_runClock.start();
+    m_elapsedTicker.start();
+    setMessage(QString());
+    updateStopButton();
 }
 
 void ResultDelegate::clearAction()
@@ -217,7 +247,7 @@ void ResultDelegate::clearAll()
     if (m_tablesPopUpButton)
         m_tablesPopUpButton->clear();
     m_model->removeAllColumns();
-    setStatus(QString());
+    setMessage(QString());
     if (m_rowCountLabel)
         m_rowCountLabel->clear();
 }
@@ -229,12 +259,12 @@ void ResultDelegate::updateTableView()
         m_model->clear();
         m_runningRead = 0;
         m_counting = false;
-        endRun(SQLITE_OK);
+        finishRun();
         return;
     }
     m_runningRead = m_worker->browse(selectedTable());
     m_model->expect(m_runningRead);
-    beginRun();
+    updateStopButton();
 }
 
 void ResultDelegate::onSourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
@@ -243,12 +273,16 @@ void ResultDelegate::onSourceReady(quint64 ticket, const QStringList& columns, c
         return;
     m_model->showRows(ticket, columns, firstPage, complete);
     setCounting(!complete);
+    // A new result starts at its top, with its columns fitted to the rows in view.
+    if (m_tableView)
+        m_tableView->scrollToTop();
     fitColumnsToContents();
-    if (ticket == m_runningRead) {
+    if (ticket == m_runningRead)
         m_runningRead = 0;
-        endRun(SQLITE_OK);
-    }
+    if (ticket == m_consoleTicket)
+        showQueryOutcome();
     showRowCount();
+    finishRun();
 }
 
 void ResultDelegate::onSourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message)
@@ -257,13 +291,12 @@ void ResultDelegate::onSourceFailed(quint64 ticket, const QStringList& columns, 
         return;
     m_model->showNoRows(ticket, columns);
     setCounting(false);
-    if (ticket == m_runningRead) {
+    if (ticket == m_runningRead)
         m_runningRead = 0;
-        endRun(code);
-    }
     if (code != SQLITE_INTERRUPT)
-        setStatus(message, true);
+        setMessage(message, true);
     showRowCount();
+    finishRun();
 }
 
 void ResultDelegate::onPageFailed(quint64 ticket, qint64 page, int code, const QString& message)
@@ -276,7 +309,7 @@ void ResultDelegate::onPageFailed(quint64 ticket, qint64 page, int code, const Q
     }
     m_model->markPageFailed(ticket, page);
     if (ticket == m_model->ticket())
-        setStatus(Localizer::text("PageReadFailed").arg(message), true);
+        setMessage(Localizer::text("PageReadFailed").arg(message), true);
 }
 
 void ResultDelegate::onRowsCounted(quint64 ticket, qint64 rows, bool complete)
@@ -285,6 +318,8 @@ void ResultDelegate::onRowsCounted(quint64 ticket, qint64 rows, bool complete)
     if (ticket != m_model->ticket())
         return;
     setCounting(!complete);
+    if (complete && ticket == m_consoleTicket)
+        showQueryOutcome();
     showRowCount();
 }
 
@@ -294,55 +329,93 @@ void ResultDelegate::onCountFailed(quint64 ticket, qint64 rows, int code, const 
         return;
     m_model->setCountedRows(ticket, rows, false);
     setCounting(false);
-    if (!m_rowCountLabel)
-        return;
     const QString counted = QLocale().toString(m_model->totalRows());
-    m_rowCountLabel->setText(code == SQLITE_INTERRUPT ? Localizer::text("RowCountStopped").arg(counted)
-                                                      : Localizer::text("RowCountFailed").arg(counted, message));
+    if (code == SQLITE_INTERRUPT) {
+        if (m_rowCountLabel)
+            m_rowCountLabel->setText(Localizer::text("RowCountStopped").arg(counted));
+        return;
+    }
+    // A read that fails part-way says so: what is shown is not the whole result.
+    if (m_rowCountLabel)
+        m_rowCountLabel->setText(Localizer::text("RowCountFailed").arg(counted, message));
+    setMessage(Localizer::text("ReadFailed").arg(counted, message), true);
 }
 
-void ResultDelegate::onExecuted(quint64 id, int code, const QString& message)
+void ResultDelegate::onConsoleRan(quint64 id, const RunOutcome& outcome)
 {
     if (id != m_runningStatement)
         return;
     m_runningStatement = 0;
-    // A stop says more than "interrupted" when it also took back what the statements began.
-    const bool plainStop = message == QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT));
-    endRun(code, plainStop ? QString() : message);
-    if (code == SQLITE_OK)
+    m_lastOutcome = outcome;
+    m_lastRunMs = m_runClock.isValid() ? m_runClock.elapsed() : 0;
+    m_elapsedTicker.stop();
+    if (outcome.showsQuery) {
+        // Its rows come next, under this ticket.
+        m_runningRead = m_consoleTicket;
+        m_model->expect(m_consoleTicket);
+    } else {
+        m_consoleTicket = 0;
+    }
+    // A table that is gone from the pop-up is not shown either.
+    if ((outcome.code == SQLITE_OK && !outcome.showsQuery) || (m_selectionChangedByRun && !outcome.showsQuery))
         changeTableAction();
-    else if (code != SQLITE_INTERRUPT)
-        setStatus(message, true);
+    m_selectionChangedByRun = false;
+    showRunOutcome();
+    finishRun();
 }
 
-void ResultDelegate::beginRun()
+void ResultDelegate::showRunOutcome()
 {
-    m_runClock.start();
-    m_elapsedTicker.start();
-    setStatus(QString());
-    updateStopButton();
+    const RunOutcome& outcome = m_lastOutcome;
+    const QString elapsed = elapsedText(m_lastRunMs);
+    QString message;
+    bool isError = false;
+    if (outcome.code == SQLITE_INTERRUPT) {
+        message = Localizer::text("StatusStopped").arg(elapsed);
+        if (outcome.message != QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)))
+            message += QStringLiteral(" — ") + outcome.message;
+    } else if (outcome.code != SQLITE_OK) {
+        message = outcome.severalStatements
+                      ? Localizer::text("StatementFailed").arg(outcome.failedStatement).arg(outcome.message)
+                      : outcome.message;
+        isError = true;
+    } else if (outcome.showsQuery) {
+        return;  // told when its rows arrive
+    } else {
+        message = outcome.changes > 0 ? changesText(outcome.changes, elapsed) : Localizer::text("RunDone").arg(elapsed);
+    }
+    if (outcome.transactionOpen)
+        message += QLatin1Char(' ') + Localizer::text("TransactionOpen");
+    setMessage(message, isError);
 }
 
-void ResultDelegate::endRun(int code, const QString& stopDetail)
+void ResultDelegate::showQueryOutcome()
+{
+    // A failure after the query keeps its message; the rows of the query are shown all the same.
+    if (m_lastOutcome.code != SQLITE_OK)
+        return;
+    const QString elapsed = elapsedText(m_lastRunMs);
+    QString message = m_model->isCountComplete() ? rowsText(m_model->totalRows()) + QLatin1Char(' ') + Localizer::text("InTime").arg(elapsed)
+                                                 : Localizer::text("FirstRowsIn").arg(elapsed);
+    if (m_lastOutcome.transactionOpen)
+        message += QLatin1Char(' ') + Localizer::text("TransactionOpen");
+    setMessage(message);
+}
+
+void ResultDelegate::finishRun()
 {
     if (isRunning())
         return;
     m_elapsedTicker.stop();
-    updateStopButton();
-    if (code == SQLITE_INTERRUPT && m_runClock.isValid()) {
-        const QString stopped = Localizer::text("StatusStopped").arg(elapsedText(m_runClock.elapsed()));
-        setStatus(stopDetail.isEmpty() ? stopped : stopped + QStringLiteral(" — ") + stopDetail);
-    }
-    else
-        setStatus(QString());
     m_runClock.invalidate();
+    updateStopButton();
     emit runFinished();
 }
 
 void ResultDelegate::showElapsed()
 {
     if (isRunning() && m_runClock.isValid())
-        setStatus(Localizer::text("StatusRunning").arg(elapsedText(m_runClock.elapsed())));
+        setMessage(Localizer::text("StatusRunning").arg(elapsedText(m_runClock.elapsed())));
 }
 
 void ResultDelegate::showRowCount()
@@ -354,12 +427,12 @@ void ResultDelegate::showRowCount()
                                                         : Localizer::text("RowCountSoFar").arg(QLocale().toString(rows)));
 }
 
-void ResultDelegate::setStatus(const QString& text, bool isError)
+void ResultDelegate::setMessage(const QString& text, bool isError)
 {
-    if (!m_statusLabel)
+    if (!m_messageLabel)
         return;
-    m_statusLabel->setText(text);
-    m_statusLabel->setStyleSheet(isError ? QStringLiteral("color: #C0392B;") : QString());
+    m_messageLabel->setText(text);
+    m_messageLabel->setStyleSheet(isError ? QStringLiteral("color: #C0392B;") : QString());
 }
 
 void ResultDelegate::setCounting(bool counting)
@@ -394,9 +467,18 @@ QString ResultDelegate::selectedTable() const
     return hasSelectedTable() ? m_tablesPopUpButton->currentText() : QString();
 }
 
-QString ResultDelegate::consoleText() const
+QString ResultDelegate::textToRun() const
 {
-    return m_textView ? m_textView->toPlainText() : QString();
+    if (!m_textView)
+        return {};
+    // With text selected, only the selection runs.
+    const QTextCursor cursor = m_textView->textCursor();
+    if (!cursor.hasSelection())
+        return m_textView->toPlainText();
+    QString selection = cursor.selectedText();
+    selection.replace(QChar::ParagraphSeparator, u'\n');
+    selection.replace(QChar::LineSeparator, u'\n');
+    return selection;
 }
 
 void ResultDelegate::setConsoleText(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RunOutcome.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -40,9 +42,10 @@ public:
     void setClearButton(QPushButton* button);
     QPushButton* stopButton() const;
     void setStopButton(QPushButton* button);
-    // The line that tells what runs, how long it has run and how it ended.
-    QLabel* statusLabel() const;
-    void setStatusLabel(QLabel* label);
+    // The message line under the console: what runs and for how long, how the last run ended
+    // (rows, changes, time, SQLite's message for a failure), and reads that failed.
+    QLabel* messageLabel() const;
+    void setMessageLabel(QLabel* label);
     QLabel* rowCountLabel() const;
     void setRowCountLabel(QLabel* label);
 
@@ -56,10 +59,16 @@ public:
     void openFile(const QString& path);
     void closeFile();
 
+    // Lists the tables in the pop-up, then the views after a separator. The selected name
+    // stays selected when it is listed again; otherwise the first is. Returns whether the
+    // selected name changed.
+    bool showTableNames(const QStringList& tables, const QStringList& views);
+
     // Puts "SELECT * FROM <selected table>" into the console and shows that table.
     void changeTableAction();
-    // Runs the console text: a query fills the rows under the current columns,
-    // anything else is executed and the selected table is shown afresh.
+    // Runs the console text (only the selection when text is selected), statement by
+    // statement until one fails. The last statement that returns rows shows them under its
+    // own columns; a text without one is executed and the selected table is shown afresh.
     void execAction();
     void clearAction();
     // Stops the statement or read that runs, and the count of rows under way.
@@ -80,20 +89,23 @@ private:
     void onPageFailed(quint64 ticket, qint64 page, int code, const QString& message);
     void onRowsCounted(quint64 ticket, qint64 rows, bool complete);
     void onCountFailed(quint64 ticket, qint64 rows, int code, const QString& message);
-    void onExecuted(quint64 id, int code, const QString& message);
+    void onConsoleRan(quint64 id, const RunOutcome& outcome);
+    void onNamesListed(quint64 id, const QStringList& tables, const QStringList& views);
 
-    void beginRun();
-    void endRun(int code, const QString& stopDetail = QString());
+    void showRunOutcome();
+    void showQueryOutcome();
+    // Once nothing is on its way any more: stops the clock, and tells runFinished.
+    void finishRun();
     void showElapsed();
     void showRowCount();
-    void setStatus(const QString& text, bool isError = false);
+    void setMessage(const QString& text, bool isError = false);
     void setCounting(bool counting);
     void updateStopButton();
 
     void fitColumnsToContents();
     bool hasSelectedTable() const;
     QString selectedTable() const;  // empty when there is none
-    QString consoleText() const;
+    QString textToRun() const;
     void setConsoleText(const QString& text);
 
     QPointer<QPlainTextEdit> m_textView;
@@ -102,13 +114,17 @@ private:
     QPointer<QPushButton> m_execButton;
     QPointer<QPushButton> m_clearButton;
     QPointer<QPushButton> m_stopButton;
-    QPointer<QLabel> m_statusLabel;
+    QPointer<QLabel> m_messageLabel;
     QPointer<QLabel> m_rowCountLabel;
     ResultTableModel* m_model;  // child of this controller
     SqlWorkerHost* m_worker;    // child of this controller
 
     quint64 m_runningRead = 0;       // the read whose first rows are awaited; 0: none
-    quint64 m_runningStatement = 0;  // the console statement that runs; 0: none
+    quint64 m_runningStatement = 0;  // the console run under way; 0: none
+    quint64 m_consoleTicket = 0;     // the read of the query the last console run shows
+    bool m_selectionChangedByRun = false;  // a run dropped or renamed the table shown
+    RunOutcome m_lastOutcome;
+    qint64 m_lastRunMs = 0;
     bool m_counting = false;
     QElapsedTimer m_runClock;
     QTimer m_elapsedTicker;

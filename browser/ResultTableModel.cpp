@@ -4,6 +4,9 @@
 #include "db/SqlWorker.h"
 
 #include <QColor>
+#include <QLocale>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
@@ -19,6 +22,7 @@ QFont makeCellFont()
 
 const QColor kPlaceholderColor(0xA0, 0xA4, 0xAA);
 const QColor kUnreadColor(0xC0, 0x39, 0x2B);
+const QColor kDimColor(0x8A, 0x8F, 0x98);
 const QString kPlaceholder = QStringLiteral("…");
 
 qint64 pageOfRow(qint64 row)
@@ -29,8 +33,9 @@ qint64 pageOfRow(qint64 row)
 }  // namespace
 
 ResultTableModel::ResultTableModel(QObject* parent)
-    : RowWindowModel(parent), m_cellFont(makeCellFont())
+    : RowWindowModel(parent), m_cellFont(makeCellFont()), m_nullFont(m_cellFont)
 {
+    m_nullFont.setItalic(true);
 }
 
 ResultTableModel::~ResultTableModel() = default;
@@ -169,28 +174,72 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const
         return {};
     const qint64 row = wholeRow(index.row());
     const RowPage* page = pageOf(row);
-    switch (role) {
-    case Qt::DisplayRole: {
-        if (!page) {
+    if (!page) {
+        switch (role) {
+        case Qt::DisplayRole:
             want(pageOfRow(row));
             return kPlaceholder;
-        }
-        const qsizetype rowInPage = row - page->first;
-        // Past a page's rows: the rest of a page that failed, or rows gone since they were counted.
-        if (rowInPage >= page->rowCount())
-            return isUnread(row, page) ? kPlaceholder : QString();
-        return index.column() < page->columnCount ? shownText(page->cell(rowInPage, index.column())) : QString();
-    }
-    case PendingRole:
-        return page == nullptr;
-    case Qt::ForegroundRole:
-        if (!page)
+        case PendingRole:
+            return true;
+        case Qt::ForegroundRole:
             return m_failedPages.contains(pageOfRow(row)) ? kUnreadColor : kPlaceholderColor;
-        return isUnread(row, page) ? QVariant(kUnreadColor) : QVariant();
+        case Qt::FontRole:
+            return m_cellFont;
+        default:
+            return {};
+        }
+    }
+    const qsizetype rowInPage = row - page->first;
+    // Past a page's rows: the rest of a page that failed, or rows gone since they were counted.
+    if (rowInPage >= page->rowCount() || index.column() >= page->columnCount) {
+        const bool unread = isUnread(row, page);
+        switch (role) {
+        case Qt::DisplayRole:
+            return unread ? kPlaceholder : QString();
+        case Qt::ForegroundRole:
+            return unread ? QVariant(kUnreadColor) : QVariant();
+        case Qt::FontRole:
+            return m_cellFont;
+        default:
+            return {};
+        }
+    }
+    return cellData(page->cell(rowInPage, index.column()), page->type(rowInPage, index.column()), role);
+}
+
+QVariant ResultTableModel::cellData(const QString& value, int type, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(value, type);
+    case Qt::ToolTipRole:
+        // The whole prefix kept, line breaks included, for a cell cut to fit.
+        return type == SQLITE_TEXT ? QVariant(value) : QVariant();
+    case TypeRole:
+        return type;
+    case PendingRole:
+        return false;
     case Qt::FontRole:
-        return m_cellFont;
+        return type == SQLITE_NULL ? m_nullFont : m_cellFont;
+    case Qt::ForegroundRole:
+        return type == SQLITE_NULL || type == SQLITE_BLOB ? QVariant(kDimColor) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter |
+                                   (type == SQLITE_INTEGER || type == SQLITE_FLOAT ? Qt::AlignRight : Qt::AlignLeft));
     default:
         return {};
+    }
+}
+
+QString ResultTableModel::cellText(const QString& value, int type)
+{
+    switch (type) {
+    case SQLITE_NULL:
+        return QStringLiteral("NULL");
+    case SQLITE_BLOB:
+        return QStringLiteral("BLOB, ") + QLocale().formattedDataSize(value.toLongLong(), 1, QLocale::DataSizeSIFormat);
+    default:
+        return shownText(value);
     }
 }
 

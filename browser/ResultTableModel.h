@@ -23,6 +23,8 @@ public:
     static constexpr qsizetype kMaxCachedBytes = 48 * 1024 * 1024;
     // Asked of data(): true while the row's page is on its way.
     static constexpr int PendingRole = Qt::UserRole + 1;
+    // SQLite's type of the value (SQLITE_INTEGER ... SQLITE_NULL).
+    static constexpr int TypeRole = Qt::UserRole + 2;
 
     explicit ResultTableModel(QObject* parent = nullptr);
     ~ResultTableModel() override;
@@ -51,6 +53,9 @@ public:
 
     // The text a cell shows of a value: its first line, at most the characters a page keeps.
     static QString shownText(const QString& value);
+    // What a cell shows of a value of the given type, as kept in a page: "NULL" for NULL,
+    // "BLOB, 1.2 kB" for a BLOB (kept as its size), the shown text otherwise.
+    static QString cellText(const QString& value, int type);
 
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -62,6 +67,7 @@ signals:
 
 private:
     bool holds(const QModelIndex& index) const;
+    QVariant cellData(const QString& value, int type, int role) const;
     const RowPage* pageOf(qint64 row) const;
     bool isUnread(qint64 row, const RowPage* page) const;
     void want(qint64 page) const;
@@ -80,4 +86,5 @@ private:
     mutable QList<qint64> m_wanted;  // asked for and not here yet; the latest last
     mutable qint64 m_lastWanted = 0;
     QFont m_cellFont;
+    QFont m_nullFont;  // italic, so that NULL never reads as the text "NULL"
 };

@@ -11,13 +11,13 @@ CursorSource::CursorSource(sqlite3* connection, const QString& sql, const QStrin
 
 CursorSource::~CursorSource() = default;
 
-QString CursorSource::selectAllSql(const QString& table, const QStringList& columns)
+std::unique_ptr<CursorSource> CursorSource::ofTable(sqlite3* connection, const QString& table, const QStringList& columns)
 {
-    QStringList cells;
-    for (const QString& column : columns)
-        cells.append(cellExpression(column));
-    return QStringLiteral("SELECT ") + cells.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-           DB::quoteIdentifier(table);
+    auto source = std::make_unique<CursorSource>(
+        connection, QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM ") + DB::quoteIdentifier(table),
+        columns);
+    source->m_masked = true;
+    return source;
 }
 
 RowSource::Outcome CursorSource::prepare()
@@ -51,7 +51,10 @@ RowSource::Outcome CursorSource::readPage(qint64 page, RowPage& rows)
         }
         if (result != SQLITE_ROW)
             return readerFailed(result);
-        appendRow(m_reader.get(), rows.columnCount, rows);
+        if (m_masked)
+            appendMaskedRow(m_reader.get(), rows.columnCount, rows);
+        else
+            appendRow(m_reader.get(), rows.columnCount, rows);
         ++m_readerRow;
     }
     return {SQLITE_OK, {}};

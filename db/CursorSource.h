@@ -3,6 +3,8 @@
 #include "db/RowSource.h"
 #include "db/SqliteStatement.h"
 
+#include <memory>
+
 // The rows of a statement read front to back: views, virtual tables and queries typed
 // into the console, which have no key to seek by. A page before the cursor starts the
 // statement again and steps over the rows before the page. The counting pass steps a
@@ -15,8 +17,8 @@ public:
     CursorSource(sqlite3* connection, const QString& sql, const QStringList& columns);
     ~CursorSource() override;
 
-    // A SELECT of every column of a table or view, each cut to its shown prefix.
-    static QString selectAllSql(const QString& table, const QStringList& columns);
+    // Every column of a table or view, each read as it is shown (see selectList).
+    static std::unique_ptr<CursorSource> ofTable(sqlite3* connection, const QString& table, const QStringList& columns);
 
     // Compiles the statement once to see that it is sound; on failure the outcome holds
     // SQLite's message.
@@ -39,4 +41,5 @@ private:
     SqliteStatement m_counter;
     qint64 m_counted = 0;
     qint64 m_knownTotal = -1;  // the number of rows, once a statement has reached the end
+    bool m_masked = false;     // read with selectList()
 };

@@ -26,11 +26,6 @@ void logSelectFailed(const char* method)
     qWarning().noquote() << QStringLiteral("[DB](%1):Select Failed.").arg(QLatin1StringView(method));
 }
 
-QString columnText(sqlite3_stmt* statement, int column)
-{
-    return MiscTool::getNSString(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
-}
-
 // Raw UTF-8 bytes of one result column; a null view for SQL NULL.
 QByteArrayView columnBytes(sqlite3_stmt* statement, int column)
 {
@@ -131,19 +126,18 @@ void DB::restoreConnection(Connection connection)
 
 QStringList DB::getTables()
 {
-    QStringList tables;
-    const SqliteStatement statement =
-        prepareStatement(getDatabase(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-    if (!statement) {
+    const std::optional<QStringList> tables = TableInfo::names(getDatabase(), QStringLiteral("table"));
+    if (!tables)
         logSelectFailed("getTables");
-        return tables;
-    }
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-        const QString name = columnText(statement.get(), 0);
-        if (name != QLatin1StringView("sqlite_sequence"))
-            tables.append(name);
-    }
-    return tables;
+    return tables.value_or(QStringList());
+}
+
+QStringList DB::getViews()
+{
+    const std::optional<QStringList> views = TableInfo::names(getDatabase(), QStringLiteral("view"));
+    if (!views)
+        logSelectFailed("getViews");
+    return views.value_or(QStringList());
 }
 
 QStringList DB::getColumns(const QString& table)

@@ -40,6 +40,7 @@ public:
     static void restoreConnection(Connection connection);
 
     static QStringList getTables();
+    static QStringList getViews();
     static QStringList getColumns(const QString& table);
     static QStringList getColumnsWithType(const QString& definition, const QString& table);
     static QStringList convert2Columns(const QStringList& pieces);

@@ -8,15 +8,12 @@ KeysetSource::KeysetSource(sqlite3* connection, const QString& table, const QStr
                            const QList<TableInfo::KeyColumn>& key)
     : RowSource(connection), m_table(DB::quoteIdentifier(table)), m_columns(columns), m_key(key)
 {
-    QStringList cells;
-    for (const QString& column : columns)
-        cells.append(cellExpression(column));
     QStringList keys;
     for (const TableInfo::KeyColumn& column : key)
         keys.append(DB::quoteIdentifier(column.name));
     const QString from = QStringLiteral(" FROM ") + m_table;
     const QString order = QStringLiteral(" ORDER BY ") + orderBy();
-    const QString select = QStringLiteral("SELECT ") + cells.join(QStringLiteral(", ")) + from;
+    const QString select = QStringLiteral("SELECT ") + selectList(columns) + from;
     m_pageSql = select + order + QStringLiteral(" LIMIT %1").arg(kPageRows);
     m_pageFromSql = select + QStringLiteral(" WHERE ") + keyCondition(true) + order +
                     QStringLiteral(" LIMIT %1").arg(kPageRows);
@@ -48,7 +45,7 @@ RowSource::Outcome KeysetSource::readPage(qint64 page, RowPage& rows)
         bindKey(statement.get(), m_pageStarts[size_t(page)]);
     int result = SQLITE_ROW;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
-        appendRow(statement.get(), rows.columnCount, rows);
+        appendMaskedRow(statement.get(), rows.columnCount, rows);
     return result == SQLITE_DONE ? Outcome{SQLITE_DONE, {}} : failure(result);
 }
 

@@ -88,11 +88,25 @@ QString RowSource::prefixOf(const QString& text)
     return position == text.size() ? text : text.left(position);
 }
 
-QString RowSource::cellExpression(const QString& column)
+QString RowSource::selectList(const QStringList& columns)
 {
-    // typeof() reads no value; substr() keeps SQLite from handing over more than the prefix.
-    const QString quoted = DB::quoteIdentifier(column);
-    return QStringLiteral("iif(typeof(%1) IN ('text', 'blob'), substr(%1, 1, %2), %1)").arg(quoted).arg(kCellPrefix);
+    // typeof() and a BLOB's length() read no value; substr() keeps SQLite from handing over
+    // more of a text than the prefix. A BLOB comes as its length, and one bit in a mask after
+    // the cells says which cells are BLOBs.
+    QStringList expressions;
+    for (const QString& column : columns) {
+        expressions.append(QStringLiteral("CASE typeof(%1) WHEN 'text' THEN substr(%1, 1, %2) WHEN 'blob' THEN length(%1) "
+                                          "ELSE %1 END")
+                               .arg(DB::quoteIdentifier(column))
+                               .arg(kCellPrefix));
+    }
+    for (qsizetype first = 0; first < columns.size(); first += kColumnsPerMask) {
+        QStringList bits;
+        for (qsizetype column = first; column < std::min(first + kColumnsPerMask, columns.size()); ++column)
+            bits.append(QStringLiteral("((typeof(%1) = 'blob') << %2)").arg(DB::quoteIdentifier(columns[column])).arg(column - first));
+        expressions.append(bits.join(QStringLiteral(" | ")));
+    }
+    return expressions.join(QStringLiteral(", "));
 }
 
 void RowSource::appendRow(sqlite3_stmt* statement, int columnCount, RowPage& rows)
@@ -101,6 +115,27 @@ void RowSource::appendRow(sqlite3_stmt* statement, int columnCount, RowPage& row
     for (int column = 0; column < columnCount; ++column) {
         const int type = column < yielded ? sqlite3_column_type(statement, column) : SQLITE_NULL;
         rows.types.append(char(type));
-        rows.cells.append(type == SQLITE_NULL ? QString() : cellText(statement, column));
+        if (type == SQLITE_NULL)
+            rows.cells.append(QString());
+        else if (type == SQLITE_BLOB)  // shown by its size
+            rows.cells.append(QString::number(sqlite3_column_bytes(statement, column)));
+        else
+            rows.cells.append(cellText(statement, column));
+    }
+}
+
+void RowSource::appendMaskedRow(sqlite3_stmt* statement, int columnCount, RowPage& rows)
+{
+    for (int column = 0; column < columnCount; ++column) {
+        const sqlite3_int64 mask = sqlite3_column_int64(statement, columnCount + column / kColumnsPerMask);
+        const bool isBlob = (mask >> (column % kColumnsPerMask)) & 1;
+        const int type = isBlob ? SQLITE_BLOB : sqlite3_column_type(statement, column);
+        rows.types.append(char(type));
+        if (type == SQLITE_NULL)
+            rows.cells.append(QString());
+        else if (isBlob)  // the cell holds the BLOB's length
+            rows.cells.append(QString::number(sqlite3_column_int64(statement, column)));
+        else
+            rows.cells.append(cellText(statement, column));
     }
 }

@@ -17,6 +17,7 @@ public:
     static constexpr int kPageRows = 256;
     // The characters of a value that a cell keeps; the full value is read only on request.
     static constexpr int kCellPrefix = 4096;
+    static constexpr int kColumnsPerMask = 62;
 
     struct Outcome
     {
@@ -35,6 +36,14 @@ public:
     // The first kCellPrefix characters of the text, counted as SQLite's substr() counts them:
     // a character outside the Basic Multilingual Plane is one, not two.
     static QString prefixOf(const QString& text);
+    // Appends one result row of `statement`, positions 0 .. columnCount - 1; positions the
+    // statement does not yield are NULL. A BLOB's cell holds its size in bytes.
+    static void appendRow(sqlite3_stmt* statement, int columnCount, RowPage& rows);
+    // The select list that reads the given columns of a table or view for display: each
+    // value (texts cut to their prefix, BLOBs as their length), then masks of which are BLOBs.
+    static QString selectList(const QStringList& columns);
+    // Appends a row read with selectList().
+    static void appendMaskedRow(sqlite3_stmt* statement, int columnCount, RowPage& rows);
 
     explicit RowSource(sqlite3* connection);
     virtual ~RowSource();
@@ -53,13 +62,6 @@ public:
 protected:
     sqlite3* connection() const;
     Outcome failure(int code) const;  // the code with the connection's message
-
-    // The select-list expression for one column: its value, with texts and BLOBs cut to
-    // kCellPrefix characters (bytes for a BLOB).
-    static QString cellExpression(const QString& column);
-    // Appends one result row of `statement`, positions 0 .. columnCount - 1; positions the
-    // statement does not yield are NULL.
-    static void appendRow(sqlite3_stmt* statement, int columnCount, RowPage& rows);
 
 private:
     sqlite3* m_connection;

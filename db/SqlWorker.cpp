@@ -9,6 +9,9 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include <cstring>
+#include <optional>
+
 #include <algorithm>
 #include <limits>
 
@@ -30,6 +33,7 @@ void logSelectFailed(const char* method)
 SqlWorker::SqlWorker(QObject* parent) : QObject(parent), m_idleRelease(new QTimer(this))
 {
     qRegisterMetaType<RowPage>();
+    qRegisterMetaType<RunOutcome>();
     m_idleRelease->setSingleShot(true);
     m_idleRelease->setInterval(kIdleReleaseMs);
     connect(m_idleRelease, &QTimer::timeout, this, &SqlWorker::releaseWhenIdle);
@@ -113,7 +117,7 @@ std::unique_ptr<RowSource> SqlWorker::makeTableSource(const QString& table, cons
     }
     // Without a key to seek by, the rows are read front to back.
     if (key.isEmpty())
-        return std::make_unique<CursorSource>(connection, CursorSource::selectAllSql(table, columns), columns);
+        return CursorSource::ofTable(connection, table, columns);
     return std::make_unique<KeysetSource>(connection, table, columns, key);
 }
 
@@ -174,46 +178,175 @@ void SqlWorker::execute(quint64 id, const QString& sql)
         emit executed(id, SQLITE_INTERRUPT, kInterrupted);
         return;
     }
-    QString message;
-    const int result = runStatements(sql, message);
+    const bool wasInTransaction = inTransaction();
+    StatementsRun run = runEach(sql, [](sqlite3_stmt* statement, const char*, const char*) { return stepToEnd(statement); });
     endJob();
-    if (result != SQLITE_OK)
-        MiscTool::printMsg("DB", QStringLiteral("exec"), message);
-    emit executed(id, result, message);
+    if (rollBackAfterStop(run.code, wasInTransaction))
+        run.message = kRolledBack;
+    if (run.code != SQLITE_OK)
+        MiscTool::printMsg("DB", QStringLiteral("exec"), run.message);
+    emit executed(id, run.code, run.message);
 }
 
-int SqlWorker::runStatements(const QString& sql, QString& message)
+void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
+{
+    RunOutcome outcome;
+    if (!m_connection.isOpen()) {
+        outcome = {SQLITE_MISUSE, kNoDatabase, 1};
+        emit consoleRan(id, outcome);
+        return;
+    }
+    if (m_source)
+        m_source->suspend();
+    if (beginJob(JobKind::Statements, id) != JobStart::Run) {
+        outcome.code = SQLITE_INTERRUPT;
+        outcome.message = kInterrupted;
+        emit consoleRan(id, outcome);
+        return;
+    }
+    sqlite3* connection = m_connection.handle();
+    const bool wasInTransaction = inTransaction();
+    const qint64 changesBefore = sqlite3_total_changes64(connection);
+    struct ShownQuery
+    {
+        QString sql;
+        QStringList columns;
+        RowPage firstPage;
+        bool complete = false;
+    };
+    std::optional<ShownQuery> shown;
+    // A query's first page is read at its turn; the last query's is shown.
+    const StatementsRun run = runEach(sql, [&shown](sqlite3_stmt* statement, const char* begin, const char* end) {
+        ShownQuery query{QString::fromUtf8(begin, end - begin), resultColumns(statement), {}, false};
+        query.firstPage.columnCount = int(query.columns.size());
+        int result = SQLITE_ROW;
+        while (query.firstPage.rowCount() < RowSource::kPageRows && (result = sqlite3_step(statement)) == SQLITE_ROW)
+            RowSource::appendRow(statement, query.firstPage.columnCount, query.firstPage);
+        query.complete = result == SQLITE_DONE;
+        shown = std::move(query);
+        return result == SQLITE_ROW || result == SQLITE_DONE ? SQLITE_OK : result;
+    });
+    outcome.changes = sqlite3_total_changes64(connection) - changesBefore;
+    endJob();
+    outcome.code = run.code;
+    outcome.message = rollBackAfterStop(run.code, wasInTransaction) ? kRolledBack : run.message;
+    outcome.failedStatement = run.code == SQLITE_OK ? 0 : run.statements;
+    outcome.severalStatements = run.statements > 1 || run.moreAfterEnd;
+    outcome.showsQuery = shown.has_value();
+    outcome.transactionOpen = inTransaction();
+    if (run.code != SQLITE_OK && run.code != SQLITE_INTERRUPT)
+        logConsoleFailure(sql, run.message);
+    // Statements may have created, dropped or renamed tables: the window lists them anew,
+    // then learns what ran, and then gets the rows it is to show.
+    emit namesListed(id, TableInfo::names(connection, QStringLiteral("table")).value_or(QStringList()),
+                     TableInfo::names(connection, QStringLiteral("view")).value_or(QStringList()));
+    emit consoleRan(id, outcome);
+    if (shown)
+        showQuery(ticket, shown->sql, shown->columns, shown->firstPage, shown->complete, run);
+}
+
+void SqlWorker::showQuery(quint64 ticket, const QString& sql, const QStringList& columns, const RowPage& firstPage,
+                          bool complete, const StatementsRun& run)
+{
+    dropSource();
+    m_source = std::make_unique<CursorSource>(m_connection.handle(), sql, columns);
+    m_sourceTicket = ticket;
+    // A query that failed part-way shows the rows before the failure, never as all of them.
+    const bool failedInQuery = run.code != SQLITE_OK && run.failedInQuery;
+    emit sourceReady(ticket, columns, firstPage, complete && !failedInQuery);
+    if (failedInQuery)
+        emit countFailed(ticket, firstPage.rowCount(), run.code, run.message);
+    else if (complete)
+        m_source->suspend();
+    else
+        scheduleCount(ticket);
+}
+
+void SqlWorker::logConsoleFailure(const QString& sql, const QString& message)
+{
+    // The lines the browser has always written: a text that begins as a query failed as one.
+    if (sql.startsWith(QLatin1StringView("SELECT")) || sql.startsWith(QLatin1StringView("select")))
+        logSelectFailed("getRecordsBySQL");
+    else
+        MiscTool::printMsg("DB", QStringLiteral("exec"), message);
+}
+
+SqlWorker::StatementsRun SqlWorker::runEach(const QString& sql, const QueryHandler& onQuery)
 {
     sqlite3* connection = m_connection.handle();
-    const bool wasInTransaction = !sqlite3_get_autocommit(connection);
     const QByteArray utf8 = sql.toUtf8();
     const char* remaining = utf8.constData();
-    int result = SQLITE_OK;
-    while (result == SQLITE_OK && *remaining) {
+    StatementsRun run;
+    while (*remaining) {
         if (isInterrupted()) {
-            result = SQLITE_INTERRUPT;
+            run.code = SQLITE_INTERRUPT;
             break;
         }
+        const char* begin = remaining;
         sqlite3_stmt* prepared = nullptr;
-        result = sqlite3_prepare_v2(connection, remaining, -1, &prepared, &remaining);
+        run.code = sqlite3_prepare_v2(connection, begin, -1, &prepared, &remaining);
         const SqliteStatement statement(prepared);
-        if (result != SQLITE_OK || !statement)  // a failure, or only blanks and comments
+        if (run.code != SQLITE_OK) {
+            ++run.statements;
+            run.failedInQuery = false;
+            run.moreAfterEnd = containsAnotherStatement(begin);
             break;
-        while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
         }
-        if (result == SQLITE_DONE)
-            result = SQLITE_OK;
+        if (!statement)  // only blanks and comments were left
+            break;
+        ++run.statements;
+        run.failedInQuery = sqlite3_column_count(statement.get()) > 0;
+        run.code = run.failedInQuery ? onQuery(statement.get(), begin, remaining) : stepToEnd(statement.get());
+        if (run.code != SQLITE_OK) {
+            run.moreAfterEnd = containsAnotherStatement(remaining);
+            break;
+        }
     }
-    if (result == SQLITE_OK)
-        return result;
-    message = result == SQLITE_INTERRUPT ? kInterrupted : MiscTool::getNSString(sqlite3_errmsg(connection));
+    if (run.code != SQLITE_OK)
+        run.message = run.code == SQLITE_INTERRUPT ? kInterrupted : MiscTool::getNSString(sqlite3_errmsg(connection));
+    return run;
+}
+
+int SqlWorker::stepToEnd(sqlite3_stmt* statement)
+{
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    return result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+QStringList SqlWorker::resultColumns(sqlite3_stmt* statement)
+{
+    QStringList names;
+    for (int column = 0; column < sqlite3_column_count(statement); ++column)
+        names.append(MiscTool::getNSString(sqlite3_column_name(statement, column)));
+    return names;
+}
+
+bool SqlWorker::containsAnotherStatement(const char* text)
+{
+    // Whatever follows the next statement end; enough to tell a list from a single statement.
+    const char* end = std::strchr(text, ';');
+    while (end && *++end) {
+        if (!QChar::isSpace(uchar(*end)))
+            return true;
+    }
+    return false;
+}
+
+bool SqlWorker::inTransaction() const
+{
+    return m_connection.isOpen() && !sqlite3_get_autocommit(m_connection.handle());
+}
+
+bool SqlWorker::rollBackAfterStop(int code, bool wasInTransaction)
+{
     // Stopped statements that began a transaction would leave it open, holding the file and
     // showing half their work as if it were done: a stop takes all of it back.
-    if (result == SQLITE_INTERRUPT && !wasInTransaction && !sqlite3_get_autocommit(connection)) {
-        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
-        message = kRolledBack;
-    }
-    return result;
+    if (code != SQLITE_INTERRUPT || wasInTransaction || !inTransaction())
+        return false;
+    sqlite3_exec(m_connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return true;
 }
 
 bool SqlWorker::isInterrupted()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/RowPage.h"
+#include "db/RunOutcome.h"
 #include "db/SqliteConnection.h"
 
 #include <QElapsedTimer>
@@ -10,9 +11,11 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class RowSource;
+struct sqlite3_stmt;
 
 // Runs every statement of the browser on a thread of its own, on a connection it owns:
 // the rows of a table or query in pages, the background count of those rows, and the
@@ -54,6 +57,10 @@ public slots:
     // Shows a query's rows under the given column names, matched by position.
     void query(quint64 ticket, const QString& sql, const QStringList& columns);
     void execute(quint64 id, const QString& sql);
+    // Runs the console's text: each statement in turn, until one fails. The last statement
+    // that returns columns is shown under its own column names with this ticket: its first
+    // page is read at its turn, the rest on demand.
+    void runConsole(quint64 id, quint64 ticket, const QString& sql);
     void readPage(quint64 ticket, qint64 page);
 
 signals:
@@ -66,6 +73,10 @@ signals:
     void rowsCounted(quint64 ticket, qint64 rows, bool complete);
     void countFailed(quint64 ticket, qint64 rows, int code, const QString& message);
     void executed(quint64 id, int code, const QString& message);
+    // After every console run, before consoleRan: the tables and views of the file as the
+    // worker's connection sees them.
+    void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
+    void consoleRan(quint64 id, const RunOutcome& outcome);
 
 private:
     // What a job is: a read's first page, a page, a step of the count, or console statements.
@@ -82,10 +93,30 @@ private:
 
     std::unique_ptr<RowSource> makeTableSource(const QString& table, const QStringList& columns) const;
     void start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns);
-    // Runs the statements one by one, as sqlite3_exec does, but sees a Stop that comes
-    // between two of them.
-    int runStatements(const QString& sql, QString& message);
+    struct StatementsRun
+    {
+        int code = 0;  // SQLITE_OK, or the failure that ended the run
+        QString message;
+        int statements = 0;          // the statements begun, the failed one included
+        bool failedInQuery = false;  // the last statement begun returns columns
+        bool moreAfterEnd = false;   // text follows the statement where the run ended
+    };
+    // Given a prepared statement that returns columns, with its text; returns SQLITE_OK or a failure.
+    using QueryHandler = std::function<int(sqlite3_stmt*, const char* begin, const char* end)>;
+
+    // Runs the statements of the text one by one until one fails, as sqlite3_exec does, but
+    // sees a Stop that comes between two of them. Statements that return columns go to onQuery.
+    StatementsRun runEach(const QString& sql, const QueryHandler& onQuery);
+    static int stepToEnd(sqlite3_stmt* statement);
+    static QStringList resultColumns(sqlite3_stmt* statement);
+    static bool containsAnotherStatement(const char* text);
+    void showQuery(quint64 ticket, const QString& sql, const QStringList& columns, const RowPage& firstPage,
+                   bool complete, const StatementsRun& run);
+    static void logConsoleFailure(const QString& sql, const QString& message);
     bool isInterrupted();
+    bool inTransaction() const;
+    // Takes back a transaction that stopped statements began; true when it did.
+    bool rollBackAfterStop(int code, bool wasInTransaction);
     void serveWaitingPage();
     void countStep(quint64 ticket);
     void countEnded();

@@ -18,6 +18,8 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
     connect(m_worker, &SqlWorker::rowsCounted, this, &SqlWorkerHost::rowsCounted);
     connect(m_worker, &SqlWorker::countFailed, this, &SqlWorkerHost::countFailed);
     connect(m_worker, &SqlWorker::executed, this, &SqlWorkerHost::executed);
+    connect(m_worker, &SqlWorker::namesListed, this, &SqlWorkerHost::namesListed);
+    connect(m_worker, &SqlWorker::consoleRan, this, &SqlWorkerHost::consoleRan);
     m_thread->start();
 }
 
@@ -65,6 +67,16 @@ quint64 SqlWorkerHost::query(const QString& sql, const QStringList& columns)
 quint64 SqlWorkerHost::endRead()
 {
     return nextReadTicket();
+}
+
+SqlWorkerHost::ConsoleRun SqlWorkerHost::runConsole(const QString& sql)
+{
+    // The read that is shown goes on unless the text turns out to show a query of its own,
+    // so the query's ticket replaces no read yet.
+    const ConsoleRun run{++m_lastExecution, ++m_lastTicket};
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, run, sql] { worker->runConsole(run.id, run.ticket, sql); }, Qt::QueuedConnection);
+    return run;
 }
 
 quint64 SqlWorkerHost::execute(const QString& sql)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/RowPage.h"
+#include "db/RunOutcome.h"
 
 #include <QObject>
 #include <QStringList>
@@ -31,6 +32,13 @@ public:
     quint64 query(const QString& sql, const QStringList& columns);
     // Ends the read under way without starting another; returns the ticket that ends it.
     quint64 endRead();
+    struct ConsoleRun
+    {
+        quint64 id = 0;      // carried by consoleRan
+        quint64 ticket = 0;  // carried by the results of the query it shows, if any
+    };
+    // Runs the console's text. consoleRan comes before the results of the query it shows.
+    ConsoleRun runConsole(const QString& sql);
     // Returns the id that the executed signal carries.
     quint64 execute(const QString& sql);
     void readPage(quint64 ticket, qint64 page);
@@ -46,6 +54,8 @@ signals:
     void rowsCounted(quint64 ticket, qint64 rows, bool complete);
     void countFailed(quint64 ticket, qint64 rows, int code, const QString& message);
     void executed(quint64 id, int code, const QString& message);
+    void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
+    void consoleRan(quint64 id, const RunOutcome& outcome);
 
 private:
     quint64 nextReadTicket();

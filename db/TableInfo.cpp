@@ -35,6 +35,25 @@ std::optional<QStringList> TableInfo::columns(sqlite3* connection, const QString
     return names;
 }
 
+std::optional<QStringList> TableInfo::names(sqlite3* connection, const QString& type)
+{
+    const SqliteStatement statement =
+        prepareStatement(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?1"));
+    if (!statement)
+        return std::nullopt;
+    bindText(statement.get(), 1, type.toUtf8());
+    QStringList found;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        const QString name = columnText(statement.get(), 0);
+        if (name != QLatin1StringView("sqlite_sequence"))
+            found.append(name);
+    }
+    if (result != SQLITE_DONE)
+        return std::nullopt;
+    return found;
+}
+
 TableInfo::Kind TableInfo::kind(sqlite3* connection, const QString& table)
 {
     // A temporary table hides a main one of the same name, as it does in SELECT * FROM name.

@@ -29,6 +29,10 @@ public:
 
     static Kind kind(sqlite3* connection, const QString& table);
 
+    // The names in the schema of the given type ("table" or "view"), in the schema's order;
+    // "sqlite_sequence" is left out. Absent when the schema cannot be read.
+    static std::optional<QStringList> names(sqlite3* connection, const QString& type);
+
     // The primary key of a WITHOUT ROWID table, in the order of its index; empty otherwise.
     static QList<KeyColumn> primaryKey(sqlite3* connection, const QString& table);
 

@@ -187,5 +187,37 @@
         <source>Some rows could not be read: %1</source>
         <translation>Some rows could not be read: %1</translation>
     </message>
+    <message id="StatementFailed">
+        <source>Statement %1: %2</source>
+        <translation>Statement %1: %2</translation>
+    </message>
+    <message id="RunDone">
+        <source>Done in %1</source>
+        <translation>Done in %1</translation>
+    </message>
+    <message id="InTime">
+        <source>in %1</source>
+        <translation>in %1</translation>
+    </message>
+    <message id="FirstRowsIn">
+        <source>First rows in %1; counting the rest…</source>
+        <translation>First rows in %1; counting the rest…</translation>
+    </message>
+    <message id="TransactionOpen">
+        <source>A transaction is open: COMMIT or ROLLBACK ends it.</source>
+        <translation>A transaction is open: COMMIT or ROLLBACK ends it.</translation>
+    </message>
+    <message id="ReadFailed">
+        <source>Reading stopped after %1 rows: %2</source>
+        <translation>Reading stopped after %1 rows: %2</translation>
+    </message>
+    <message id="RowsChangedOne">
+        <source>1 row changed in %1</source>
+        <translation>1 row changed in %1</translation>
+    </message>
+    <message id="RowsChangedMany">
+        <source>%1 rows changed in %2</source>
+        <translation>%1 rows changed in %2</translation>
+    </message>
 </context>
 </TS>

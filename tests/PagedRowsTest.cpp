@@ -38,16 +38,31 @@ int execOn(sqlite3* connection, const QString& sql)
 }
 
 // The rows of a table or view as DB::getRecords gives them, as a cell shows each value.
+// A row map cannot tell NULL or a BLOB from other values, so their types (and a BLOB's
+// size) are asked of SQLite beside it, in the same order.
 Rows expectedRows(const QString& path, const QString& table)
 {
     DB::openDB(path);
     const QStringList columns = DB::getColumns(table);
+    QStringList typeOfEach;
+    for (const QString& column : columns)
+        typeOfEach.append(QStringLiteral("typeof(%1), length(%1)").arg(DB::quoteIdentifier(column)));
+    const SqliteStatement types = prepareStatement(
+        DB::getDatabase(), QStringLiteral("SELECT ") + typeOfEach.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                               DB::quoteIdentifier(table));
     Rows rows;
     for (const RowMap& record : DB::getRecords(table)) {
+        sqlite3_step(types.get());
         QStringList cells;
-        for (const QString& column : columns) {
-            const QString value = record.value(column);
-            cells.append(ResultTableModel::shownText(MiscTool::decodeFromUTF8(value).value_or(value)));
+        for (int column = 0; column < columns.size(); ++column) {
+            const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(types.get(), 2 * column)));
+            const QString value = record.value(columns[column]);
+            if (type == "null")
+                cells.append(ResultTableModel::cellText(QString(), SQLITE_NULL));
+            else if (type == "blob")
+                cells.append(ResultTableModel::cellText(QString::number(sqlite3_column_int64(types.get(), 2 * column + 1)), SQLITE_BLOB));
+            else
+                cells.append(ResultTableModel::shownText(MiscTool::decodeFromUTF8(value).value_or(value)));
         }
         rows.append(cells);
     }

@@ -7,6 +7,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTextCursor>
 #include <QPlainTextEdit>
 #include <QTableView>
 
@@ -16,19 +19,13 @@ using Rows = QList<QStringList>;
 
 const QString kSelectT = QStringLiteral("SELECT * FROM t");
 const QStringList kColumnsOfT = {QStringLiteral("a"), QStringLiteral("b")};
-// The rows of t as the cells show them: percent escapes decoded, undecodable text raw, NULL empty.
+// The rows of t as the cells show them: percent escapes decoded, undecodable text raw.
 const Rows kRowsOfT = {
     {QStringLiteral("1"), QStringLiteral("50% off")},
     {QStringLiteral("2"), QStringLiteral("a b")},
-    {QStringLiteral("3"), QString()},
+    {QStringLiteral("3"), QStringLiteral("NULL")},
     {QStringLiteral("4"), QStringLiteral("Grüße")},
 };
-
-Rows plus(Rows rows, const QStringList& row)
-{
-    rows.append(row);
-    return rows;
-}
 
 }  // namespace
 
@@ -39,8 +36,12 @@ protected:
     {
         MappingTest::SetUp();
         run(QStringLiteral("CREATE TABLE t(a, b);"
-                           "INSERT INTO t VALUES (1, '50% off'), (2, 'a%20b'), (3, NULL), (4, 'Gr%C3%BC%C3%9Fe')"));
+                           "INSERT INTO t VALUES (1, '50% off'), (2, 'a%20b'), (3, NULL), (4, 'Gr%C3%BC%C3%9Fe');"
+                           "CREATE TABLE u(a, c); INSERT INTO u VALUES (2, 'two'), (4, 'four');"
+                           "CREATE TABLE strict(x NOT NULL);"
+                           "CREATE VIEW big AS SELECT a FROM t WHERE a > 1"));
         delegate.setTextView(&console);
+        delegate.setMessageLabel(&message);
         delegate.setTableView(&table);
         delegate.setTablesPopUpButton(&popUp);
         delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
@@ -78,7 +79,16 @@ protected:
 
     QPlainTextEdit console;
     QTableView table;
+    QStringList popUpItems() const
+    {
+        QStringList items;
+        for (int item = 0; item < popUp.count(); ++item)
+            items.append(popUp.itemText(item));
+        return items;
+    }
+
     QComboBox popUp;
+    QLabel message;
     ResultDelegate delegate;
     QAbstractItemModelTester tester{delegate.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
@@ -135,60 +145,117 @@ TEST_F(ResultDelegateTest, CellsAreReadOnlyAndUseOneFixedFont)
     EXPECT_EQ(first.data(Qt::FontRole).value<QFont>(), font);
 }
 
-TEST_F(ResultDelegateTest, QueriesFillTheRowsUnderTheColumnsOfTheSelectedTable)
+TEST_F(ResultDelegateTest, SqliteDecidesWhatIsAQueryAndItsRowsShowUnderItsOwnColumns)
 {
     struct Case
     {
-        QString query;
+        QString text;
+        QStringList columns;
         Rows rows;
+        QString message;  // a pattern
     };
     const Case cases[] = {
-        {QStringLiteral("select * from t where a = 1"), {kRowsOfT[0]}},
-        {QStringLiteral("SELECT b FROM t"),
-         {{QStringLiteral("50% off"), QString()}, {QStringLiteral("a b"), QString()}, {QString(), QString()},
-          {QStringLiteral("Grüße"), QString()}}},
-        {QStringLiteral("SELECT * FROM t WHERE a = 1; DROP TABLE t"), {kRowsOfT[0]}},
-        {QStringLiteral("SELECT * FROM nowhere"), {}},
+        {QStringLiteral("Select * from t where a = 2"), kColumnsOfT, {kRowsOfT[1]}, QStringLiteral("^1 row in \\d+ ms$")},
+        {QStringLiteral("  -- the second row\n/* b only */ select b from t where a = 1"), {QStringLiteral("b")},
+         {{QStringLiteral("50% off")}}, QStringLiteral("^1 row in")},
+        {QStringLiteral("WITH two(n) AS (SELECT 2) SELECT a, n FROM t, two WHERE a = n"), {QStringLiteral("a"), QStringLiteral("n")},
+         {{QStringLiteral("2"), QStringLiteral("2")}}, QStringLiteral("^1 row in")},
+        {QStringLiteral("PRAGMA table_info(t)"),
+         {QStringLiteral("cid"), QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("notnull"),
+          QStringLiteral("dflt_value"), QStringLiteral("pk")},
+         {{"0", "a", "", "0", "NULL", "0"}, {"1", "b", "", "0", "NULL", "0"}}, QStringLiteral("^2 rows in")},
+        {QStringLiteral("VALUES (1, 'x'), (2, NULL)"), {QStringLiteral("column1"), QStringLiteral("column2")},
+         {{"1", "x"}, {"2", "NULL"}}, QStringLiteral("^2 rows in")},
+        {QStringLiteral("SELECT t.a, u.a, c FROM t JOIN u ON u.a = t.a"), {"a", "a", "c"},
+         {{"2", "2", "two"}, {"4", "4", "four"}}, QStringLiteral("^2 rows in")},
+        {QStringLiteral("SELECT count(*) FROM t; SELECT a FROM u"), {QStringLiteral("a")}, {{"2"}, {"4"}},
+         QStringLiteral("^2 rows in")},
+        {QStringLiteral("SELECT a FROM u; SELECT * FROM nowhere"), {QStringLiteral("a")}, {{"2"}, {"4"}},
+         QStringLiteral("^Statement 2: no such table: nowhere$")},
+        {QStringLiteral("SELECT a, abs(iif(a = 3, -9223372036854775807 - 1, a)) AS v FROM t"), {QStringLiteral("a"), QStringLiteral("v")},
+         {{"1", "1"}, {"2", "2"}}, QStringLiteral("^Reading stopped after 2 rows: integer overflow$")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.text));
+        select(QStringLiteral("t"));
+        execute(c.text);
+        EXPECT_EQ(console.toPlainText(), c.text) << "the console keeps what was typed";
+        EXPECT_EQ(headers(), c.columns);
+        EXPECT_EQ(cells(), c.rows);
+        EXPECT_TRUE(QRegularExpression(c.message).match(message.text()).hasMatch()) << qPrintable(message.text());
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("4"));
+}
+
+TEST_F(ResultDelegateTest, StatementsRunInOrderAndAFailureStopsTheListAndSaysWhich)
+{
+    struct Case
+    {
+        QString text;
+        QString message;  // a pattern
+        bool isError;
+        QString countOfT;  // after the run
+    };
+    const Case cases[] = {
+        {QStringLiteral("INSERT INTO t VALUES (5, 'new')"), QStringLiteral("^1 row changed in \\d+ ms$"), false, "5"},
+        {QStringLiteral("DELETE FROM t WHERE a > 2; INSERT INTO t VALUES (9, 'x')"), QStringLiteral("^3 rows changed in"), false, "3"},
+        {QStringLiteral("UPDTE t SET a = 1"), QStringLiteral("^near \"UPDTE\": syntax error$"), true, "4"},
+        {QStringLiteral("INSERT INTO strict VALUES (NULL)"), QStringLiteral("^NOT NULL constraint failed: strict.x$"), true, "4"},
+        {QStringLiteral("SELECT * FROM nowhere; INSERT INTO t VALUES (5, 'x')"), QStringLiteral("^Statement 1: no such table: nowhere$"), true, "4"},
+        {QStringLiteral("INSERT INTO t VALUES (5, 'x'); INSERT INTO strict VALUES (NULL); INSERT INTO t VALUES (6, 'y')"),
+         QStringLiteral("^Statement 2: NOT NULL constraint failed: strict.x$"), true, "5"},
     };
     LogCapture quiet;
     for (const Case& c : cases) {
-        SCOPED_TRACE(qPrintable(c.query));
-        select(QStringLiteral("t"));
-        execute(c.query);
-        EXPECT_EQ(console.toPlainText(), c.query);
-        EXPECT_EQ(headers(), kColumnsOfT);
-        EXPECT_EQ(cells(), c.rows);
-    }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("4")) << "only the query ran";
-}
-
-TEST_F(ResultDelegateTest, AnythingElseRunsAsStatementsAndShowsTheTableAfresh)
-{
-    struct Case
-    {
-        QString statements;
-        Rows rows;
-    };
-    const QStringList fifth = {QStringLiteral("5"), QStringLiteral("new")};
-    const Case cases[] = {
-        {QStringLiteral("Select * from t where a = 1"), kRowsOfT},
-        {QStringLiteral(" SELECT * FROM t WHERE a = 1"), kRowsOfT},
-        {QStringLiteral("\nselect * from t where a = 1"), kRowsOfT},
-        {QStringLiteral("WITH one AS (SELECT 1) SELECT * FROM t WHERE a = 1"), kRowsOfT},
-        {QStringLiteral("INSERT INTO t VALUES (5, 'new')"), plus(kRowsOfT, fifth)},
-        {QStringLiteral("DELETE FROM t; INSERT INTO t VALUES (5, 'new')"), {fifth}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(qPrintable(c.statements));
-        run(QStringLiteral("DELETE FROM t; INSERT INTO t VALUES (1, '50% off'), (2, 'a%20b'), (3, NULL), "
-                           "(4, 'Gr%C3%BC%C3%9Fe')"));
+        SCOPED_TRACE(qPrintable(c.text));
+        run(QStringLiteral("DELETE FROM t; INSERT INTO t VALUES (1, '50% off'), (2, 'a%20b'), (3, NULL), (4, 'Gr%C3%BC%C3%9Fe')"));
         select(QStringLiteral("t"));
         execute(QStringLiteral("select * from t where a = 2"));
-        execute(c.statements);
-        EXPECT_EQ(console.toPlainText(), kSelectT);
-        EXPECT_EQ(headers(), kColumnsOfT);
-        EXPECT_EQ(cells(), c.rows);
+        execute(c.text);
+        EXPECT_TRUE(QRegularExpression(c.message).match(message.text()).hasMatch()) << qPrintable(message.text());
+        EXPECT_EQ(message.styleSheet().contains(QStringLiteral("color")), c.isError);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t")), c.countOfT);
+        // Statements alone show the table afresh; a failure leaves the window as it was.
+        EXPECT_EQ(console.toPlainText(), c.isError ? c.text : kSelectT);
+        EXPECT_EQ(model()->rowCount(), c.isError ? 1 : c.countOfT.toInt());
     }
+}
+
+TEST_F(ResultDelegateTest, WithTextSelectedOnlyTheSelectionRuns)
+{
+    select(QStringLiteral("t"));
+    console.setPlainText(QStringLiteral("SELECT a FROM u;\nSELECT c FROM u WHERE a = 4"));
+    QTextCursor cursor = console.textCursor();
+    cursor.setPosition(console.toPlainText().indexOf(QStringLiteral("SELECT c")));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    console.setTextCursor(cursor);
+    delegate.execAction();
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    EXPECT_EQ(headers(), QStringList{QStringLiteral("c")});
+    EXPECT_EQ(cells(), Rows{{QStringLiteral("four")}});
+}
+
+TEST_F(ResultDelegateTest, ThePopUpFollowsTablesCreatedDroppedAndRenamedAndListsViewsAfterThem)
+{
+    const QString separator;  // a separator's text
+    select(QStringLiteral("t"));
+    ASSERT_TRUE(delegate.showTableNames(DB::getTables(), DB::getViews()) == false);
+    EXPECT_EQ(popUpItems(), (QStringList{"t", "u", "strict", separator, "big"}));
+
+    execute(QStringLiteral("CREATE TABLE notes(n)"));
+    EXPECT_EQ(popUpItems(), (QStringList{"t", "u", "strict", "notes", separator, "big"}));
+    EXPECT_EQ(popUp.currentText(), QStringLiteral("t")) << "the selected table stays selected";
+
+    execute(QStringLiteral("ALTER TABLE t RENAME TO t2"));
+    EXPECT_EQ(popUpItems(), (QStringList{"t2", "u", "strict", "notes", separator, "big"}));
+    EXPECT_EQ(popUp.currentText(), QStringLiteral("t2"));
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("SELECT * FROM t2")) << "the table shown is the one selected";
+
+    popUp.setCurrentText(QStringLiteral("big"));
+    delegate.changeTableAction();
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    EXPECT_EQ(headers(), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(cells(), (Rows{{"2"}, {"3"}, {"4"}})) << "a view can be browsed";
 }
 
 TEST_F(ResultDelegateTest, AFailingStatementChangesNothingOnScreen)
@@ -205,17 +272,15 @@ TEST_F(ResultDelegateTest, AFailingStatementChangesNothingOnScreen)
     EXPECT_EQ(cells(), Rows({kRowsOfT[0]}));
 }
 
-TEST_F(ResultDelegateTest, DroppingTheShownTableLeavesItInThePopUpWithNothingToShow)
+TEST_F(ResultDelegateTest, DroppingTheShownTableTakesItOutOfThePopUpAndShowsTheNext)
 {
     select(QStringLiteral("t"));
-    LogCapture quiet;
     execute(QStringLiteral("DROP TABLE t"));
 
-    EXPECT_EQ(console.toPlainText(), kSelectT);
-    EXPECT_EQ(model()->columnCount(), 0);
-    EXPECT_EQ(model()->rowCount(), 0);
-    EXPECT_EQ(popUp.count(), 1);
-    EXPECT_EQ(popUp.currentText(), QStringLiteral("t"));
+    EXPECT_FALSE(popUpItems().contains(QStringLiteral("t")));
+    EXPECT_EQ(popUp.currentText(), QStringLiteral("u"));
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("SELECT * FROM u"));
+    EXPECT_EQ(headers(), (QStringList{"a", "c"}));
 }
 
 TEST_F(ResultDelegateTest, ClearingEmptiesTheConsoleAndClearAllAlsoThePopUpAndTheColumns)
@@ -223,7 +288,7 @@ TEST_F(ResultDelegateTest, ClearingEmptiesTheConsoleAndClearAllAlsoThePopUpAndTh
     select(QStringLiteral("t"));
     delegate.clearAction();
     EXPECT_EQ(console.toPlainText(), QString());
-    EXPECT_EQ(popUp.count(), 1);
+    EXPECT_EQ(popUpItems(), DB::getTables());
     EXPECT_EQ(cells(), kRowsOfT);
 
     console.setPlainText(kSelectT);
@@ -234,7 +299,7 @@ TEST_F(ResultDelegateTest, ClearingEmptiesTheConsoleAndClearAllAlsoThePopUpAndTh
     EXPECT_EQ(model()->rowCount(), kRowsOfT.size()) << "the rows are kept";
 }
 
-TEST_F(ResultDelegateTest, WithoutASelectedTableNothingIsShown)
+TEST_F(ResultDelegateTest, WithoutASelectedTableNothingIsShownUntilARunListsTheTables)
 {
     select(QStringLiteral("t"));
     popUp.clear();
@@ -244,15 +309,14 @@ TEST_F(ResultDelegateTest, WithoutASelectedTableNothingIsShown)
     EXPECT_EQ(console.toPlainText(), QStringLiteral("keep me"));
     EXPECT_EQ(model()->columnCount(), 0);
     EXPECT_EQ(model()->rowCount(), 0);
-
-    execute(QStringLiteral("INSERT INTO t VALUES (5, 'x')"));
-    EXPECT_EQ(model()->columnCount(), 0);
-    EXPECT_EQ(model()->rowCount(), 0);
-
-    execute(kSelectT);
-    EXPECT_EQ(model()->columnCount(), 0) << "a query has no columns to show its rows under";
     table.resize(400, 300);
     table.grab();  // paints whatever the model holds
+
+    execute(QStringLiteral("CREATE TABLE first(x); INSERT INTO first VALUES (1)"));
+    EXPECT_EQ(popUpItems().first(), QStringLiteral("t"));
+    EXPECT_EQ(popUp.currentText(), QStringLiteral("t")) << "with nothing selected before, the first table";
+    EXPECT_EQ(console.toPlainText(), kSelectT);
+    EXPECT_EQ(cells(), kRowsOfT);
 }
 
 TEST(ResultDelegateWithoutWidgetsTest, EveryActionIsHarmless)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+// How a run of console statements ended.
+struct RunOutcome
+{
+    int code = 0;             // SQLite's result code: SQLITE_OK, or the failure that ended the run
+    QString message;          // SQLite's message for a failure
+    int failedStatement = 0;  // 1 for the first statement of the text; 0 when none failed
+    bool severalStatements = false;
+    bool showsQuery = false;  // a statement returned columns: its rows are shown
+    qint64 changes = 0;       // rows inserted, changed or deleted
+    bool transactionOpen = false;  // the connection is inside a transaction afterwards
+};
+
+Q_DECLARE_METATYPE(RunOutcome)
