@@ -4,9 +4,11 @@
 #include "TestHome.h"
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
+#include "views/CellToolTipDelegate.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTextCursor>
@@ -331,4 +333,49 @@ TEST(ResultDelegateWithoutWidgetsTest, EveryActionIsHarmless)
     delegate.clearAll();
     EXPECT_EQ(delegate.model()->rowCount(), 0);
     EXPECT_EQ(delegate.model()->columnCount(), 0);
+}
+
+TEST_F(ResultDelegateTest, NullEmptyTextBlobsAndNumbersEachLookTheirOwn)
+{
+    execute(QStringLiteral("SELECT NULL AS n, '' AS e, x'0102' AS small, zeroblob(1200) AS big, 42 AS i, 2.5 AS r, "
+                           "'one' || char(10) || 'two' AS lines, printf('%.300c', 'w') AS wide"));
+    struct Case
+    {
+        int column;
+        QString shown;
+        bool italic;
+        bool dim;
+        bool right;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("NULL"), true, true, false},       {1, QString(), false, false, false},
+        {2, QStringLiteral("BLOB, 2 bytes"), false, true, false}, {3, QStringLiteral("BLOB, 1.2 kB"), false, true, false},
+        {4, QStringLiteral("42"), false, false, true},        {5, QStringLiteral("2.5"), false, false, true},
+        {6, QStringLiteral("one"), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const QModelIndex cell = model()->index(0, c.column);
+        EXPECT_EQ(cell.data().toString(), c.shown);
+        EXPECT_EQ(cell.data(Qt::FontRole).value<QFont>().italic(), c.italic);
+        EXPECT_EQ(cell.data(Qt::ForegroundRole).isValid(), c.dim);
+        EXPECT_EQ(bool(cell.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight), c.right);
+    }
+
+    // Only a cell that shows less than its text offers the rest as a tooltip.
+    table.resize(500, 200);
+    table.show();
+    table.horizontalHeader()->resizeSection(7, 60);
+    const auto* cells = qobject_cast<CellToolTipDelegate*>(table.itemDelegate());
+    ASSERT_NE(cells, nullptr);
+    const auto offers = [&](int column) {
+        QStyleOptionViewItem option;
+        option.initFrom(&table);
+        option.rect = table.visualRect(model()->index(0, column));
+        return cells->showsLessThanItsToolTip(option, model()->index(0, column));
+    };
+    EXPECT_EQ(model()->index(0, 6).data(Qt::ToolTipRole).toString(), QStringLiteral("one\ntwo"));
+    EXPECT_TRUE(offers(6)) << "more lines than the first";
+    EXPECT_TRUE(offers(7)) << "cut to fit";
+    EXPECT_FALSE(offers(4)) << "a number that fits";
 }
