@@ -2,6 +2,7 @@
 
 #include "TestHome.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -186,6 +187,21 @@ TEST_F(ConsoleBrowsingTest, ArrowsWithoutCtrlMoveTheCursorOnly)
     press(Qt::Key_Up, Qt::NoModifier);
     EXPECT_EQ(console.toPlainText(), QStringLiteral("draft\nline"));
     EXPECT_EQ(console.textCursor().blockNumber(), 0);
+}
+
+TEST_F(ConsoleBrowsingTest, TakesTheKeysBeforeAWindowShortcut)
+{
+    console.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&console));
+    QAction action;
+    action.setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Up));
+    console.addAction(&action);
+    bool triggered = false;
+    QObject::connect(&action, &QAction::triggered, &console, [&triggered] { triggered = true; });
+
+    press(Qt::Key_Up);
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("select *\nfrom t"));
+    EXPECT_FALSE(triggered);
 }
 
 TEST_F(ConsoleBrowsingTest, OneUndoTakesBackARecalledText)
