@@ -120,11 +120,11 @@ void ConsoleHistory::browse(QPlainTextEdit* console, Direction direction)
             return;
         ++m_position;
     }
-    show(console, m_position == afterNewest ? m_draft : m_entries.at(m_position));
+    replaceText(console, m_position == afterNewest ? m_draft : m_entries.at(m_position));
 }
 
 // Replaces the console's text as one step that Undo takes back, with the cursor at the end.
-void ConsoleHistory::show(QPlainTextEdit* console, const QString& text)
+void ConsoleHistory::replaceText(QPlainTextEdit* console, const QString& text)
 {
     QTextCursor cursor(console->document());
     cursor.beginEditBlock();

@@ -39,7 +39,7 @@ private:
 
     static std::optional<Direction> browsingDirection(const QKeyEvent* event);
     void browse(QPlainTextEdit* console, Direction direction);
-    static void show(QPlainTextEdit* console, const QString& text);
+    static void replaceText(QPlainTextEdit* console, const QString& text);
     void load();
     void save() const;
 

@@ -119,21 +119,25 @@ void SqlHighlighter::highlightBlock(const QString& text)
 // Highlights a span that began at start (on this line or an earlier one), looking for its
 // end from `from`. Returns the position past its end, or the end of the line if it stays
 // open, in which case `open` is left as it was.
-qsizetype SqlHighlighter::highlightSpan(const QString& text, qsizetype start, qsizetype from, OpenSpan& open)
+SqlHighlighter::SpanClosing SqlHighlighter::closingOf(OpenSpan open)
 {
     // Quotes are escaped by doubling them; brackets and comments have no escape.
-    QStringView closer;
-    bool doubledCloserEscapes = true;
-    Kind kind = Kind::Identifier;
     switch (open) {
-    case OpenSpan::BlockComment: closer = u"*/"; doubledCloserEscapes = false; kind = Kind::Comment; break;
-    case OpenSpan::String: closer = u"'"; kind = Kind::String; break;
-    case OpenSpan::DoubleQuoted: closer = u"\""; break;
-    case OpenSpan::Bracketed: closer = u"]"; doubledCloserEscapes = false; break;
-    case OpenSpan::Backticked: closer = u"`"; break;
-    case OpenSpan::None: return from;
+    case OpenSpan::BlockComment: return {u"*/", false, Kind::Comment};
+    case OpenSpan::String: return {u"'", true, Kind::String};
+    case OpenSpan::DoubleQuoted: return {u"\"", true, Kind::Identifier};
+    case OpenSpan::Bracketed: return {u"]", false, Kind::Identifier};
+    case OpenSpan::Backticked: return {u"`", true, Kind::Identifier};
+    case OpenSpan::None: break;
     }
+    return {};
+}
 
+qsizetype SqlHighlighter::highlightSpan(const QString& text, qsizetype start, qsizetype from, OpenSpan& open)
+{
+    if (open == OpenSpan::None)
+        return from;
+    const auto [closer, doubledCloserEscapes, kind] = closingOf(open);
     qsizetype end = text.indexOf(closer, from);
     while (end >= 0 && doubledCloserEscapes && isAt(text, end + closer.size(), closer))
         end = text.indexOf(closer, end + 2 * closer.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSyntaxHighlighter>
+#include <QStringView>
 #include <QTextCharFormat>
 
 class QTextDocument;
@@ -28,6 +29,14 @@ private:
     // What the end of a line leaves open; stored as the block state.
     enum class OpenSpan { None = 0, BlockComment, String, DoubleQuoted, Bracketed, Backticked };
 
+    struct SpanClosing
+    {
+        QStringView closer;
+        bool doubledCloserEscapes = false;
+        Kind kind = Kind::Comment;
+    };
+
+    static SpanClosing closingOf(OpenSpan open);
     qsizetype highlightSpan(const QString& text, qsizetype start, qsizetype from, OpenSpan& open);
     qsizetype highlightToken(const QString& text, qsizetype pos, OpenSpan& open);
     qsizetype highlightWord(const QString& text, qsizetype pos);
