@@ -1,0 +1,177 @@
+#include "browser/ConsoleHistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextCursor>
+
+namespace {
+
+void warn(const QString& message)
+{
+    qWarning().noquote() << QStringLiteral("[ConsoleHistory]:%1").arg(message);
+}
+
+// The entries of a stored history; false when the content is not a JSON array of strings.
+bool parseEntries(const QByteArray& content, QStringList& entries, QString& problem)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+    if (error.error != QJsonParseError::NoError) {
+        problem = error.errorString();
+        return false;
+    }
+    if (!document.isArray()) {
+        problem = QStringLiteral("not a list of texts");
+        return false;
+    }
+    for (const QJsonValue value : document.array()) {
+        if (!value.isString()) {
+            problem = QStringLiteral("an entry is not a text");
+            return false;
+        }
+        entries.append(value.toString());
+    }
+    return true;
+}
+
+}  // namespace
+
+ConsoleHistory::ConsoleHistory(QObject* parent) : QObject(parent)
+{
+    load();
+    m_position = m_entries.size();
+}
+
+void ConsoleHistory::attach(QPlainTextEdit* console)
+{
+    console->installEventFilter(this);
+}
+
+void ConsoleHistory::remember(const QString& text)
+{
+    const bool isNew = !text.trimmed().isEmpty() && (m_entries.isEmpty() || m_entries.constLast() != text);
+    if (isNew) {
+        m_entries.append(text);
+        if (m_entries.size() > kMaxEntries)
+            m_entries.remove(0, m_entries.size() - kMaxEntries);
+        save();
+    }
+    m_position = m_entries.size();
+    m_draft.clear();
+}
+
+QStringList ConsoleHistory::entries() const
+{
+    return m_entries;
+}
+
+QString ConsoleHistory::storagePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(folder).filePath(QStringLiteral("console-history.json"));
+}
+
+bool ConsoleHistory::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    auto* console = qobject_cast<QPlainTextEdit*>(watched);
+    const std::optional<Direction> direction =
+        isKey && console ? browsingDirection(static_cast<QKeyEvent*>(event)) : std::nullopt;
+    if (!direction)
+        return QObject::eventFilter(watched, event);
+    // Accepting the override keeps a window shortcut on the same keys from taking them.
+    event->accept();
+    if (event->type() == QEvent::KeyPress)
+        browse(console, *direction);
+    return true;
+}
+
+std::optional<ConsoleHistory::Direction> ConsoleHistory::browsingDirection(const QKeyEvent* event)
+{
+    // The arrows of a numeric keypad count as well.
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return std::nullopt;
+    if (event->key() == Qt::Key_Up)
+        return Direction::Older;
+    if (event->key() == Qt::Key_Down)
+        return Direction::Newer;
+    return std::nullopt;
+}
+
+void ConsoleHistory::browse(QPlainTextEdit* console, Direction direction)
+{
+    const qsizetype afterNewest = m_entries.size();
+    if (direction == Direction::Older) {
+        if (m_position == 0)
+            return;
+        if (m_position == afterNewest)
+            m_draft = console->toPlainText();
+        --m_position;
+    } else {
+        if (m_position == afterNewest)
+            return;
+        ++m_position;
+    }
+    replaceText(console, m_position == afterNewest ? m_draft : m_entries.at(m_position));
+}
+
+// Replaces the console's text as one step that Undo takes back, with the cursor at the end.
+void ConsoleHistory::replaceText(QPlainTextEdit* console, const QString& text)
+{
+    QTextCursor cursor(console->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    console->setTextCursor(cursor);
+    console->ensureCursorVisible();
+}
+
+void ConsoleHistory::load()
+{
+    QFile file(storagePath());
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(QStringLiteral("cannot read %1 (%2); starting with an empty history.")
+                 .arg(file.fileName(), file.errorString()));
+        return;
+    }
+    QStringList entries;
+    QString problem;
+    if (!parseEntries(file.readAll(), entries, problem)) {
+        warn(QStringLiteral("%1 is damaged (%2); starting with an empty history.").arg(file.fileName(), problem));
+        return;
+    }
+    if (entries.size() > kMaxEntries)
+        entries.remove(0, entries.size() - kMaxEntries);
+    m_entries = entries;
+}
+
+void ConsoleHistory::save() const
+{
+    const QString path = storagePath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        warn(QStringLiteral("cannot make the folder of %1.").arg(path));
+        return;
+    }
+    // Written to a temporary file that then takes the old one's place, so that a crash while
+    // writing never leaves half a history behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        warn(QStringLiteral("cannot write %1 (%2).").arg(path, file.errorString()));
+        return;
+    }
+    file.write(QJsonDocument(QJsonArray::fromStringList(m_entries)).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        warn(QStringLiteral("cannot save %1 (%2).").arg(path, file.errorString()));
+}

@@ -1,0 +1,231 @@
+#include "browser/ConsoleHistory.h"
+
+#include "TestHome.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+
+namespace {
+
+class ConsoleHistoryTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        // The data folder follows XDG_DATA_HOME when that is set, which could lead out of
+        // the temporary home; it is pointed at the home's own data folder instead.
+        m_hadXdgData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        m_savedXdgData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(pathInHome(QStringLiteral(".local/share"))));
+        ASSERT_TRUE(ConsoleHistory::storagePath().startsWith(homePath() + u'/'));
+    }
+
+    void TearDown() override
+    {
+        if (m_hadXdgData)
+            qputenv("XDG_DATA_HOME", m_savedXdgData);
+        else
+            qunsetenv("XDG_DATA_HOME");
+        TestHome::TearDown();
+    }
+
+    static void storeFile(const QByteArray& content)
+    {
+        const QString path = ConsoleHistory::storagePath();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+
+private:
+    bool m_hadXdgData = false;
+    QByteArray m_savedXdgData;
+};
+
+TEST_F(ConsoleHistoryTest, KeepsTheTextsRunAcrossARestart)
+{
+    const QStringList texts = {
+        QStringLiteral("select 1"),
+        QStringLiteral("select *\n  from t\n where name = 'two\nlines'\n"),
+        QStringLiteral("select 'naïve ✓', \"quoted\", '\\n' -- not a line break"),
+    };
+    {
+        ConsoleHistory history;
+        for (const QString& text : texts)
+            history.remember(text);
+        EXPECT_EQ(history.entries(), texts);
+    }
+    EXPECT_TRUE(QFile::exists(ConsoleHistory::storagePath()));
+    EXPECT_EQ(ConsoleHistory().entries(), texts);
+}
+
+TEST_F(ConsoleHistoryTest, SkipsBlankTextsAndRepeatsOfTheNewest)
+{
+    ConsoleHistory history;
+    for (const char* text : {"a", "a", "", " \n\t", "b", "a", "a"})
+        history.remember(QString::fromUtf8(text));
+    EXPECT_EQ(history.entries(), QStringList({"a", "b", "a"}));
+    EXPECT_EQ(ConsoleHistory().entries(), history.entries());
+}
+
+// A file with more entries than are kept (written by hand, say) loads its newest ones.
+TEST_F(ConsoleHistoryTest, KeepsOnlyTheNewestEntries)
+{
+    const auto text = [](int i) { return QStringLiteral("select %1").arg(i); };
+    QJsonArray stored;
+    for (int i = 0; i <= ConsoleHistory::kMaxEntries; ++i)
+        stored.append(text(i));
+    storeFile(QJsonDocument(stored).toJson());
+
+    ConsoleHistory history;
+    ASSERT_EQ(history.entries().size(), ConsoleHistory::kMaxEntries);
+    EXPECT_EQ(history.entries().constFirst(), text(1));
+
+    history.remember(text(ConsoleHistory::kMaxEntries + 1));
+    for (const QStringList& entries : {history.entries(), ConsoleHistory().entries()}) {
+        ASSERT_EQ(entries.size(), ConsoleHistory::kMaxEntries);
+        EXPECT_EQ(entries.constFirst(), text(2));
+        EXPECT_EQ(entries.constLast(), text(ConsoleHistory::kMaxEntries + 1));
+    }
+}
+
+TEST_F(ConsoleHistoryTest, ADamagedFileGivesAnEmptyHistoryAndOneLogLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"not JSON", [] { storeFile("[\"select 1\", \"sel"); }},
+        {"not a list", [] { storeFile("{\"entries\": [\"select 1\"]}"); }},
+        {"an entry that is not a text", [] { storeFile("[\"select 1\", 2]"); }},
+        {"a folder in its place", [] { ASSERT_TRUE(QDir().mkpath(ConsoleHistory::storagePath())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ConsoleHistory::storagePath());
+        QDir(ConsoleHistory::storagePath()).removeRecursively();
+        c.damage();
+        const LogCapture log;
+        EXPECT_TRUE(ConsoleHistory().entries().isEmpty());
+        EXPECT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+    }
+}
+
+TEST_F(ConsoleHistoryTest, AMissingFileGivesAnEmptyHistoryQuietly)
+{
+    const LogCapture log;
+    EXPECT_TRUE(ConsoleHistory().entries().isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+}
+
+// A console with two texts in its history and a draft being typed.
+class ConsoleBrowsingTest : public ConsoleHistoryTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleHistoryTest::SetUp();
+        history.remember(QStringLiteral("select 1"));
+        history.remember(QStringLiteral("select *\nfrom t"));
+        history.attach(&console);
+        console.setPlainText(QStringLiteral("draft\nline"));
+        console.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&console));
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QTest::keyClick(&console, key, modifiers);
+    }
+
+    ConsoleHistory history;
+    QPlainTextEdit console;
+};
+
+TEST_F(ConsoleBrowsingTest, WalksThroughTheEntriesAndBackToTheDraft)
+{
+    const struct
+    {
+        Qt::Key key;
+        QString expected;
+    } steps[] = {
+        {Qt::Key_Up, QStringLiteral("select *\nfrom t")},
+        {Qt::Key_Up, QStringLiteral("select 1")},
+        {Qt::Key_Up, QStringLiteral("select 1")},  // stays at the oldest
+        {Qt::Key_Down, QStringLiteral("select *\nfrom t")},
+        {Qt::Key_Down, QStringLiteral("draft\nline")},
+        {Qt::Key_Down, QStringLiteral("draft\nline")},  // stays at the draft
+        {Qt::Key_Up, QStringLiteral("select *\nfrom t")},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        press(steps[i].key);
+        EXPECT_EQ(console.toPlainText(), steps[i].expected);
+        EXPECT_TRUE(console.textCursor().atEnd());
+    }
+}
+
+TEST_F(ConsoleBrowsingTest, ArrowsWithoutCtrlMoveTheCursorOnly)
+{
+    console.moveCursor(QTextCursor::End);
+    press(Qt::Key_Up, Qt::NoModifier);
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("draft\nline"));
+    EXPECT_EQ(console.textCursor().blockNumber(), 0);
+}
+
+TEST_F(ConsoleBrowsingTest, TakesTheKeysBeforeAWindowShortcut)
+{
+    console.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&console));
+    QAction action;
+    action.setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Up));
+    console.addAction(&action);
+    bool triggered = false;
+    QObject::connect(&action, &QAction::triggered, &console, [&triggered] { triggered = true; });
+
+    press(Qt::Key_Up);
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("select *\nfrom t"));
+    EXPECT_FALSE(triggered);
+}
+
+TEST_F(ConsoleBrowsingTest, OneUndoTakesBackARecalledText)
+{
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    console.undo();
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("select *\nfrom t"));
+    console.undo();
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("draft\nline"));
+}
+
+TEST_F(ConsoleBrowsingTest, StartsFromTheNewestAgainOnceATextIsRun)
+{
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    console.setPlainText(QStringLiteral("select 2"));
+    history.remember(console.toPlainText());
+    console.setPlainText(QStringLiteral("next draft"));
+
+    press(Qt::Key_Up);
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("select 2"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("next draft"));
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "views/SqlHighlighter.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+using Kind = SqlHighlighter::Kind;
+
+// Highlights the document of a console (a bare document without a layout would not report
+// its changes) and reads the highlighting back as one letter per character: k keyword,
+// s string, i quoted identifier, n number, c comment, a space for plain text and ? for a
+// format of no kind, with the lines joined by '\n'.
+class SqlHighlighterTest : public testing::Test
+{
+protected:
+    std::string highlighted(const QString& text)
+    {
+        console.setPlainText(text);
+        return markers();
+    }
+
+    std::string markers() const
+    {
+        QStringList lines;
+        for (QTextBlock block = document().begin(); block.isValid(); block = block.next()) {
+            QString line(block.length() - 1, u' ');
+            for (const QTextLayout::FormatRange& range : block.layout()->formats())
+                line.replace(range.start, range.length, QString(range.length, markerOf(range.format)));
+            lines.append(line);
+        }
+        return lines.join(u'\n').toStdString();
+    }
+
+    QChar markerOf(const QTextCharFormat& format) const
+    {
+        static constexpr std::pair<Kind, char16_t> kMarkers[] = {
+            {Kind::Keyword, u'k'}, {Kind::String, u's'}, {Kind::Identifier, u'i'},
+            {Kind::Number, u'n'},  {Kind::Comment, u'c'},
+        };
+        for (const auto& [kind, marker] : kMarkers) {
+            if (highlighter.format(kind) == format)
+                return marker;
+        }
+        return u'?';
+    }
+
+    QTextDocument& document() const { return *console.document(); }
+
+    QPlainTextEdit console;
+    SqlHighlighter highlighter{console.document()};
+};
+
+TEST_F(SqlHighlighterTest, MarksEachKindOfToken)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"keywords in any case",
+         "SELECT a FROM t where x SeLeCt",
+         "kkkkkk   kkkk   kkkkk   kkkkkk"},
+        {"keywords within longer names stay plain",
+         "selection fromage select_1 x_select",
+         "                                   "},
+        {"strings hide keywords and end at an undoubled quote",
+         "'select' 'it''s from' '' where",
+         "ssssssss ssssssssssss ss kkkkk"},
+        {"comment markers inside strings belong to the string",
+         "'--', '/*' select",
+         "ssss  ssss kkkkkk"},
+        {"quoted identifiers hide keywords",
+         "\"select\" [from] `where` \"a\"\"b\" x",
+         "iiiiiiii iiiiii iiiiiii iiiiii  "},
+        {"numbers",
+         "1 25 2.5 .5 1. 1e10 3.0E-2 0x1F",
+         "n nn nnn nn nn nnnn nnnnnn nnnn"},
+        {"digits within names and malformed numbers stay plain",
+         "t1 12abc 0xg",
+         "            "},
+        {"minus signs and slashes are not comments",
+         "5-3 / 2 - -1",
+         "n n   n    n"},
+        {"parameters named like keywords stay plain",
+         "where :from and @select",
+         "kkkkk       kkk        "},
+        {"a line comment ends with its line",
+         "select 1 -- from where\nfrom",
+         "kkkkkk n ccccccccccccc\nkkkk"},
+        {"a block comment spans lines",
+         "select /* from\nwhere\n*/ from",
+         "kkkkkk ccccccc\nccccc\ncc kkkk"},
+        {"a string spans lines",
+         "'a\nselect' from",
+         "ss\nsssssss kkkk"},
+        {"an unclosed identifier runs to the end",
+         "[from\nselect",
+         "iiiii\niiiiii"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(highlighted(QString::fromUtf8(c.text)), c.expected);
+    }
+}
+
+TEST_F(SqlHighlighterTest, MarksEveryKeywordThatSQLiteKnows)
+{
+    for (int i = 0; i < sqlite3_keyword_count(); ++i) {
+        const char* name = nullptr;
+        int length = 0;
+        ASSERT_EQ(sqlite3_keyword_name(i, &name, &length), SQLITE_OK);
+        const QString keyword = QString::fromUtf8(name, length).toLower();
+        SCOPED_TRACE(keyword.toStdString());
+        EXPECT_EQ(highlighted(keyword), std::string(keyword.size(), 'k'));
+    }
+}
+
+// Opening or closing a block comment changes how the lines after it read.
+TEST_F(SqlHighlighterTest, FollowsEditsToTheLinesAfterAChange)
+{
+    EXPECT_EQ(highlighted(QStringLiteral("/* note\nselect 1")), "ccccccc\ncccccccc");
+
+    QTextCursor cursor(document().firstBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QStringLiteral(" */"));
+    EXPECT_EQ(markers(), "cccccccccc\nkkkkkk n");
+
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(QStringLiteral("'a"));
+    EXPECT_EQ(markers(), "ss\nssssssss");
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include "views/SqlHighlighter.h"
+
+#include <QColor>
+#include <QFont>
+#include <QSet>
+#include <QStringView>
+
+namespace {
+
+// SQLite's keywords, as its documentation lists them.
+constexpr const char* kKeywords[] = {
+    "ABORT", "ACTION", "ADD", "AFTER", "ALL", "ALTER", "ALWAYS", "ANALYZE", "AND", "AS", "ASC",
+    "ATTACH", "AUTOINCREMENT", "BEFORE", "BEGIN", "BETWEEN", "BY", "CASCADE", "CASE", "CAST",
+    "CHECK", "COLLATE", "COLUMN", "COMMIT", "CONFLICT", "CONSTRAINT", "CREATE", "CROSS",
+    "CURRENT", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "DATABASE", "DEFAULT",
+    "DEFERRABLE", "DEFERRED", "DELETE", "DESC", "DETACH", "DISTINCT", "DO", "DROP", "EACH",
+    "ELSE", "END", "ESCAPE", "EXCEPT", "EXCLUDE", "EXCLUSIVE", "EXISTS", "EXPLAIN", "FAIL",
+    "FILTER", "FIRST", "FOLLOWING", "FOR", "FOREIGN", "FROM", "FULL", "GENERATED", "GLOB",
+    "GROUP", "GROUPS", "HAVING", "IF", "IGNORE", "IMMEDIATE", "IN", "INDEX", "INDEXED",
+    "INITIALLY", "INNER", "INSERT", "INSTEAD", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN",
+    "KEY", "LAST", "LEFT", "LIKE", "LIMIT", "MATCH", "MATERIALIZED", "NATURAL", "NO", "NOT",
+    "NOTHING", "NOTNULL", "NULL", "NULLS", "OF", "OFFSET", "ON", "OR", "ORDER", "OTHERS",
+    "OUTER", "OVER", "PARTITION", "PLAN", "PRAGMA", "PRECEDING", "PRIMARY", "QUERY", "RAISE",
+    "RANGE", "RECURSIVE", "REFERENCES", "REGEXP", "REINDEX", "RELEASE", "RENAME", "REPLACE",
+    "RESTRICT", "RETURNING", "RIGHT", "ROLLBACK", "ROW", "ROWS", "SAVEPOINT", "SELECT", "SET",
+    "TABLE", "TEMP", "TEMPORARY", "THEN", "TIES", "TO", "TRANSACTION", "TRIGGER", "UNBOUNDED",
+    "UNION", "UNIQUE", "UPDATE", "USING", "VACUUM", "VALUES", "VIEW", "VIRTUAL", "WHEN", "WHERE",
+    "WINDOW", "WITH", "WITHOUT",
+};
+
+bool isKeyword(QStringView word)
+{
+    static const QSet<QString> keywords = [] {
+        QSet<QString> set;
+        for (const char* keyword : kKeywords)
+            set.insert(QString::fromLatin1(keyword));
+        return set;
+    }();
+    return keywords.contains(word.toString().toUpper());
+}
+
+// Letters of any script may start an unquoted name, as in SQLite.
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c.unicode() >= 0x80;
+}
+
+bool isWordPart(QChar c)
+{
+    return isWordStart(c) || c.isDigit() || c == u'$';
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isHexDigit(QChar c)
+{
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+bool isAt(const QString& text, qsizetype pos, QStringView what)
+{
+    return QStringView(text).sliced(pos).startsWith(what);
+}
+
+bool isDigitAt(const QString& text, qsizetype pos)
+{
+    return pos < text.size() && isAsciiDigit(text[pos]);
+}
+
+qsizetype skipDigits(const QString& text, qsizetype pos)
+{
+    while (isDigitAt(text, pos))
+        ++pos;
+    return pos;
+}
+
+QTextCharFormat coloured(const char* colour)
+{
+    QTextCharFormat format;
+    format.setForeground(QColor(QLatin1StringView(colour)));
+    return format;
+}
+
+}  // namespace
+
+SqlHighlighter::SqlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document)
+{
+    // Calm colours that keep enough contrast on a white background.
+    QTextCharFormat keyword = coloured("#1a4d8f");
+    keyword.setFontWeight(QFont::Bold);
+    QTextCharFormat comment = coloured("#6a737d");
+    comment.setFontItalic(true);
+    m_formats[int(Kind::Keyword)] = keyword;
+    m_formats[int(Kind::String)] = coloured("#2b7a3b");
+    m_formats[int(Kind::Identifier)] = coloured("#6b3fa0");
+    m_formats[int(Kind::Number)] = coloured("#a8551e");
+    m_formats[int(Kind::Comment)] = comment;
+}
+
+QTextCharFormat SqlHighlighter::format(Kind kind) const
+{
+    return m_formats[int(kind)];
+}
+
+void SqlHighlighter::highlightBlock(const QString& text)
+{
+    auto open = previousBlockState() < 0 ? OpenSpan::None : OpenSpan(previousBlockState());
+    qsizetype pos = 0;
+    if (open != OpenSpan::None)
+        pos = highlightSpan(text, 0, 0, open);
+    while (pos < text.size())
+        pos = highlightToken(text, pos, open);
+    setCurrentBlockState(int(open));
+}
+
+// Highlights a span that began at start (on this line or an earlier one), looking for its
+// end from `from`. Returns the position past its end, or the end of the line if it stays
+// open, in which case `open` is left as it was.
+SqlHighlighter::SpanClosing SqlHighlighter::closingOf(OpenSpan open)
+{
+    // Quotes are escaped by doubling them; brackets and comments have no escape.
+    switch (open) {
+    case OpenSpan::BlockComment: return {u"*/", false, Kind::Comment};
+    case OpenSpan::String: return {u"'", true, Kind::String};
+    case OpenSpan::DoubleQuoted: return {u"\"", true, Kind::Identifier};
+    case OpenSpan::Bracketed: return {u"]", false, Kind::Identifier};
+    case OpenSpan::Backticked: return {u"`", true, Kind::Identifier};
+    case OpenSpan::None: break;
+    }
+    return {};
+}
+
+qsizetype SqlHighlighter::highlightSpan(const QString& text, qsizetype start, qsizetype from, OpenSpan& open)
+{
+    if (open == OpenSpan::None)
+        return from;
+    const auto [closer, doubledCloserEscapes, kind] = closingOf(open);
+    qsizetype end = text.indexOf(closer, from);
+    while (end >= 0 && doubledCloserEscapes && isAt(text, end + closer.size(), closer))
+        end = text.indexOf(closer, end + 2 * closer.size());
+    if (end < 0) {
+        apply(start, text.size(), kind);
+        return text.size();
+    }
+    end += closer.size();
+    apply(start, end, kind);
+    open = OpenSpan::None;
+    return end;
+}
+
+qsizetype SqlHighlighter::highlightToken(const QString& text, qsizetype pos, OpenSpan& open)
+{
+    if (isAt(text, pos, u"--")) {
+        apply(pos, text.size(), Kind::Comment);
+        return text.size();
+    }
+    if (isAt(text, pos, u"/*")) {
+        open = OpenSpan::BlockComment;
+        return highlightSpan(text, pos, pos + 2, open);
+    }
+    const QChar c = text[pos];
+    const OpenSpan quoted = c == u'\'' ? OpenSpan::String
+                            : c == u'"' ? OpenSpan::DoubleQuoted
+                            : c == u'[' ? OpenSpan::Bracketed
+                            : c == u'`' ? OpenSpan::Backticked
+                                        : OpenSpan::None;
+    if (quoted != OpenSpan::None) {
+        open = quoted;
+        return highlightSpan(text, pos, pos + 1, open);
+    }
+    if (isAsciiDigit(c) || (c == u'.' && isDigitAt(text, pos + 1)))
+        return highlightNumber(text, pos);
+    if (isWordStart(c))
+        return highlightWord(text, pos);
+    // The name of a parameter (:name, @name, $name) is not a keyword even when it reads like one.
+    const bool isParameter = (c == u':' || c == u'@' || c == u'$') && pos + 1 < text.size();
+    if (isParameter && isWordPart(text[pos + 1])) {
+        qsizetype end = pos + 1;
+        while (end < text.size() && isWordPart(text[end]))
+            ++end;
+        return end;
+    }
+    return pos + 1;
+}
+
+qsizetype SqlHighlighter::highlightWord(const QString& text, qsizetype pos)
+{
+    qsizetype end = pos;
+    while (end < text.size() && isWordPart(text[end]))
+        ++end;
+    if (isKeyword(QStringView(text).sliced(pos, end - pos)))
+        apply(pos, end, Kind::Keyword);
+    return end;
+}
+
+// Integers, reals (1, 1.5, .5, 1., 2e10, 3.0E-2) and hexadecimal integers (0x1F).
+qsizetype SqlHighlighter::highlightNumber(const QString& text, qsizetype pos)
+{
+    qsizetype end = pos;
+    const bool isHex = isAt(text, pos, u"0x") || isAt(text, pos, u"0X");
+    if (isHex && pos + 2 < text.size() && isHexDigit(text[pos + 2])) {
+        end = pos + 2;
+        while (end < text.size() && isHexDigit(text[end]))
+            ++end;
+    } else {
+        end = skipDigits(text, end);
+        if (end < text.size() && text[end] == u'.')
+            end = skipDigits(text, end + 1);
+        if (end < text.size() && (text[end] == u'e' || text[end] == u'E')) {
+            const qsizetype exponent = (end + 1 < text.size() && (text[end + 1] == u'+' || text[end + 1] == u'-'))
+                                           ? end + 2
+                                           : end + 1;
+            if (isDigitAt(text, exponent))
+                end = skipDigits(text, exponent);
+        }
+    }
+    // Letters straight after the digits make it something other than a number (12abc).
+    if (end < text.size() && isWordPart(text[end])) {
+        while (end < text.size() && isWordPart(text[end]))
+            ++end;
+        return end;
+    }
+    apply(pos, end, Kind::Number);
+    return end;
+}
+
+void SqlHighlighter::apply(qsizetype start, qsizetype end, Kind kind)
+{
+    setFormat(int(start), int(end - start), m_formats[int(kind)]);
+}

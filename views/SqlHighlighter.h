@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSyntaxHighlighter>
+#include <QStringView>
+#include <QTextCharFormat>
+
+class QTextDocument;
+
+// Colours SQL as it is typed: keywords, string literals, quoted identifiers, numbers and
+// comments. Strings, quoted identifiers and block comments may run over several lines;
+// the block state carries the open one to the next line, so a keyword inside any of
+// them never lights up.
+class SqlHighlighter final : public QSyntaxHighlighter
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Keyword, String, Identifier, Number, Comment };
+
+    explicit SqlHighlighter(QTextDocument* document);
+
+    // The format given to text of the kind.
+    QTextCharFormat format(Kind kind) const;
+
+protected:
+    void highlightBlock(const QString& text) override;
+
+private:
+    // What the end of a line leaves open; stored as the block state.
+    enum class OpenSpan { None = 0, BlockComment, String, DoubleQuoted, Bracketed, Backticked };
+
+    struct SpanClosing
+    {
+        QStringView closer;
+        bool doubledCloserEscapes = false;
+        Kind kind = Kind::Comment;
+    };
+
+    static SpanClosing closingOf(OpenSpan open);
+    qsizetype highlightSpan(const QString& text, qsizetype start, qsizetype from, OpenSpan& open);
+    qsizetype highlightToken(const QString& text, qsizetype pos, OpenSpan& open);
+    qsizetype highlightWord(const QString& text, qsizetype pos);
+    qsizetype highlightNumber(const QString& text, qsizetype pos);
+    void apply(qsizetype start, qsizetype end, Kind kind);
+
+    QTextCharFormat m_formats[5];
+};
