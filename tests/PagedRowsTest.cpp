@@ -394,9 +394,10 @@ TEST_F(PagedRowsTest, RowsGoneSinceTheyWereCountedShowEmptyAndNothingBreaks)
 
 TEST_F(PagedRowsTest, ClosingTheFileWhileItsRowsAreReadShowsNoneOfThemAfterwards)
 {
-    makeFile(QStringLiteral("CREATE TABLE t(a, b); WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c "
-                            "WHERE x < 300000) INSERT INTO t SELECT x, x FROM c;"
-                            "CREATE VIEW slow AS SELECT a, b FROM t ORDER BY random()"));
+    // A view whose first row never comes: its read runs, holding the file, until stopped.
+    makeFile(QStringLiteral("CREATE TABLE t(a, b); INSERT INTO t VALUES (1, 1);"
+                            "CREATE VIEW slow AS WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) "
+                            "SELECT t.a, t.b FROM c, t WHERE c.x < 0"));
     QPlainTextEdit console;
     delegate.setTextView(&console);
     popUp.addItem(QStringLiteral("slow"));
