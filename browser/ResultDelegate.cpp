@@ -1,10 +1,12 @@
 #include "browser/ResultDelegate.h"
 
+#include "browser/ConsoleHistory.h"
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
 #include "db/SqlWorkerHost.h"
 #include "util/Localizer.h"
 #include "views/CellToolTipDelegate.h"
+#include "views/SqlHighlighter.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -49,7 +51,8 @@ QString rowsText(qint64 rows)
 }  // namespace
 
 ResultDelegate::ResultDelegate(QObject* parent)
-    : QObject(parent), m_model(new ResultTableModel(this)), m_worker(new SqlWorkerHost(this))
+    : QObject(parent), m_model(new ResultTableModel(this)), m_worker(new SqlWorkerHost(this)),
+      m_history(new ConsoleHistory(this))
 {
     m_elapsedTicker.setInterval(kElapsedRefreshMs);
     connect(&m_elapsedTicker, &QTimer::timeout, this, &ResultDelegate::showElapsed);
@@ -79,6 +82,10 @@ QPlainTextEdit* ResultDelegate::textView() const
 void ResultDelegate::setTextView(QPlainTextEdit* textView)
 {
     m_textView = textView;
+    if (!m_textView)
+        return;
+    new SqlHighlighter(m_textView->document());  // owned by the document
+    m_history->attach(m_textView);
 }
 
 QTableView* ResultDelegate::tableView() const
@@ -163,6 +170,11 @@ ResultTableModel* ResultDelegate::model() const
     return m_model;
 }
 
+ConsoleHistory* ResultDelegate::history() const
+{
+    return m_history;
+}
+
 bool ResultDelegate::isRunning() const
 {
     return m_runningRead != 0 || m_runningStatement != 0;
@@ -222,7 +234,9 @@ void ResultDelegate::changeTableAction()
 
 void ResultDelegate::execAction()
 {
-    const SqlWorkerHost::ConsoleRun run = m_worker->runConsole(textToRun());
+    const QString text = textToRun();
+    m_history->remember(text);
+    const SqlWorkerHost::ConsoleRun run = m_worker->runConsole(text);
     m_runningStatement = run.id;
     m_consoleTicket = run.ticket;
     m_runClock.start();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class ConsoleHistory;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -31,6 +32,8 @@ public:
     ~ResultDelegate() override;
 
     QPlainTextEdit* textView() const;
+    // The console: its text is highlighted as SQL, and Ctrl+Up / Ctrl+Down bring back the
+    // texts run before.
     void setTextView(QPlainTextEdit* textView);
     QTableView* tableView() const;
     void setTableView(QTableView* tableView);  // gives the view this controller's model
@@ -50,6 +53,7 @@ public:
     void setRowCountLabel(QLabel* label);
 
     ResultTableModel* model() const;
+    ConsoleHistory* history() const;
     // True while a console statement or the first rows of a read are on their way.
     bool isRunning() const;
     // True while the rows shown are being counted in the background.
@@ -118,6 +122,7 @@ private:
     QPointer<QLabel> m_rowCountLabel;
     ResultTableModel* m_model;  // child of this controller
     SqlWorkerHost* m_worker;    // child of this controller
+    ConsoleHistory* m_history;  // child of this controller
 
     quint64 m_runningRead = 0;       // the read whose first rows are awaited; 0: none
     quint64 m_runningStatement = 0;  // the console run under way; 0: none
