@@ -1,8 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include "browser/ResultDelegate.h"
 #include "db/DB.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDesktopServices>
 #include <QMainWindow>
 #include <QTabWidget>
@@ -69,7 +72,46 @@ QMainWindow* AppDelegate::window() const
 
 void AppDelegate::setWindow(QMainWindow* window)
 {
+    if (m_window)
+        m_window->removeEventFilter(this);
     m_window = window;
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+void AppDelegate::setResultDelegate(ResultDelegate* resultDelegate)
+{
+    m_resultDelegate = resultDelegate;
+}
+
+void AppDelegate::setPrompter(Prompter* prompter)
+{
+    m_prompter = prompter;
+}
+
+void AppDelegate::quitAction()
+{
+    if (mayEnd())
+        QCoreApplication::quit();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Close && !mayEnd()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool AppDelegate::mayEnd()
+{
+    if (!m_resultDelegate || !m_prompter || !m_resultDelegate->hasOpenTransaction())
+        return true;
+    if (!m_resultDelegate->settleOpenTransaction(*m_prompter, m_window))
+        return false;
+    m_resultDelegate->closeFileBeforeQuitting();
+    return true;
 }
 
 QWidget* AppDelegate::loginWindow() const

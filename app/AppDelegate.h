@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QPointer>
 
+class Prompter;
 class QAction;
+class ResultDelegate;
 class QMainWindow;
 class QTabWidget;
 class QWidget;
@@ -31,6 +33,13 @@ public:
     QWidget* loginWindow() const;
     void setLoginWindow(QWidget* loginWindow);
 
+    // Asks about a transaction the console left open before the window closes or the
+    // application quits.
+    void setResultDelegate(ResultDelegate* resultDelegate);
+    void setPrompter(Prompter* prompter);
+    void quitAction();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
     void showLoginWindow();
@@ -47,4 +56,10 @@ private:
     QPointer<QWidget> m_sqlTabViewItem;
     QPointer<QMainWindow> m_window;
     QPointer<QWidget> m_loginWindow;
+    QPointer<ResultDelegate> m_resultDelegate;
+    Prompter* m_prompter = nullptr;
+
+    // True when the application may end: no transaction is open, or the user said what to
+    // do with it (which is then done).
+    bool mayEnd();
 };

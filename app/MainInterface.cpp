@@ -88,6 +88,8 @@ void MainInterface::createControllers(Prompter& prompter)
     m_appDelegate->setSqlTabViewItem(m_mainForm->sqlTab);
     m_appDelegate->setWindow(m_mainWindow.get());
     m_appDelegate->setLoginWindow(m_loginWindow.get());
+    m_appDelegate->setResultDelegate(m_resultDelegate);
+    m_appDelegate->setPrompter(&prompter);
 
     m_loginDelegate = new LoginDelegate(m_loginWindow.get());
     m_loginDelegate->setAppDelegate(m_appDelegate);
@@ -101,7 +103,7 @@ void MainInterface::connectCommands()
     const Ui::MainWindow& form = *m_mainForm;
     QObject::connect(form.actionOpen, &QAction::triggered, m_naviDelegate, &HoverTableAppDelegate::openAction);
     QObject::connect(form.actionClose, &QAction::triggered, m_naviDelegate, &HoverTableAppDelegate::closeAction);
-    QObject::connect(form.actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(form.actionQuit, &QAction::triggered, m_appDelegate, &AppDelegate::quitAction, Qt::QueuedConnection);
     QObject::connect(form.actionLogIn, &QAction::triggered, m_appDelegate, &AppDelegate::showLoginWindow);
     QObject::connect(form.actionEmail, &QAction::triggered, m_appDelegate, &AppDelegate::emailAction);
     QObject::connect(form.actionTwitter, &QAction::triggered, m_appDelegate, &AppDelegate::twitterAction);

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTableView>
 
@@ -179,6 +180,8 @@ void HoverTableAppDelegate::closeAction()
     if (!m_prompter.confirm(dialogParent(), Localizer::text("CloseConfirm"), Localizer::text("CloseInfo"),
                             Localizer::text("OK"), Localizer::text("Cancel")))
         return;
+    if (m_resultDelegate && !m_resultDelegate->settleOpenTransaction(m_prompter, dialogParent()))
+        return;
     DB::closeDB();
     if (m_resultDelegate) {
         m_resultDelegate->closeFile();
@@ -186,13 +189,23 @@ void HoverTableAppDelegate::closeAction()
     }
     // Without this the view would move the selection to a neighbour and connect to it.
     m_tableView->selectionModel()->clear();
+    m_connectedRow = -1;
     m_model->remove(row);
     save2UserDefaults();
 }
 
 void HoverTableAppDelegate::tableViewSelectionDidChange()
 {
+    if (m_restoringSelection)
+        return;
     const int row = selectedRow();
+    // Leaving a file with a transaction open asks first; staying puts the selection back.
+    if (row >= 0 && m_connectedRow >= 0 && row != m_connectedRow && m_resultDelegate &&
+        !m_resultDelegate->settleOpenTransaction(m_prompter, dialogParent())) {
+        const QScopedValueRollback restoring(m_restoringSelection, true);
+        m_tableView->selectRow(m_connectedRow);
+        return;
+    }
     m_model->setBoldRow(row);
     if (row >= 0)
         naviItemSelectAction();
@@ -203,6 +216,7 @@ void HoverTableAppDelegate::naviItemSelectAction()
     if (selectedRow() < 0)
         return;
     closeDB();
+    m_connectedRow = selectedRow();
     const bool opened = openDB() == SQLITE_OK;
     if (!opened)
         qWarning().noquote() << QStringLiteral("Database open failed.");

@@ -67,4 +67,6 @@ private:
     NaviListModel* m_model;  // child of this controller
     QUrl m_bookmarkURL;
     bool m_accessBegun = false;
+    int m_connectedRow = -1;  // the entry whose file is connected; -1: none
+    bool m_restoringSelection = false;
 };

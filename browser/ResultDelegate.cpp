@@ -5,6 +5,7 @@
 #include "db/DB.h"
 #include "db/SqlWorkerHost.h"
 #include "util/Localizer.h"
+#include "util/Prompter.h"
 #include "views/CellToolTipDelegate.h"
 #include "views/SqlHighlighter.h"
 
@@ -21,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -72,6 +74,8 @@ void ResultDelegate::connectWorker()
     connect(m_worker, &SqlWorkerHost::countFailed, this, &ResultDelegate::onCountFailed);
     connect(m_worker, &SqlWorkerHost::namesListed, this, &ResultDelegate::onNamesListed);
     connect(m_worker, &SqlWorkerHost::consoleRan, this, &ResultDelegate::onConsoleRan);
+    connect(m_worker, &SqlWorkerHost::commitFailed, this,
+            [this](const QString& message) { setMessage(Localizer::text("CommitFailed").arg(message), true); });
 }
 
 QPlainTextEdit* ResultDelegate::textView() const
@@ -190,10 +194,32 @@ void ResultDelegate::openFile(const QString& path)
     m_worker->openFile(path);
 }
 
+bool ResultDelegate::hasOpenTransaction() const
+{
+    return m_transactionOpen;
+}
+
+bool ResultDelegate::settleOpenTransaction(Prompter& prompter, QWidget* parent)
+{
+    if (!m_transactionOpen)
+        return true;
+    const Prompter::OpenTransactionChoice choice = prompter.askAboutOpenTransaction(parent);
+    m_commitOnClose = choice == Prompter::OpenTransactionChoice::Commit;
+    return choice != Prompter::OpenTransactionChoice::Stay;
+}
+
+void ResultDelegate::closeFileBeforeQuitting()
+{
+    if (m_transactionOpen)
+        m_worker->closeFileAndWait(m_commitOnClose);
+    m_transactionOpen = false;
+}
+
 void ResultDelegate::closeFile()
 {
     // Results of the file's reads that are still on their way are not shown.
-    m_model->expect(m_worker->closeFile());
+    m_model->expect(m_worker->closeFile(std::exchange(m_commitOnClose, false)));
+    m_transactionOpen = false;
     m_runningRead = 0;
     m_runningStatement = 0;
     m_counting = false;
@@ -361,6 +387,7 @@ void ResultDelegate::onConsoleRan(quint64 id, const RunOutcome& outcome)
         return;
     m_runningStatement = 0;
     m_lastOutcome = outcome;
+    m_transactionOpen = outcome.transactionOpen;
     m_lastRunMs = m_runClock.isValid() ? m_runClock.elapsed() : 0;
     m_elapsedTicker.stop();
     if (outcome.showsQuery) {

@@ -49,10 +49,22 @@ void SqlWorker::supersedeReads(quint64 ticket)
 {
     const QMutexLocker locker(&m_jobMutex);
     m_latestTicket.store(ticket);
-    if (m_job.active && m_job.kind != JobKind::Statements && m_job.id < ticket) {
-        m_job.interrupted = true;
-        m_connection.interrupt();
-    }
+    if (m_job.active && m_job.kind != JobKind::Statements && m_job.id < ticket)
+        interruptJob();
+}
+
+void SqlWorker::interruptJob()
+{
+    m_job.interrupted = true;
+    m_jobInterrupted.store(true);
+    m_connection.interrupt();
+}
+
+int SqlWorker::stopRequested(void* worker)
+{
+    // sqlite3_interrupt is lost when it comes while no statement runs (between preparing a
+    // statement and its first step, say); this is asked all along while one does.
+    return static_cast<SqlWorker*>(worker)->m_jobInterrupted.load() ? 1 : 0;
 }
 
 void SqlWorker::stop(quint64 ticket, quint64 execution)
@@ -60,10 +72,8 @@ void SqlWorker::stop(quint64 ticket, quint64 execution)
     const QMutexLocker locker(&m_jobMutex);
     m_stoppedTicket.store(std::max(m_stoppedTicket.load(), ticket));
     m_stoppedExecution.store(std::max(m_stoppedExecution.load(), execution));
-    if (m_job.active) {
-        m_job.interrupted = true;
-        m_connection.interrupt();
-    }
+    if (m_job.active)
+        interruptJob();
 }
 
 void SqlWorker::shutDown()
@@ -76,12 +86,18 @@ void SqlWorker::openFile(const QString& path)
 {
     dropSource();
     // A file that cannot be opened shows when it is read: the read fails with the reason.
-    m_connection.open(path);
+    if (m_connection.open(path) == SQLITE_OK)
+        sqlite3_progress_handler(m_connection.handle(), kProgressSteps, &SqlWorker::stopRequested, this);
 }
 
-void SqlWorker::closeFile()
+void SqlWorker::closeFile(bool commit)
 {
     dropSource();
+    if (commit && inTransaction() && sqlite3_exec(m_connection.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString message = m_connection.errorMessage();
+        MiscTool::printMsg("DB", QStringLiteral("exec"), message);
+        emit commitFailed(message);
+    }
     m_connection.close();
 }
 
@@ -482,6 +498,7 @@ SqlWorker::JobStart SqlWorker::beginJob(JobKind kind, quint64 id)
             return JobStart::Stopped;
     }
     m_job = {true, kind, id, false};
+    m_jobInterrupted.store(false);
     return JobStart::Run;
 }
 
@@ -492,6 +509,7 @@ void SqlWorker::endJob()
         const QMutexLocker locker(&m_jobMutex);
         interrupted = m_job.interrupted;
         m_job = {};
+        m_jobInterrupted.store(false);
     }
     if (interrupted && m_source)
         m_source->suspend();

@@ -36,6 +36,8 @@ public:
     // A cursor left open holds a read lock; after this long without a request it is let go.
     static constexpr int kIdleReleaseMs = 250;
     static constexpr int kCountReportMs = 100;
+    // How many virtual machine steps SQLite takes between two looks at whether to stop.
+    static constexpr int kProgressSteps = 1000;
 
     explicit SqlWorker(QObject* parent = nullptr);
     ~SqlWorker() override;
@@ -51,7 +53,9 @@ public:
 
 public slots:
     void openFile(const QString& path);
-    void closeFile();
+    // Lets the file go; a transaction left open is committed first when `commit` is set, and
+    // rolled back otherwise.
+    void closeFile(bool commit = false);
     // Shows a table or view: its columns and first page, then its count in the background.
     void browse(quint64 ticket, const QString& table);
     // Shows a query's rows under the given column names, matched by position.
@@ -77,6 +81,8 @@ signals:
     // worker's connection sees them.
     void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
     void consoleRan(quint64 id, const RunOutcome& outcome);
+    // The commit asked for when the file was let go failed; the transaction was rolled back.
+    void commitFailed(const QString& message);
 
 private:
     // What a job is: a read's first page, a page, a step of the count, or console statements.
@@ -114,6 +120,9 @@ private:
                    bool complete, const StatementsRun& run);
     static void logConsoleFailure(const QString& sql, const QString& message);
     bool isInterrupted();
+    // Marks the running job stopped and interrupts it; with the job lock held.
+    void interruptJob();
+    static int stopRequested(void* worker);
     bool inTransaction() const;
     // Takes back a transaction that stopped statements began; true when it did.
     bool rollBackAfterStop(int code, bool wasInTransaction);
@@ -147,6 +156,7 @@ private:
     std::atomic<quint64> m_stoppedTicket{0};
     std::atomic<quint64> m_stoppedExecution{0};
     std::atomic<bool> m_shuttingDown{false};
+    std::atomic<bool> m_jobInterrupted{false};  // m_job.interrupted, for SQLite's progress handler
     QMutex m_jobMutex;
     RunningJob m_job;
 };

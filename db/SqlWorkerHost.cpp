@@ -20,6 +20,7 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
     connect(m_worker, &SqlWorker::executed, this, &SqlWorkerHost::executed);
     connect(m_worker, &SqlWorker::namesListed, this, &SqlWorkerHost::namesListed);
     connect(m_worker, &SqlWorker::consoleRan, this, &SqlWorkerHost::consoleRan);
+    connect(m_worker, &SqlWorker::commitFailed, this, &SqlWorkerHost::commitFailed);
     m_thread->start();
 }
 
@@ -37,13 +38,21 @@ void SqlWorkerHost::openFile(const QString& path)
                               Qt::QueuedConnection);
 }
 
-quint64 SqlWorkerHost::closeFile()
+quint64 SqlWorkerHost::closeFile(bool commit)
 {
     // Whatever runs on the file is given up with it, as closing the connection would.
     const quint64 ticket = nextReadTicket();
     stop();
-    QMetaObject::invokeMethod(m_worker, &SqlWorker::closeFile, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, commit] { worker->closeFile(commit); }, Qt::QueuedConnection);
     return ticket;
+}
+
+void SqlWorkerHost::closeFileAndWait(bool commit)
+{
+    nextReadTicket();
+    stop();
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, commit] { worker->closeFile(commit); },
+                              Qt::BlockingQueuedConnection);
 }
 
 quint64 SqlWorkerHost::browse(const QString& table)

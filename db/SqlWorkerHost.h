@@ -24,9 +24,13 @@ public:
     Q_DISABLE_COPY_MOVE(SqlWorkerHost)
 
     void openFile(const QString& path);
-    // Lets the file go; a statement or read still running on it is stopped. Returns the
-    // ticket that ends the reads of the file.
-    quint64 closeFile();
+    // Lets the file go; a statement or read still running on it is stopped, and a transaction
+    // left open is committed when `commit` is set (rolled back otherwise). Returns the ticket
+    // that ends the reads of the file.
+    quint64 closeFile(bool commit = false);
+    // The same, but waits until it is done: for leaving the application, when nothing
+    // would be left to let the file go later.
+    void closeFileAndWait(bool commit);
     // Each read replaces the one before and returns the ticket its results carry.
     quint64 browse(const QString& table);
     quint64 query(const QString& sql, const QStringList& columns);
@@ -56,6 +60,7 @@ signals:
     void executed(quint64 id, int code, const QString& message);
     void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
     void consoleRan(quint64 id, const RunOutcome& outcome);
+    void commitFailed(const QString& message);
 
 private:
     quint64 nextReadTicket();

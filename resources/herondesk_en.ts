@@ -219,5 +219,25 @@
         <source>%1 rows changed in %2</source>
         <translation>%1 rows changed in %2</translation>
     </message>
+    <message id="TransactionQuestion">
+        <source>The console left a transaction open.</source>
+        <translation>The console left a transaction open.</translation>
+    </message>
+    <message id="TransactionQuestionInfo">
+        <source>Commit its changes to the file, or roll them back? Cancel stays with this database.</source>
+        <translation>Commit its changes to the file, or roll them back? Cancel stays with this database.</translation>
+    </message>
+    <message id="Commit">
+        <source>Commit</source>
+        <translation>Commit</translation>
+    </message>
+    <message id="RollBack">
+        <source>Roll Back</source>
+        <translation>Roll Back</translation>
+    </message>
+    <message id="CommitFailed">
+        <source>The transaction could not be committed and was rolled back: %1</source>
+        <translation>The transaction could not be committed and was rolled back: %1</translation>
+    </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "browser/NaviListModel.h"
 #include "browser/ResultDelegate.h"
 #include "db/DB.h"
+#include "db/SqliteStatement.h"
 #include "ui_MainWindow.h"
 #include "util/Localizer.h"
 #include "util/MiscTool.h"
@@ -362,4 +363,55 @@ TEST_F(BrowserTest, TheConsoleRunsWithTheButtonAndTheShortcut)
 
     QTest::mouseClick(form().clearButton, Qt::LeftButton);
     EXPECT_TRUE(form().textView->toPlainText().isEmpty());
+}
+
+TEST_F(BrowserTest, LeavingAFileWithAnOpenTransactionAsksToCommitRollBackOrStay)
+{
+    const QString first = makeDatabase(pathInHome(QStringLiteral("first.sqlite3")), QStringLiteral("CREATE TABLE f(a)"));
+    const QString second = makeDatabase(pathInHome(QStringLiteral("second.sqlite3")), QStringLiteral("CREATE TABLE s(b)"));
+    openFile(first);
+    openFile(second);
+    const auto rowsInFirst = [&] {
+        sqlite3* reader = nullptr;
+        sqlite3_open(QFile::encodeName(first).constData(), &reader);
+        const DB::Connection connection(reader);
+        sqlite3_stmt* raw = nullptr;
+        sqlite3_prepare_v2(reader, "SELECT count(*) FROM f", -1, &raw, nullptr);
+        const SqliteStatement count(raw);
+        return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : -1;
+    };
+    using Choice = Prompter::OpenTransactionChoice;
+    struct Case
+    {
+        Choice choice;
+        int rowsAfterLeaving;
+    };
+    for (const Case& c : {Case{Choice::RollBack, 0}, Case{Choice::Commit, 1}}) {
+        SCOPED_TRACE(int(c.choice));
+        makeDatabase(first, QStringLiteral("DELETE FROM f"));
+        select(1);
+        runConsole(QStringLiteral("BEGIN; INSERT INTO f VALUES (1)"));
+        EXPECT_TRUE(form().messageLabel->text().contains(Localizer::text("TransactionOpen")));
+
+        prompter.asked.clear();
+        prompter.transactionChoices = {Choice::Stay, c.choice};
+        select(2);
+        EXPECT_EQ(prompter.asked, QStringList{QStringLiteral("<open transaction>")});
+        EXPECT_EQ(form().naviTableView->selectionModel()->selectedRows().value(0).row(), 1) << "stayed";
+        EXPECT_EQ(popUpItems(), QStringList{QStringLiteral("f")});
+        EXPECT_EQ(rowsInFirst(), 0) << "nothing committed yet";
+
+        select(2);
+        EXPECT_EQ(popUpItems(), QStringList{QStringLiteral("s")});
+        EXPECT_EQ(rowsInFirst(), c.rowsAfterLeaving);
+    }
+
+    // Closing the window asks too.
+    select(1);
+    runConsole(QStringLiteral("BEGIN; INSERT INTO f VALUES (2)"));
+    prompter.transactionChoices = {Choice::Stay, Choice::Commit};
+    interface->mainWindow()->show();
+    EXPECT_FALSE(interface->mainWindow()->close());
+    EXPECT_TRUE(interface->mainWindow()->close());
+    EXPECT_EQ(rowsInFirst(), 2);
 }

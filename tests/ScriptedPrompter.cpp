@@ -16,3 +16,9 @@ bool ScriptedPrompter::confirm(QWidget*, const QString& message, const QString&,
     asked.append(message);
     return !confirmations.isEmpty() && confirmations.takeFirst();
 }
+
+Prompter::OpenTransactionChoice ScriptedPrompter::askAboutOpenTransaction(QWidget*)
+{
+    asked.append(QStringLiteral("<open transaction>"));
+    return transactionChoices.isEmpty() ? OpenTransactionChoice::RollBack : transactionChoices.takeFirst();
+}

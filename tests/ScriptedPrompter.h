@@ -13,8 +13,10 @@ public:
     void inform(QWidget* parent, const QString& message, const QString& details) override;
     bool confirm(QWidget* parent, const QString& message, const QString& details, const QString& acceptText,
                  const QString& rejectText) override;
+    OpenTransactionChoice askAboutOpenTransaction(QWidget* parent) override;
 
     QList<std::optional<QString>> files;  // the next open dialogs' answers; nothing = cancel
     QList<bool> confirmations;            // the next confirmations' answers
+    QList<OpenTransactionChoice> transactionChoices;  // the next transaction questions' answers
     QStringList asked;                    // each question's message, in order
 };

@@ -35,3 +35,18 @@ bool DialogPrompter::confirm(QWidget* parent, const QString& message, const QStr
     box.exec();
     return box.clickedButton() == accept;
 }
+
+Prompter::OpenTransactionChoice DialogPrompter::askAboutOpenTransaction(QWidget* parent)
+{
+    QMessageBox box(QMessageBox::Question, QString(), Localizer::text("TransactionQuestion"), QMessageBox::NoButton, parent);
+    box.setInformativeText(Localizer::text("TransactionQuestionInfo"));
+    QPushButton* commit = box.addButton(Localizer::text("Commit"), QMessageBox::AcceptRole);
+    QPushButton* rollBack = box.addButton(Localizer::text("RollBack"), QMessageBox::DestructiveRole);
+    QPushButton* stay = box.addButton(Localizer::text("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(commit);
+    box.setEscapeButton(stay);
+    box.exec();
+    if (box.clickedButton() == commit)
+        return OpenTransactionChoice::Commit;
+    return box.clickedButton() == rollBack ? OpenTransactionChoice::RollBack : OpenTransactionChoice::Stay;
+}

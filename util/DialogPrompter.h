@@ -10,4 +10,5 @@ public:
     void inform(QWidget* parent, const QString& message, const QString& details) override;
     bool confirm(QWidget* parent, const QString& message, const QString& details, const QString& acceptText,
                  const QString& rejectText) override;
+    OpenTransactionChoice askAboutOpenTransaction(QWidget* parent) override;
 };

@@ -11,6 +11,8 @@ class QWidget;
 class Prompter
 {
 public:
+    enum class OpenTransactionChoice { Commit, RollBack, Stay };
+
     virtual ~Prompter();
 
     // The file the user picked, or nothing when the dialog was cancelled.
@@ -20,4 +22,8 @@ public:
     // True when the user pressed the default button.
     virtual bool confirm(QWidget* parent, const QString& message, const QString& details, const QString& acceptText,
                          const QString& rejectText) = 0;
+    // The console left a transaction open and its file is about to be let go: commit it,
+    // roll it back, or stay with the file. Without an answer of its own a prompter rolls
+    // back, as letting the file go always has.
+    virtual OpenTransactionChoice askAboutOpenTransaction(QWidget* parent);
 };
