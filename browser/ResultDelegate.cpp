@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kRowsMeasuredForWidth = 200;
 constexpr int kWidestColumn = 320;
 // Rows further down may hold longer values than the first page that the width is fitted to.
 constexpr int kNarrowestColumn = 88;
@@ -104,8 +103,8 @@ void ResultDelegate::setTableView(QTableView* tableView)
         return;
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegate(new CellToolTipDelegate(m_tableView));
-    // Fitting the columns looks at a bounded number of rows, however long the table.
-    m_tableView->horizontalHeader()->setResizeContentsPrecision(kRowsMeasuredForWidth);
+    // Columns are fitted to the rows in view (0: the visible ones), however long the table.
+    m_tableView->horizontalHeader()->setResizeContentsPrecision(0);
 }
 
 QComboBox* ResultDelegate::tablesPopUpButton() const
