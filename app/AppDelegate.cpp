@@ -97,7 +97,9 @@ void AppDelegate::quitAction()
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Close && !mayEnd()) {
+    // With the login window on screen, closing the main window does not end the application.
+    const bool ending = !(m_loginWindow && m_loginWindow->isVisible());
+    if (watched == m_window && event->type() == QEvent::Close && ending && !mayEnd()) {
         event->ignore();
         return true;
     }
@@ -108,10 +110,7 @@ bool AppDelegate::mayEnd()
 {
     if (!m_resultDelegate || !m_prompter || !m_resultDelegate->hasOpenTransaction())
         return true;
-    if (!m_resultDelegate->settleOpenTransaction(*m_prompter, m_window))
-        return false;
-    m_resultDelegate->closeFileBeforeQuitting();
-    return true;
+    return m_resultDelegate->settleOpenTransaction(*m_prompter, m_window);
 }
 
 QWidget* AppDelegate::loginWindow() const

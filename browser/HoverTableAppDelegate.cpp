@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
-#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTableView>
 
@@ -202,13 +201,21 @@ void HoverTableAppDelegate::tableViewSelectionDidChange()
     // Leaving a file with a transaction open asks first; staying puts the selection back.
     if (row >= 0 && m_connectedRow >= 0 && row != m_connectedRow && m_resultDelegate &&
         !m_resultDelegate->settleOpenTransaction(m_prompter, dialogParent())) {
-        const QScopedValueRollback restoring(m_restoringSelection, true);
-        m_tableView->selectRow(m_connectedRow);
+        // Put back once the view is done: a key press selects again after this returns.
+        m_restoringSelection = true;
+        QMetaObject::invokeMethod(this, &HoverTableAppDelegate::restoreConnectedSelection, Qt::QueuedConnection);
         return;
     }
     m_model->setBoldRow(row);
     if (row >= 0)
         naviItemSelectAction();
+}
+
+void HoverTableAppDelegate::restoreConnectedSelection()
+{
+    if (m_connectedRow >= 0 && m_tableView)
+        m_tableView->selectRow(m_connectedRow);
+    m_restoringSelection = false;
 }
 
 void HoverTableAppDelegate::naviItemSelectAction()

@@ -56,6 +56,7 @@ public:
 
 private:
     void loadStoredItems();
+    void restoreConnectedSelection();
     int selectedRow() const;
     QWidget* dialogParent() const;
 

@@ -22,7 +22,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -73,8 +72,6 @@ void ResultDelegate::connectWorker()
     connect(m_worker, &SqlWorkerHost::countFailed, this, &ResultDelegate::onCountFailed);
     connect(m_worker, &SqlWorkerHost::namesListed, this, &ResultDelegate::onNamesListed);
     connect(m_worker, &SqlWorkerHost::consoleRan, this, &ResultDelegate::onConsoleRan);
-    connect(m_worker, &SqlWorkerHost::commitFailed, this,
-            [this](const QString& message) { setMessage(Localizer::text("CommitFailed").arg(message), true); });
 }
 
 QPlainTextEdit* ResultDelegate::textView() const
@@ -202,22 +199,27 @@ bool ResultDelegate::settleOpenTransaction(Prompter& prompter, QWidget* parent)
 {
     if (!m_transactionOpen)
         return true;
-    const Prompter::OpenTransactionChoice choice = prompter.askAboutOpenTransaction(parent);
-    m_commitOnClose = choice == Prompter::OpenTransactionChoice::Commit;
-    return choice != Prompter::OpenTransactionChoice::Stay;
-}
-
-void ResultDelegate::closeFileBeforeQuitting()
-{
-    if (m_transactionOpen)
-        m_worker->closeFileAndWait(m_commitOnClose);
+    switch (prompter.askAboutOpenTransaction(parent)) {
+    case Prompter::OpenTransactionChoice::Stay:
+        return false;
+    case Prompter::OpenTransactionChoice::RollBack:
+        return true;  // letting the file go rolls it back
+    case Prompter::OpenTransactionChoice::Commit:
+        break;
+    }
+    QString message;
+    if (m_worker->commitTransaction(message) != SQLITE_OK) {
+        setMessage(Localizer::text("CommitFailed").arg(message), true);
+        return false;
+    }
     m_transactionOpen = false;
+    return true;
 }
 
 void ResultDelegate::closeFile()
 {
     // Results of the file's reads that are still on their way are not shown.
-    m_model->expect(m_worker->closeFile(std::exchange(m_commitOnClose, false)));
+    m_model->expect(m_worker->closeFile());
     m_transactionOpen = false;
     m_runningRead = 0;
     m_runningStatement = 0;
@@ -372,6 +374,8 @@ void ResultDelegate::onCountFailed(quint64 ticket, qint64 rows, int code, const 
     if (code == SQLITE_INTERRUPT) {
         if (m_rowCountLabel)
             m_rowCountLabel->setText(Localizer::text("RowCountStopped").arg(counted));
+        if (ticket == m_consoleTicket && m_lastOutcome.code == SQLITE_OK)
+            setMessage(Localizer::text("FirstRowsCountStopped").arg(elapsedText(m_lastRunMs)));
         return;
     }
     // A read that fails part-way says so: what is shown is not the whole result.
@@ -389,8 +393,8 @@ void ResultDelegate::onConsoleRan(quint64 id, const RunOutcome& outcome)
     m_transactionOpen = outcome.transactionOpen;
     m_lastRunMs = m_runClock.isValid() ? m_runClock.elapsed() : 0;
     m_elapsedTicker.stop();
-    if (outcome.showsQuery) {
-        // Its rows come next, under this ticket.
+    // Its rows come next, under this ticket, unless a read asked for since replaces them.
+    if (outcome.showsQuery && m_model->ticket() < m_consoleTicket) {
         m_runningRead = m_consoleTicket;
         m_model->expect(m_consoleTicket);
     } else {
@@ -437,6 +441,10 @@ void ResultDelegate::showQueryOutcome()
     const QString elapsed = elapsedText(m_lastRunMs);
     QString message = m_model->isCountComplete() ? rowsText(m_model->totalRows()) + QLatin1Char(' ') + Localizer::text("InTime").arg(elapsed)
                                                  : Localizer::text("FirstRowsIn").arg(elapsed);
+    // A statement that changes data is not run again to be read: only the rows kept show.
+    if (m_lastOutcome.storedRows > m_model->totalRows() && m_model->isCountComplete())
+        message += QLatin1Char(' ') + Localizer::text("StoredRowsCut")
+                                          .arg(QLocale().toString(m_model->totalRows()), QLocale().toString(m_lastOutcome.storedRows));
     if (m_lastOutcome.transactionOpen)
         message += QLatin1Char(' ') + Localizer::text("TransactionOpen");
     setMessage(message);

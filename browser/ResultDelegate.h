@@ -67,11 +67,9 @@ public:
     // True when the console's last run left a transaction open.
     bool hasOpenTransaction() const;
     // Before the file is let go: with a transaction open, asks whether to commit it, roll
-    // it back or stay. False when the user stays; the answer is carried out when the file
-    // is let go.
+    // it back or stay, and commits at once when asked to. False when the user stays, or
+    // when the commit failed (its message is on the message line): the file stays open.
     bool settleOpenTransaction(Prompter& prompter, QWidget* parent);
-    // For leaving the application: lets the file go now, committing when that was asked.
-    void closeFileBeforeQuitting();
 
     // Lists the tables in the pop-up, then the views after a separator. The selected name
     // stays selected when it is listed again; otherwise the first is. Returns whether the
@@ -139,7 +137,6 @@ private:
     quint64 m_consoleTicket = 0;     // the read of the query the last console run shows
     bool m_selectionChangedByRun = false;  // a run dropped or renamed the table shown
     bool m_transactionOpen = false;
-    bool m_commitOnClose = false;
     RunOutcome m_lastOutcome;
     qint64 m_lastRunMs = 0;
     bool m_counting = false;

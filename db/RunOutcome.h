@@ -11,6 +11,7 @@ struct RunOutcome
     int failedStatement = 0;  // 1 for the first statement of the text; 0 when none failed
     bool severalStatements = false;
     bool showsQuery = false;  // a statement returned columns: its rows are shown
+    qint64 storedRows = -1;   // rows it returned, when they were kept rather than read again
     qint64 changes = 0;       // rows inserted, changed or deleted
     bool transactionOpen = false;  // the connection is inside a transaction afterwards
 };

@@ -2,7 +2,9 @@
 
 #include "db/CursorSource.h"
 #include "db/KeysetSource.h"
+#include "db/SqlText.h"
 #include "db/SqliteStatement.h"
+#include "db/StoredSource.h"
 #include "db/TableInfo.h"
 #include "util/MiscTool.h"
 
@@ -22,6 +24,7 @@ namespace {
 const QString kNoDatabase = QStringLiteral("no database is open");
 const QString kInterrupted = QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT));
 const QString kRolledBack = QStringLiteral("interrupted; the transaction the statements began was rolled back");
+const QString kTransactionLost = QStringLiteral("; SQLite rolled back the open transaction");
 
 void logSelectFailed(const char* method)
 {
@@ -90,15 +93,24 @@ void SqlWorker::openFile(const QString& path)
         sqlite3_progress_handler(m_connection.handle(), kProgressSteps, &SqlWorker::stopRequested, this);
 }
 
-void SqlWorker::closeFile(bool commit)
+void SqlWorker::closeFile()
 {
     dropSource();
-    if (commit && inTransaction() && sqlite3_exec(m_connection.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const QString message = m_connection.errorMessage();
-        MiscTool::printMsg("DB", QStringLiteral("exec"), message);
-        emit commitFailed(message);
-    }
     m_connection.close();
+}
+
+int SqlWorker::commitTransaction(QString& message)
+{
+    if (!inTransaction())
+        return SQLITE_OK;
+    if (m_source)
+        m_source->suspend();  // a read under way would keep the commit from finishing
+    const int result = sqlite3_exec(m_connection.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK) {
+        message = m_connection.errorMessage();
+        MiscTool::printMsg("DB", QStringLiteral("exec"), message);
+    }
+    return result;
 }
 
 void SqlWorker::browse(quint64 ticket, const QString& table)
@@ -217,38 +229,30 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     if (beginJob(JobKind::Statements, id) != JobStart::Run) {
         outcome.code = SQLITE_INTERRUPT;
         outcome.message = kInterrupted;
+        outcome.transactionOpen = inTransaction();
         emit consoleRan(id, outcome);
         return;
     }
     sqlite3* connection = m_connection.handle();
     const bool wasInTransaction = inTransaction();
     const qint64 changesBefore = sqlite3_total_changes64(connection);
-    struct ShownQuery
-    {
-        QString sql;
-        QStringList columns;
-        RowPage firstPage;
-        bool complete = false;
-    };
     std::optional<ShownQuery> shown;
-    // A query's first page is read at its turn; the last query's is shown.
     const StatementsRun run = runEach(sql, [&shown](sqlite3_stmt* statement, const char* begin, const char* end) {
-        ShownQuery query{QString::fromUtf8(begin, end - begin), resultColumns(statement), {}, false};
-        query.firstPage.columnCount = int(query.columns.size());
-        int result = SQLITE_ROW;
-        while (query.firstPage.rowCount() < RowSource::kPageRows && (result = sqlite3_step(statement)) == SQLITE_ROW)
-            RowSource::appendRow(statement, query.firstPage.columnCount, query.firstPage);
-        query.complete = result == SQLITE_DONE;
-        shown = std::move(query);
-        return result == SQLITE_ROW || result == SQLITE_DONE ? SQLITE_OK : result;
+        shown = readQuery(statement, QString::fromUtf8(begin, end - begin), SqlText::isEmpty(QByteArrayView(end)));
+        return shown->code;
     });
     outcome.changes = sqlite3_total_changes64(connection) - changesBefore;
     endJob();
     outcome.code = run.code;
-    outcome.message = rollBackAfterStop(run.code, wasInTransaction) ? kRolledBack : run.message;
+    outcome.message = run.message;
+    if (rollBackAfterStop(run.code, wasInTransaction))
+        outcome.message = kRolledBack;
+    else if (run.code != SQLITE_OK && wasInTransaction && !inTransaction())
+        outcome.message += kTransactionLost;  // SQLite rolled it back whole
     outcome.failedStatement = run.code == SQLITE_OK ? 0 : run.statements;
     outcome.severalStatements = run.statements > 1 || run.moreAfterEnd;
     outcome.showsQuery = shown.has_value();
+    outcome.storedRows = shown && shown->stored ? shown->rowsReturned : -1;
     outcome.transactionOpen = inTransaction();
     if (run.code != SQLITE_OK && run.code != SQLITE_INTERRUPT)
         logConsoleFailure(sql, run.message);
@@ -257,22 +261,59 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     emit namesListed(id, TableInfo::names(connection, QStringLiteral("table")).value_or(QStringList()),
                      TableInfo::names(connection, QStringLiteral("view")).value_or(QStringList()));
     emit consoleRan(id, outcome);
-    if (shown)
-        showQuery(ticket, shown->sql, shown->columns, shown->firstPage, shown->complete, run);
+    // A read asked for after the run replaces what the run would show.
+    if (shown && ticket > m_latestTicket.load())
+        showQuery(ticket, *shown, run);
 }
 
-void SqlWorker::showQuery(quint64 ticket, const QString& sql, const QStringList& columns, const RowPage& firstPage,
-                          bool complete, const StatementsRun& run)
+SqlWorker::ShownQuery SqlWorker::readQuery(sqlite3_stmt* statement, const QString& sql, bool lastStatement)
+{
+    // A query read again later must return the same rows: one that changes data (RETURNING)
+    // would change it again, and one that statements after it may change would show their
+    // effect. Those are read whole now and kept (up to a bound); the others are read again
+    // on demand, their first page now.
+    ShownQuery query;
+    query.sql = sql;
+    query.columns = resultColumns(statement);
+    query.stored = !lastStatement || !sqlite3_stmt_readonly(statement);
+    const qint64 rowsToKeep = query.stored ? kMostStoredRows : RowSource::kPageRows;
+    RowPage page;
+    page.columnCount = int(query.columns.size());
+    int result = SQLITE_ROW;
+    while ((query.stored || query.rowsReturned < rowsToKeep) && (result = sqlite3_step(statement)) == SQLITE_ROW) {
+        ++query.rowsReturned;
+        if (query.rowsReturned > rowsToKeep)
+            continue;  // stepped to the end, so that the statement does all it does
+        if (page.rowCount() == RowSource::kPageRows) {
+            query.pages.append(page);
+            page = RowPage{};
+            page.first = query.rowsReturned - 1;
+            page.columnCount = int(query.columns.size());
+        }
+        RowSource::appendRow(statement, page.columnCount, page);
+    }
+    query.pages.append(page);
+    query.complete = result == SQLITE_DONE;
+    query.code = result == SQLITE_ROW || result == SQLITE_DONE ? SQLITE_OK : result;
+    return query;
+}
+
+void SqlWorker::showQuery(quint64 ticket, const ShownQuery& query, const StatementsRun& run)
 {
     dropSource();
-    m_source = std::make_unique<CursorSource>(m_connection.handle(), sql, columns);
+    if (query.stored)
+        m_source = std::make_unique<StoredSource>(query.columns, query.pages);
+    else
+        m_source = std::make_unique<CursorSource>(m_connection.handle(), query.sql, query.columns);
     m_sourceTicket = ticket;
     // A query that failed part-way shows the rows before the failure, never as all of them.
     const bool failedInQuery = run.code != SQLITE_OK && run.failedInQuery;
-    emit sourceReady(ticket, columns, firstPage, complete && !failedInQuery);
+    const RowPage& firstPage = query.pages.first();
+    const bool firstPageHoldsAll = query.complete && query.pages.size() == 1 && query.rowsReturned <= RowSource::kPageRows;
+    emit sourceReady(ticket, query.columns, firstPage, firstPageHoldsAll && !failedInQuery);
     if (failedInQuery)
-        emit countFailed(ticket, firstPage.rowCount(), run.code, run.message);
-    else if (complete)
+        emit countFailed(ticket, query.rowsReturned, run.code, run.message);
+    else if (firstPageHoldsAll)
         m_source->suspend();
     else
         scheduleCount(ticket);
@@ -341,13 +382,7 @@ QStringList SqlWorker::resultColumns(sqlite3_stmt* statement)
 
 bool SqlWorker::containsAnotherStatement(const char* text)
 {
-    // Whatever follows the next statement end; enough to tell a list from a single statement.
-    const char* end = std::strchr(text, ';');
-    while (end && *++end) {
-        if (!QChar::isSpace(uchar(*end)))
-            return true;
-    }
-    return false;
+    return SqlText::holdsMoreThanOneStatement(QByteArrayView(text));
 }
 
 bool SqlWorker::inTransaction() const
@@ -420,22 +455,26 @@ void SqlWorker::serveWaitingPage()
 void SqlWorker::releaseWhenIdle()
 {
     // A count under way keeps its statement; it lets go when it ends or is stopped.
-    if (m_source && !m_countScheduled)
+    if (m_source && m_countScheduledFor == 0)
         m_source->suspend();
 }
 
 void SqlWorker::scheduleCount(quint64 ticket)
 {
-    if (m_countScheduled)
+    if (m_countScheduledFor == ticket)
         return;
-    m_countScheduled = true;
+    m_countScheduledFor = ticket;
     // Queued behind whatever has arrived meanwhile, so that page reads go first.
     QMetaObject::invokeMethod(this, [this, ticket] { countStep(ticket); }, Qt::QueuedConnection);
 }
 
 void SqlWorker::countStep(quint64 ticket)
 {
-    m_countScheduled = false;
+    // A step queued for a read that has been replaced does nothing, and leaves the step
+    // queued for the new read alone.
+    if (ticket != m_countScheduledFor)
+        return;
+    m_countScheduledFor = 0;
     if (ticket != m_sourceTicket || !m_source)
         return;
     switch (beginJob(JobKind::Count, ticket)) {
@@ -478,6 +517,7 @@ void SqlWorker::countEnded()
 void SqlWorker::dropSource()
 {
     m_source.reset();
+    m_countScheduledFor = 0;
     m_countedSoFar = 0;
     m_countReported.invalidate();
     m_sourceTicket = 0;

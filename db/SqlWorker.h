@@ -38,6 +38,8 @@ public:
     static constexpr int kCountReportMs = 100;
     // How many virtual machine steps SQLite takes between two looks at whether to stop.
     static constexpr int kProgressSteps = 1000;
+    // The rows of a query that must not run again that are kept for display.
+    static constexpr qint64 kMostStoredRows = 100000;
 
     explicit SqlWorker(QObject* parent = nullptr);
     ~SqlWorker() override;
@@ -53,9 +55,11 @@ public:
 
 public slots:
     void openFile(const QString& path);
-    // Lets the file go; a transaction left open is committed first when `commit` is set, and
-    // rolled back otherwise.
-    void closeFile(bool commit = false);
+    // Lets the file go; a transaction left open is rolled back.
+    void closeFile();
+    // Commits the transaction left open; returns SQLite's result code, and its message in
+    // `message` on failure.
+    int commitTransaction(QString& message);
     // Shows a table or view: its columns and first page, then its count in the background.
     void browse(quint64 ticket, const QString& table);
     // Shows a query's rows under the given column names, matched by position.
@@ -81,8 +85,6 @@ signals:
     // worker's connection sees them.
     void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
     void consoleRan(quint64 id, const RunOutcome& outcome);
-    // The commit asked for when the file was let go failed; the transaction was rolled back.
-    void commitFailed(const QString& message);
 
 private:
     // What a job is: a read's first page, a page, a step of the count, or console statements.
@@ -116,8 +118,19 @@ private:
     static int stepToEnd(sqlite3_stmt* statement);
     static QStringList resultColumns(sqlite3_stmt* statement);
     static bool containsAnotherStatement(const char* text);
-    void showQuery(quint64 ticket, const QString& sql, const QStringList& columns, const RowPage& firstPage,
-                   bool complete, const StatementsRun& run);
+    // A query that a console run shows.
+    struct ShownQuery
+    {
+        QString sql;
+        QStringList columns;
+        QList<RowPage> pages;  // the first only, unless the rows are stored
+        bool stored = false;   // read whole and kept: it is not run again
+        bool complete = false;
+        qint64 rowsReturned = 0;
+        int code = 0;  // SQLITE_OK, or the failure part-way
+    };
+    static ShownQuery readQuery(sqlite3_stmt* statement, const QString& sql, bool lastStatement);
+    void showQuery(quint64 ticket, const ShownQuery& query, const StatementsRun& run);
     static void logConsoleFailure(const QString& sql, const QString& message);
     bool isInterrupted();
     // Marks the running job stopped and interrupts it; with the job lock held.
@@ -146,7 +159,7 @@ private:
     quint64 m_sourceTicket = 0;
     QList<qint64> m_waitingPages;  // the latest request last
     bool m_serveScheduled = false;
-    bool m_countScheduled = false;
+    quint64 m_countScheduledFor = 0;  // the read whose count step is queued; 0: none
     qint64 m_countedSoFar = 0;
     QElapsedTimer m_countReported;
     QTimer* m_idleRelease;  // child: moves to the worker's thread with it

@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <sqlite3.h>
+
 SqlWorkerHost::SqlWorkerHost(QObject* parent)
     : QObject(parent), m_thread(std::make_unique<QThread>()), m_worker(new SqlWorker)
 {
@@ -20,7 +22,6 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
     connect(m_worker, &SqlWorker::executed, this, &SqlWorkerHost::executed);
     connect(m_worker, &SqlWorker::namesListed, this, &SqlWorkerHost::namesListed);
     connect(m_worker, &SqlWorker::consoleRan, this, &SqlWorkerHost::consoleRan);
-    connect(m_worker, &SqlWorker::commitFailed, this, &SqlWorkerHost::commitFailed);
     m_thread->start();
 }
 
@@ -38,21 +39,23 @@ void SqlWorkerHost::openFile(const QString& path)
                               Qt::QueuedConnection);
 }
 
-quint64 SqlWorkerHost::closeFile(bool commit)
+quint64 SqlWorkerHost::closeFile()
 {
     // Whatever runs on the file is given up with it, as closing the connection would.
     const quint64 ticket = nextReadTicket();
     stop();
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, commit] { worker->closeFile(commit); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, &SqlWorker::closeFile, Qt::QueuedConnection);
     return ticket;
 }
 
-void SqlWorkerHost::closeFileAndWait(bool commit)
+int SqlWorkerHost::commitTransaction(QString& message)
 {
-    nextReadTicket();
     stop();
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, commit] { worker->closeFile(commit); },
-                              Qt::BlockingQueuedConnection);
+    int result = SQLITE_OK;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, &result, &message] { result = worker->commitTransaction(message); },
+        Qt::BlockingQueuedConnection);
+    return result;
 }
 
 quint64 SqlWorkerHost::browse(const QString& table)

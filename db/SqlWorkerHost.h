@@ -25,12 +25,12 @@ public:
 
     void openFile(const QString& path);
     // Lets the file go; a statement or read still running on it is stopped, and a transaction
-    // left open is committed when `commit` is set (rolled back otherwise). Returns the ticket
-    // that ends the reads of the file.
-    quint64 closeFile(bool commit = false);
-    // The same, but waits until it is done: for leaving the application, when nothing
-    // would be left to let the file go later.
-    void closeFileAndWait(bool commit);
+    // left open is rolled back. Returns the ticket that ends the reads of the file.
+    quint64 closeFile();
+    // Stops what runs and commits the transaction the console left open, waiting for the
+    // outcome: the user has asked for it and waits for the answer before the file is let go.
+    // A commit fails at once when another program holds the file, so the wait is short.
+    int commitTransaction(QString& message);
     // Each read replaces the one before and returns the ticket its results carry.
     quint64 browse(const QString& table);
     quint64 query(const QString& sql, const QStringList& columns);
@@ -60,7 +60,6 @@ signals:
     void executed(quint64 id, int code, const QString& message);
     void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
     void consoleRan(quint64 id, const RunOutcome& outcome);
-    void commitFailed(const QString& message);
 
 private:
     quint64 nextReadTicket();

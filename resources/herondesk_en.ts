@@ -239,5 +239,13 @@
         <source>The transaction could not be committed and was rolled back: %1</source>
         <translation>The transaction could not be committed and was rolled back: %1</translation>
     </message>
+    <message id="StoredRowsCut">
+        <source>(the first %1 of %2 rows it returned: a statement that changes data is not run again to be read)</source>
+        <translation>(the first %1 of %2 rows it returned: a statement that changes data is not run again to be read)</translation>
+    </message>
+    <message id="FirstRowsCountStopped">
+        <source>First rows in %1; counting stopped.</source>
+        <translation>First rows in %1; counting stopped.</translation>
+    </message>
 </context>
 </TS>

@@ -397,7 +397,8 @@ TEST_F(BrowserTest, LeavingAFileWithAnOpenTransactionAsksToCommitRollBackOrStay)
         prompter.transactionChoices = {Choice::Stay, c.choice};
         select(2);
         EXPECT_EQ(prompter.asked, QStringList{QStringLiteral("<open transaction>")});
-        EXPECT_EQ(form().naviTableView->selectionModel()->selectedRows().value(0).row(), 1) << "stayed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form().naviTableView->selectionModel()->selectedRows().value(0).row() == 1; }))
+            << "stayed";
         EXPECT_EQ(popUpItems(), QStringList{QStringLiteral("f")});
         EXPECT_EQ(rowsInFirst(), 0) << "nothing committed yet";
 
@@ -414,4 +415,60 @@ TEST_F(BrowserTest, LeavingAFileWithAnOpenTransactionAsksToCommitRollBackOrStay)
     EXPECT_FALSE(interface->mainWindow()->close());
     EXPECT_TRUE(interface->mainWindow()->close());
     EXPECT_EQ(rowsInFirst(), 2);
+}
+
+TEST_F(BrowserTest, ACommitThatFailsKeepsTheFileAndItsTransaction)
+{
+    const QString path = makeDatabase(pathInHome(QStringLiteral("keys.sqlite3")),
+                                      QStringLiteral("CREATE TABLE p(id INTEGER PRIMARY KEY);"
+                                                     "CREATE TABLE c(p REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)"));
+    openFile(path);
+    select(1);
+    runConsole(QStringLiteral("PRAGMA foreign_keys = ON"));
+    runConsole(QStringLiteral("BEGIN; INSERT INTO p VALUES (1); INSERT INTO c VALUES (99)"));
+    prompter.transactionChoices = {Prompter::OpenTransactionChoice::Commit};
+    interface->mainWindow()->show();
+    LogCapture quiet;
+
+    EXPECT_FALSE(interface->mainWindow()->close()) << "the window stays while the commit failed";
+    EXPECT_TRUE(form().messageLabel->text().contains(QStringLiteral("FOREIGN KEY constraint failed")))
+        << qPrintable(form().messageLabel->text());
+    runConsole(QStringLiteral("SELECT count(*) AS n FROM p"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1")) << "the transaction is still there";
+}
+
+TEST_F(BrowserTest, ClosingTheMainWindowWhileTheLoginWindowShowsKeepsTheFile)
+{
+    openFile(makeDatabase(pathInHome(QStringLiteral("first.sqlite3")), QStringLiteral("CREATE TABLE f(a)")));
+    select(1);
+    runConsole(QStringLiteral("BEGIN; INSERT INTO f VALUES (1)"));
+    interface->mainWindow()->show();
+    interface->loginWindow()->show();
+    prompter.asked.clear();
+
+    EXPECT_TRUE(interface->mainWindow()->close());
+    EXPECT_TRUE(prompter.asked.isEmpty()) << "the application does not end, so nothing is asked";
+    interface->mainWindow()->show();  // as after logging in
+    runConsole(QStringLiteral("SELECT count(*) AS n FROM f"));
+    EXPECT_EQ(resultColumns(), QStringList{QStringLiteral("n")});
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
+}
+
+TEST_F(BrowserTest, StayingAfterAKeyboardMoveAsksOnce)
+{
+    openFile(makeDatabase(pathInHome(QStringLiteral("first.sqlite3")), QStringLiteral("CREATE TABLE f(a)")));
+    openFile(makeDatabase(pathInHome(QStringLiteral("second.sqlite3")), QStringLiteral("CREATE TABLE s(b)")));
+    select(1);
+    runConsole(QStringLiteral("BEGIN; INSERT INTO f VALUES (1)"));
+    prompter.transactionChoices = QList<Prompter::OpenTransactionChoice>(10, Prompter::OpenTransactionChoice::Stay);
+    prompter.asked.clear();
+    interface->mainWindow()->show();
+    QApplication::setActiveWindow(interface->mainWindow());
+    form().naviTableView->setFocus();
+
+    QTest::keyClick(form().naviTableView, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().naviTableView->selectionModel()->selectedRows().value(0).row() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.asked, QStringList{QStringLiteral("<open transaction>")});
+    EXPECT_EQ(popUpItems(), QStringList{QStringLiteral("f")});
 }

@@ -1,0 +1,162 @@
+#include "ResultRows.h"
+#include "TestHome.h"
+
+#include "browser/ResultDelegate.h"
+#include "browser/ResultTableModel.h"
+#include "db/DB.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <sqlite3.h>
+
+// The console against statements that change data, runs that overlap other reads, stops
+// and open transactions.
+class ConsoleRunTest : public MappingTest
+{
+protected:
+    void SetUp() override
+    {
+        MappingTest::SetUp();
+        run(QStringLiteral("CREATE TABLE t(a, b); INSERT INTO t VALUES (1, 'x'), (2, 'y');"
+                           "CREATE TABLE src(x); WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c "
+                           "WHERE n < 600) INSERT INTO src SELECT n FROM c;"
+                           "CREATE TABLE dst(x);"
+                           "CREATE VIEW endless AS WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c) "
+                           "SELECT n FROM c"));
+        delegate.setTextView(&console);
+        delegate.setTablesPopUpButton(&popUp);
+        delegate.setMessageLabel(&message);
+        delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
+    }
+
+    void select(const QString& name)
+    {
+        popUp.clear();
+        popUp.addItems(DB::getTables() + DB::getViews());
+        popUp.setCurrentText(name);
+        delegate.changeTableAction();
+        ASSERT_TRUE(waitUntilIdle(delegate));
+    }
+
+    void execute(const QString& text)
+    {
+        console.setPlainText(text);
+        delegate.execAction();
+        ASSERT_TRUE(waitUntilIdle(delegate));
+    }
+
+    bool countDone() { return QTest::qWaitFor([&] { return !delegate.isCounting(); }, 20000); }
+
+    // Runs the text and waits until the connection is busy with it: until another
+    // connection cannot take the file for itself (`probe`: BEGIN EXCLUSIVE against a reader,
+    // BEGIN IMMEDIATE against a writer).
+    void startEndless(const QString& text, const char* probeSql = "BEGIN EXCLUSIVE")
+    {
+        console.setPlainText(text);
+        delegate.execAction();
+        sqlite3* probe = nullptr;
+        sqlite3_open(QFile::encodeName(pathInHome(QStringLiteral("mapping.sqlite3"))).constData(), &probe);
+        const DB::Connection connection(probe);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const bool refused = sqlite3_exec(probe, probeSql, nullptr, nullptr, nullptr) == SQLITE_BUSY;
+            sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+            return refused;
+        }, 20000));
+    }
+
+    ResultTableModel& model() { return *delegate.model(); }
+
+    QPlainTextEdit console;
+    QComboBox popUp;
+    QLabel message;
+    ResultDelegate delegate;
+};
+
+TEST_F(ConsoleRunTest, AQueryIsNeverRunAgainWhenThatWouldChangeWhatItShows)
+{
+    struct Case
+    {
+        QString text;
+        QString countOfDst;
+        qint64 rowsShown;
+    };
+    const Case cases[] = {
+        // RETURNING changes data: reading its rows again would insert them again.
+        {QStringLiteral("INSERT INTO dst SELECT x FROM src RETURNING x"), QStringLiteral("600"), 600},
+        // A statement after the query changes what reading it again would return.
+        {QStringLiteral("SELECT x FROM src; DELETE FROM src"), QStringLiteral("0"), 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.text));
+        run(QStringLiteral("DELETE FROM dst"));
+        execute(c.text);
+        ASSERT_TRUE(countDone());
+        EXPECT_EQ(model().totalRows(), c.rowsShown);
+        EXPECT_EQ(allCells(model()).size(), c.rowsShown);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM dst")), c.countOfDst);
+        run(QStringLiteral("DELETE FROM src; WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c "
+                           "WHERE n < 600) INSERT INTO src SELECT n FROM c"));
+    }
+}
+
+TEST_F(ConsoleRunTest, RunsAndReadsThatOverlapEachEndWithTheRightRowsCounted)
+{
+    // A query run while a view is still being counted is counted too.
+    select(QStringLiteral("endless"));
+    ASSERT_TRUE(delegate.isCounting());
+    execute(QStringLiteral("SELECT x FROM src"));
+    ASSERT_TRUE(countDone());
+    EXPECT_EQ(model().totalRows(), 600);
+
+    // A table picked while a run is on its way is what shows.
+    console.setPlainText(QStringLiteral("SELECT x FROM src"));
+    delegate.execAction();
+    popUp.setCurrentText(QStringLiteral("t"));
+    delegate.updateTableView();
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    ASSERT_TRUE(countDone());
+    EXPECT_EQ(model().columns(), (QStringList{"a", "b"}));
+    EXPECT_EQ(model().totalRows(), 2);
+}
+
+TEST_F(ConsoleRunTest, StopsKeepTrackOfTheOpenTransaction)
+{
+    LogCapture quiet;
+    execute(QStringLiteral("BEGIN; INSERT INTO t VALUES (10, 'mine')"));
+    ASSERT_TRUE(delegate.hasOpenTransaction());
+
+    // Stopped before it began: the transaction is still open, and known to be.
+    startEndless(QStringLiteral("SELECT count(*) FROM endless"));
+    console.setPlainText(QStringLiteral("SELECT 1"));
+    delegate.execAction();
+    delegate.stopAction();
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    EXPECT_TRUE(delegate.hasOpenTransaction());
+
+    // A write stopped inside it: SQLite takes back the whole transaction, and the window says
+    // so. (A deferred BEGIN holds nothing, so the write is seen to start.)
+    execute(QStringLiteral("ROLLBACK; BEGIN"));
+    ASSERT_TRUE(delegate.hasOpenTransaction());
+    startEndless(QStringLiteral("UPDATE t SET b = (SELECT count(*) FROM endless)"), "BEGIN IMMEDIATE");
+    delegate.stopAction();
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    EXPECT_FALSE(delegate.hasOpenTransaction());
+    EXPECT_TRUE(message.text().contains(QStringLiteral("rolled back the open transaction"))) << qPrintable(message.text());
+}
+
+TEST_F(ConsoleRunTest, OneStatementWithACommentOrASemicolonInALiteralIsNotAList)
+{
+    LogCapture quiet;
+    for (const QString text : {"SELECT * FROM nowhere; -- a note", "SELECT * FROM nowhere WHERE b = 'x;y'",
+                               "SELECT * FROM nowhere /* ; */"}) {
+        SCOPED_TRACE(qPrintable(text));
+        execute(text);
+        EXPECT_EQ(message.text(), QStringLiteral("no such table: nowhere"));
+    }
+    execute(QStringLiteral("SELECT * FROM nowhere; SELECT 1"));
+    EXPECT_EQ(message.text(), QStringLiteral("Statement 1: no such table: nowhere"));
+}
