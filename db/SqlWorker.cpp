@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <cstring>
 #include <optional>
@@ -63,6 +64,16 @@ void SqlWorker::interruptJob()
     m_connection.interrupt();
 }
 
+int SqlWorker::waitWhileBusy(void* worker, int attempts)
+{
+    // Another connection holds the file for a moment (a commit, say): wait a little, as
+    // SQLite's busy timeout does, but give up at once when asked to stop.
+    if (static_cast<SqlWorker*>(worker)->m_jobInterrupted.load() || attempts * kBusyPauseMs >= kBusyTimeoutMs)
+        return 0;
+    QThread::msleep(kBusyPauseMs);
+    return 1;
+}
+
 int SqlWorker::stopRequested(void* worker)
 {
     // sqlite3_interrupt is lost when it comes while no statement runs (between preparing a
@@ -89,8 +100,10 @@ void SqlWorker::openFile(const QString& path)
 {
     dropSource();
     // A file that cannot be opened shows when it is read: the read fails with the reason.
-    if (m_connection.open(path) == SQLITE_OK)
-        sqlite3_progress_handler(m_connection.handle(), kProgressSteps, &SqlWorker::stopRequested, this);
+    if (m_connection.open(path) != SQLITE_OK)
+        return;
+    sqlite3_progress_handler(m_connection.handle(), kProgressSteps, &SqlWorker::stopRequested, this);
+    sqlite3_busy_handler(m_connection.handle(), &SqlWorker::waitWhileBusy, this);
 }
 
 void SqlWorker::closeFile()

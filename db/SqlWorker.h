@@ -38,6 +38,10 @@ public:
     static constexpr int kCountReportMs = 100;
     // How many virtual machine steps SQLite takes between two looks at whether to stop.
     static constexpr int kProgressSteps = 1000;
+    // How long a statement waits for a file that another connection holds, and how often it
+    // looks again.
+    static constexpr int kBusyTimeoutMs = 5000;
+    static constexpr int kBusyPauseMs = 10;
     // The rows of a query that must not run again that are kept for display.
     static constexpr qint64 kMostStoredRows = 100000;
 
@@ -136,6 +140,7 @@ private:
     // Marks the running job stopped and interrupts it; with the job lock held.
     void interruptJob();
     static int stopRequested(void* worker);
+    static int waitWhileBusy(void* worker, int attempts);
     bool inTransaction() const;
     // Takes back a transaction that stopped statements began; true when it did.
     bool rollBackAfterStop(int code, bool wasInTransaction);

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -26,7 +27,9 @@ protected:
                            "WHERE n < 600) INSERT INTO src SELECT n FROM c;"
                            "CREATE TABLE dst(x);"
                            "CREATE VIEW endless AS WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c) "
-                           "SELECT n FROM c"));
+                           "SELECT n FROM c;"
+                           // An update of t writes, then never ends.
+                           "CREATE TRIGGER endlessly AFTER UPDATE ON t BEGIN SELECT count(*) FROM endless; END"));
         delegate.setTextView(&console);
         delegate.setTablesPopUpButton(&popUp);
         delegate.setMessageLabel(&message);
@@ -138,10 +141,13 @@ TEST_F(ConsoleRunTest, StopsKeepTrackOfTheOpenTransaction)
     EXPECT_TRUE(delegate.hasOpenTransaction());
 
     // A write stopped inside it: SQLite takes back the whole transaction, and the window says
-    // so. (A deferred BEGIN holds nothing, so the write is seen to start.)
+    // so. The update writes first (the journal shows it has begun), then its trigger never ends.
     execute(QStringLiteral("ROLLBACK; BEGIN"));
     ASSERT_TRUE(delegate.hasOpenTransaction());
-    startEndless(QStringLiteral("UPDATE t SET b = (SELECT count(*) FROM endless)"), "BEGIN IMMEDIATE");
+    console.setPlainText(QStringLiteral("UPDATE t SET b = 'z' WHERE a = 1"));
+    delegate.execAction();
+    const QString journal = pathInHome(QStringLiteral("mapping.sqlite3-journal"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(journal); }, 20000));
     delegate.stopAction();
     ASSERT_TRUE(waitUntilIdle(delegate));
     EXPECT_FALSE(delegate.hasOpenTransaction());
