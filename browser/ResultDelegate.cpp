@@ -72,6 +72,7 @@ void ResultDelegate::connectWorker()
     connect(m_worker, &SqlWorkerHost::countFailed, this, &ResultDelegate::onCountFailed);
     connect(m_worker, &SqlWorkerHost::namesListed, this, &ResultDelegate::onNamesListed);
     connect(m_worker, &SqlWorkerHost::consoleRan, this, &ResultDelegate::onConsoleRan);
+    connect(m_worker, &SqlWorkerHost::schemaRead, this, &ResultDelegate::onSchemaRead);
 }
 
 QPlainTextEdit* ResultDelegate::textView() const
@@ -153,6 +154,20 @@ QLabel* ResultDelegate::messageLabel() const
 void ResultDelegate::setMessageLabel(QLabel* label)
 {
     m_messageLabel = label;
+}
+
+QPlainTextEdit* ResultDelegate::schemaTextView() const
+{
+    return m_schemaTextView;
+}
+
+void ResultDelegate::setSchemaTextView(QPlainTextEdit* textView)
+{
+    m_schemaTextView = textView;
+    if (!m_schemaTextView)
+        return;
+    m_schemaTextView->setReadOnly(true);
+    new SqlHighlighter(m_schemaTextView->document());  // owned by the document
 }
 
 QLabel* ResultDelegate::rowCountLabel() const
@@ -245,6 +260,13 @@ bool ResultDelegate::showTableNames(const QStringList& tables, const QStringList
     return selectedTable() != selected;
 }
 
+void ResultDelegate::onSchemaRead(quint64 ticket, const QStringList& statements)
+{
+    // The schema of the table whose rows are shown or on their way, and of no other.
+    if (m_schemaTextView && ticket == m_model->ticket())
+        m_schemaTextView->setPlainText(statements.join(QStringLiteral("\n\n")));
+}
+
 void ResultDelegate::onNamesListed(quint64 id, const QStringList& tables, const QStringList& views)
 {
     // Only the names after the run under way: a file left since has names of its own.
@@ -285,6 +307,8 @@ void ResultDelegate::stopAction()
 void ResultDelegate::clearAll()
 {
     setConsoleText(QString());
+    if (m_schemaTextView)
+        m_schemaTextView->clear();
     if (m_tablesPopUpButton)
         m_tablesPopUpButton->clear();
     m_model->removeAllColumns();
@@ -305,6 +329,7 @@ void ResultDelegate::updateTableView()
     }
     m_runningRead = m_worker->browse(selectedTable());
     m_model->expect(m_runningRead);
+    m_worker->readSchema(m_runningRead, selectedTable());
     updateStopButton();
 }
 

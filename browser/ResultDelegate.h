@@ -50,6 +50,9 @@ public:
     // (rows, changes, time, SQLite's message for a failure), and reads that failed.
     QLabel* messageLabel() const;
     void setMessageLabel(QLabel* label);
+    // The Schema tab's text: the statements that made the table shown, its indexes and triggers.
+    QPlainTextEdit* schemaTextView() const;
+    void setSchemaTextView(QPlainTextEdit* textView);
     QLabel* rowCountLabel() const;
     void setRowCountLabel(QLabel* label);
 
@@ -103,6 +106,7 @@ private:
     void onCountFailed(quint64 ticket, qint64 rows, int code, const QString& message);
     void onConsoleRan(quint64 id, const RunOutcome& outcome);
     void onNamesListed(quint64 id, const QStringList& tables, const QStringList& views);
+    void onSchemaRead(quint64 ticket, const QStringList& statements);
 
     void showRunOutcome();
     void showQueryOutcome();
@@ -128,6 +132,7 @@ private:
     QPointer<QPushButton> m_stopButton;
     QPointer<QLabel> m_messageLabel;
     QPointer<QLabel> m_rowCountLabel;
+    QPointer<QPlainTextEdit> m_schemaTextView;
     ResultTableModel* m_model;  // child of this controller
     SqlWorkerHost* m_worker;    // child of this controller
     ConsoleHistory* m_history;  // child of this controller

@@ -419,6 +419,15 @@ bool SqlWorker::isInterrupted()
     return m_job.interrupted;
 }
 
+void SqlWorker::readSchema(quint64 ticket, const QString& table)
+{
+    if (beginJob(JobKind::FirstPage, ticket) != JobStart::Run)
+        return;
+    const QStringList statements = TableInfo::schema(m_connection.handle(), table).value_or(QStringList());
+    endJob();
+    emit schemaRead(ticket, statements);
+}
+
 void SqlWorker::readPage(quint64 ticket, qint64 page)
 {
     if (ticket != m_sourceTicket || !m_source)

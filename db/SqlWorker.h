@@ -74,6 +74,8 @@ public slots:
     // page is read at its turn, the rest on demand.
     void runConsole(quint64 id, quint64 ticket, const QString& sql);
     void readPage(quint64 ticket, qint64 page);
+    // The statements that made the table or view, its indexes and triggers (schemaRead).
+    void readSchema(quint64 ticket, const QString& table);
 
 signals:
     void sourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
@@ -89,6 +91,7 @@ signals:
     // worker's connection sees them.
     void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
     void consoleRan(quint64 id, const RunOutcome& outcome);
+    void schemaRead(quint64 ticket, const QStringList& statements);
 
 private:
     // What a job is: a read's first page, a page, a step of the count, or console statements.

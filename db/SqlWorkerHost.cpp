@@ -22,6 +22,7 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
     connect(m_worker, &SqlWorker::executed, this, &SqlWorkerHost::executed);
     connect(m_worker, &SqlWorker::namesListed, this, &SqlWorkerHost::namesListed);
     connect(m_worker, &SqlWorker::consoleRan, this, &SqlWorkerHost::consoleRan);
+    connect(m_worker, &SqlWorker::schemaRead, this, &SqlWorkerHost::schemaRead);
     m_thread->start();
 }
 
@@ -104,6 +105,12 @@ void SqlWorkerHost::readPage(quint64 ticket, qint64 page)
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, ticket, page] { worker->readPage(ticket, page); },
         Qt::QueuedConnection);
+}
+
+void SqlWorkerHost::readSchema(quint64 ticket, const QString& table)
+{
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, ticket, table] { worker->readSchema(ticket, table); }, Qt::QueuedConnection);
 }
 
 void SqlWorkerHost::stop()

@@ -46,6 +46,8 @@ public:
     // Returns the id that the executed signal carries.
     quint64 execute(const QString& sql);
     void readPage(quint64 ticket, qint64 page);
+    // Reads the statements that made the table for the read with this ticket (schemaRead).
+    void readSchema(quint64 ticket, const QString& table);
     // Stops the statement or read that runs, those requested and not yet started, and the
     // count under way.
     void stop();
@@ -60,6 +62,7 @@ signals:
     void executed(quint64 id, int code, const QString& message);
     void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
     void consoleRan(quint64 id, const RunOutcome& outcome);
+    void schemaRead(quint64 ticket, const QStringList& statements);
 
 private:
     quint64 nextReadTicket();

@@ -54,6 +54,23 @@ std::optional<QStringList> TableInfo::names(sqlite3* connection, const QString& 
     return found;
 }
 
+std::optional<QStringList> TableInfo::schema(sqlite3* connection, const QString& table)
+{
+    const SqliteStatement statement = prepareStatement(
+        connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
+                                   "ORDER BY type NOT IN ('table', 'view'), type = 'trigger', rowid"));
+    if (!statement)
+        return std::nullopt;
+    bindText(statement.get(), 1, table.toUtf8());
+    QStringList statements;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
+        statements.append(columnText(statement.get(), 0) + QLatin1Char(';'));
+    if (result != SQLITE_DONE)
+        return std::nullopt;
+    return statements;
+}
+
 TableInfo::Kind TableInfo::kind(sqlite3* connection, const QString& table)
 {
     // A temporary table hides a main one of the same name, as it does in SELECT * FROM name.

@@ -29,6 +29,10 @@ public:
 
     static Kind kind(sqlite3* connection, const QString& table);
 
+    // The statements that made a table or view and its indexes and triggers, in that order,
+    // each ending with a semicolon; indexes SQLite made itself have none and are left out.
+    static std::optional<QStringList> schema(sqlite3* connection, const QString& table);
+
     // The names in the schema of the given type ("table" or "view"), in the schema's order;
     // "sqlite_sequence" is left out. Absent when the schema cannot be read.
     static std::optional<QStringList> names(sqlite3* connection, const QString& type);

@@ -247,5 +247,9 @@
         <source>First rows in %1; counting stopped.</source>
         <translation>First rows in %1; counting stopped.</translation>
     </message>
+    <message id="TabSchema">
+        <source>Schema</source>
+        <translation>Schema</translation>
+    </message>
 </context>
 </TS>

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextCursor>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -378,4 +379,22 @@ TEST_F(ResultDelegateTest, NullEmptyTextBlobsAndNumbersEachLookTheirOwn)
     EXPECT_TRUE(offers(6)) << "more lines than the first";
     EXPECT_TRUE(offers(7)) << "cut to fit";
     EXPECT_FALSE(offers(4)) << "a number that fits";
+}
+
+TEST_F(ResultDelegateTest, TheSchemaTabShowsTheStatementsThatMadeTheTableItsIndexesAndTriggers)
+{
+    run(QStringLiteral("CREATE TRIGGER t_kept AFTER DELETE ON t BEGIN SELECT 1; END;"
+                       "CREATE INDEX t_by_b ON t(b); CREATE TABLE other(z); CREATE INDEX other_z ON other(z)"));
+    QPlainTextEdit schema;
+    delegate.setSchemaTextView(&schema);
+    select(QStringLiteral("t"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !schema.toPlainText().isEmpty(); }));
+    EXPECT_EQ(schema.toPlainText(), QStringLiteral("CREATE TABLE t(a, b);\n\nCREATE INDEX t_by_b ON t(b);\n\n"
+                                                   "CREATE TRIGGER t_kept AFTER DELETE ON t BEGIN SELECT 1; END;"));
+    EXPECT_TRUE(schema.isReadOnly());
+
+    popUp.addItem(QStringLiteral("big"));  // a view
+    popUp.setCurrentText(QStringLiteral("big"));
+    delegate.changeTableAction();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return schema.toPlainText().startsWith(QStringLiteral("CREATE VIEW")); }));
 }
