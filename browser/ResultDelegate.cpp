@@ -102,7 +102,10 @@ void ResultDelegate::setTableView(QTableView* tableView)
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegate(new CellToolTipDelegate(m_tableView));
     // Columns are fitted to the rows in view (0: the visible ones), however long the table.
-    m_tableView->horizontalHeader()->setResizeContentsPrecision(0);
+    QHeaderView* header = m_tableView->horizontalHeader();
+    header->setResizeContentsPrecision(0);
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, &ResultDelegate::sortByColumn);
 }
 
 QComboBox* ResultDelegate::tablesPopUpButton() const
@@ -319,6 +322,8 @@ void ResultDelegate::clearAll()
 
 void ResultDelegate::updateTableView()
 {
+    m_showingQuery = false;
+    resetSort();
     if (!hasSelectedTable()) {
         m_model->expect(m_worker->endRead());
         m_model->clear();
@@ -333,16 +338,74 @@ void ResultDelegate::updateTableView()
     updateStopButton();
 }
 
+void ResultDelegate::sortByColumn(int column)
+{
+    if (m_model->columnCount() == 0 || (m_showingQuery && !m_lastOutcome.sortable)) {
+        setMessage(Localizer::text("CannotSort"), true);
+        return;
+    }
+    if (column != m_sortColumn) {
+        m_sortColumn = column;
+        m_sortDescending = false;
+    } else if (!m_sortDescending) {
+        m_sortDescending = true;
+    } else {
+        m_sortColumn = -1;
+    }
+    showSortIndicator();
+    m_sortTicket = m_showingQuery ? m_worker->sortQuery(m_sortColumn, m_sortDescending)
+                                  : m_worker->browse(selectedTable(), m_sortColumn, m_sortDescending);
+    m_runningRead = m_sortTicket;
+    m_model->expect(m_sortTicket);
+    // A sort of a long table takes a while: the message line shows for how long.
+    m_runClock.start();
+    m_elapsedTicker.start();
+    updateStopButton();
+}
+
+int ResultDelegate::sortColumn() const
+{
+    return m_sortColumn;
+}
+
+bool ResultDelegate::isSortedDescending() const
+{
+    return m_sortDescending;
+}
+
+void ResultDelegate::resetSort()
+{
+    m_sortColumn = -1;
+    m_sortDescending = false;
+    m_sortTicket = 0;
+    showSortIndicator();
+}
+
+void ResultDelegate::showSortIndicator()
+{
+    if (!m_tableView)
+        return;
+    QHeaderView* header = m_tableView->horizontalHeader();
+    header->setSortIndicatorShown(m_sortColumn >= 0);
+    header->setSortIndicator(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
 void ResultDelegate::onSourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
 {
     if (ticket != m_model->ticket())
         return;
+    if (ticket == m_sortTicket) {
+        const QString sorted = m_sortColumn < 0 ? Localizer::text("UnsortedIn")
+                                                : Localizer::text("SortedIn").arg(columns.value(m_sortColumn));
+        setMessage(sorted.arg(elapsedText(m_runClock.isValid() ? m_runClock.elapsed() : 0)));
+    }
     m_model->showRows(ticket, columns, firstPage, complete);
     setCounting(!complete);
     // A new result starts at its top, with its columns fitted to the rows in view.
     if (m_tableView)
         m_tableView->scrollToTop();
     fitColumnsToContents();
+    showSortIndicator();
     if (ticket == m_runningRead)
         m_runningRead = 0;
     if (ticket == m_consoleTicket)
@@ -422,6 +485,8 @@ void ResultDelegate::onConsoleRan(quint64 id, const RunOutcome& outcome)
     if (outcome.showsQuery && m_model->ticket() < m_consoleTicket) {
         m_runningRead = m_consoleTicket;
         m_model->expect(m_consoleTicket);
+        m_showingQuery = true;
+        resetSort();
     } else {
         m_consoleTicket = 0;
     }

@@ -92,6 +92,11 @@ public:
     void clearAll();
     // Shows the selected table's columns and rows afresh.
     void updateTableView();
+    // Sorts what is shown by a column: ascending, then descending, then back to its own
+    // order, each time the column's header is clicked. SQLite sorts, on the worker.
+    void sortByColumn(int column);
+    int sortColumn() const;  // -1: not sorted
+    bool isSortedDescending() const;
 
 signals:
     // A console statement or read has finished, however it ended.
@@ -116,6 +121,8 @@ private:
     void showRowCount();
     void setMessage(const QString& text, bool isError = false);
     void setCounting(bool counting);
+    void resetSort();
+    void showSortIndicator();
     void updateStopButton();
 
     void fitColumnsToContents();
@@ -142,6 +149,10 @@ private:
     quint64 m_consoleTicket = 0;     // the read of the query the last console run shows
     bool m_selectionChangedByRun = false;  // a run dropped or renamed the table shown
     bool m_transactionOpen = false;
+    bool m_showingQuery = false;  // a console query is shown, not a table
+    int m_sortColumn = -1;
+    bool m_sortDescending = false;
+    quint64 m_sortTicket = 0;  // the sorted read on its way
     RunOutcome m_lastOutcome;
     qint64 m_lastRunMs = 0;
     bool m_counting = false;

@@ -236,8 +236,12 @@ QString ResultTableModel::cellText(const QString& value, int type)
     switch (type) {
     case SQLITE_NULL:
         return QStringLiteral("NULL");
-    case SQLITE_BLOB:
-        return QStringLiteral("BLOB, ") + QLocale().formattedDataSize(value.toLongLong(), 1, QLocale::DataSizeSIFormat);
+    case SQLITE_BLOB: {
+        const qint64 bytes = value.toLongLong();
+        // Qt says "1 bytes".
+        return QStringLiteral("BLOB, ") + (bytes == 1 ? QStringLiteral("1 byte")
+                                                      : QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat));
+    }
     default:
         return shownText(value);
     }

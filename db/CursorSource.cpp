@@ -1,6 +1,7 @@
 #include "db/CursorSource.h"
 
 #include "db/DB.h"
+#include "db/SqlText.h"
 
 #include <sqlite3.h>
 
@@ -11,13 +12,43 @@ CursorSource::CursorSource(sqlite3* connection, const QString& sql, const QStrin
 
 CursorSource::~CursorSource() = default;
 
-std::unique_ptr<CursorSource> CursorSource::ofTable(sqlite3* connection, const QString& table, const QStringList& columns)
+std::unique_ptr<CursorSource> CursorSource::ofTable(sqlite3* connection, const QString& table, const QStringList& columns,
+                                                    const QString& orderBy)
 {
-    auto source = std::make_unique<CursorSource>(
-        connection, QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM ") + DB::quoteIdentifier(table),
-        columns);
+    const QString from = QStringLiteral(" FROM ") + DB::quoteIdentifier(table);
+    QString sql = QStringLiteral("SELECT ") + selectList(columns) + from;
+    if (!orderBy.isEmpty())
+        sql += QLatin1Char(' ') + orderBy;
+    auto source = std::make_unique<CursorSource>(connection, sql, columns);
     source->m_masked = true;
+    if (!orderBy.isEmpty())
+        source->setCountSql(QStringLiteral("SELECT count(*)") + from);
     return source;
+}
+
+std::unique_ptr<CursorSource> CursorSource::sorted(sqlite3* connection, const QString& sql, const QStringList& columns,
+                                                   int column, bool descending)
+{
+    // On lines of their own, so that a comment at the end of the query ends before them.
+    const QString inner = QStringLiteral("(\n") + SqlText::firstStatement(sql) + QStringLiteral("\n)");
+    const QString wrapped = QStringLiteral("SELECT * FROM ") + inner + QStringLiteral(" ORDER BY %1%2")
+                                                                           .arg(column + 1)
+                                                                           .arg(descending ? QStringLiteral(" DESC") : QString());
+    auto source = std::make_unique<CursorSource>(connection, wrapped, columns);
+    if (!source->prepare().ok())
+        return nullptr;
+    source->setCountSql(QStringLiteral("SELECT count(*) FROM ") + inner);
+    return source;
+}
+
+void CursorSource::setCountSql(const QString& sql)
+{
+    m_countSql = sql;
+}
+
+QString CursorSource::sql() const
+{
+    return m_sql;
 }
 
 RowSource::Outcome CursorSource::prepare()
@@ -101,6 +132,16 @@ RowSource::CountProgress CursorSource::countMore(int budget)
 {
     if (m_knownTotal >= 0)
         return {m_knownTotal, true, {SQLITE_DONE, {}}};
+    if (!m_countSql.isEmpty()) {
+        const SqliteStatement count = prepareStatement(connection(), m_countSql);
+        if (!count)
+            return {0, false, failure(sqlite3_errcode(connection()))};
+        const int result = sqlite3_step(count.get());
+        if (result != SQLITE_ROW)
+            return {0, false, failure(result)};
+        m_knownTotal = sqlite3_column_int64(count.get(), 0);
+        return {m_knownTotal, true, {SQLITE_DONE, {}}};
+    }
     if (!m_counter) {
         m_counter = prepareStatement(connection(), m_sql);
         m_counted = 0;

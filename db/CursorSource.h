@@ -17,8 +17,19 @@ public:
     CursorSource(sqlite3* connection, const QString& sql, const QStringList& columns);
     ~CursorSource() override;
 
-    // Every column of a table or view, each read as it is shown (see selectList).
-    static std::unique_ptr<CursorSource> ofTable(sqlite3* connection, const QString& table, const QStringList& columns);
+    // Every column of a table or view, each read as it is shown (see selectList), in the
+    // given order (an ORDER BY clause, or empty for the table's own).
+    static std::unique_ptr<CursorSource> ofTable(sqlite3* connection, const QString& table, const QStringList& columns,
+                                                 const QString& orderBy = QString());
+    // The rows of a query sorted by one of its columns (a position, from 0), or nothing when
+    // SQLite cannot take the query as a subquery (a PRAGMA, say).
+    static std::unique_ptr<CursorSource> sorted(sqlite3* connection, const QString& sql, const QStringList& columns,
+                                                int column, bool descending);
+
+    // Counts with this statement (it returns the number of rows) instead of stepping
+    // through the rows: a sorted read would sort everything again just to count.
+    void setCountSql(const QString& sql);
+    QString sql() const;
 
     // Compiles the statement once to see that it is sound; on failure the outcome holds
     // SQLite's message.
@@ -42,4 +53,5 @@ private:
     qint64 m_counted = 0;
     qint64 m_knownTotal = -1;  // the number of rows, once a statement has reached the end
     bool m_masked = false;     // read with selectList()
+    QString m_countSql;
 };

@@ -12,6 +12,7 @@ struct RunOutcome
     bool severalStatements = false;
     bool showsQuery = false;  // a statement returned columns: its rows are shown
     qint64 storedRows = -1;   // rows it returned, when they were kept rather than read again
+    bool sortable = false;    // the query shown can be read again sorted by one of its columns
     qint64 changes = 0;       // rows inserted, changed or deleted
     bool transactionOpen = false;  // the connection is inside a transaction afterwards
 };

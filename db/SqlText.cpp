@@ -20,6 +20,18 @@ bool SqlText::isEmpty(QByteArrayView text)
 
 bool SqlText::holdsMoreThanOneStatement(QByteArrayView text)
 {
+    const qsizetype end = firstStatementEnd(text);
+    return end < text.size() && !isEmpty(text.sliced(end + 1));
+}
+
+QString SqlText::firstStatement(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return QString::fromUtf8(utf8.first(firstStatementEnd(utf8))).trimmed();
+}
+
+qsizetype SqlText::firstStatementEnd(QByteArrayView text)
+{
     qsizetype position = 0;
     while (position < text.size()) {
         qsizetype next = skipBlankOrComment(text, position);
@@ -30,10 +42,10 @@ bool SqlText::holdsMoreThanOneStatement(QByteArrayView text)
             continue;
         }
         if (text[position] == ';')
-            return !isEmpty(text.sliced(position + 1));
+            return position;
         ++position;
     }
-    return false;
+    return text.size();
 }
 
 qsizetype SqlText::skipBlankOrComment(QByteArrayView text, qsizetype position)

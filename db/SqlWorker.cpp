@@ -1,6 +1,7 @@
 #include "db/SqlWorker.h"
 
 #include "db/CursorSource.h"
+#include "db/DB.h"
 #include "db/KeysetSource.h"
 #include "db/SqlText.h"
 #include "db/SqliteStatement.h"
@@ -25,6 +26,7 @@ namespace {
 const QString kNoDatabase = QStringLiteral("no database is open");
 const QString kInterrupted = QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT));
 const QString kRolledBack = QStringLiteral("interrupted; the transaction the statements began was rolled back");
+const QString kCannotSort = QStringLiteral("this result cannot be sorted: it was read once and kept, or SQLite cannot sort it");
 const QString kTransactionLost = QStringLiteral("; SQLite rolled back the open transaction");
 
 void logSelectFailed(const char* method)
@@ -126,35 +128,58 @@ int SqlWorker::commitTransaction(QString& message)
     return result;
 }
 
-void SqlWorker::browse(quint64 ticket, const QString& table)
+void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, bool descending)
 {
     dropSource();
     const JobStart catalog = beginJob(JobKind::FirstPage, ticket);
     if (catalog == JobStart::Superseded)
         return;
     const QStringList columns = TableInfo::columns(m_connection.handle(), table).value_or(QStringList());
-    std::unique_ptr<RowSource> source = makeTableSource(table, columns);
+    std::unique_ptr<RowSource> source = makeTableSource(table, columns, sortColumn, descending);
     if (catalog == JobStart::Run)
         endJob();
     start(ticket, std::move(source), columns);
 }
 
-std::unique_ptr<RowSource> SqlWorker::makeTableSource(const QString& table, const QStringList& columns) const
+void SqlWorker::sortQuery(quint64 ticket, int column, bool descending)
+{
+    const QString sql = m_querySql;
+    const QStringList columns = m_queryColumns;
+    dropSource();
+    std::unique_ptr<RowSource> source;
+    if (!sql.isEmpty() && column < 0)
+        source = std::make_unique<CursorSource>(m_connection.handle(), sql, columns);
+    else if (!sql.isEmpty())
+        source = CursorSource::sorted(m_connection.handle(), sql, columns, column, descending);
+    if (!source) {
+        emit sourceFailed(ticket, columns, SQLITE_MISUSE, kCannotSort);
+        return;
+    }
+    start(ticket, std::move(source), columns);
+    if (m_sourceTicket == ticket) {
+        m_querySql = sql;
+        m_queryColumns = columns;
+    }
+}
+
+std::unique_ptr<RowSource> SqlWorker::makeTableSource(const QString& table, const QStringList& columns, int sortColumn,
+                                                      bool descending) const
 {
     sqlite3* connection = m_connection.handle();
+    const TableInfo::Kind kind = TableInfo::kind(connection, table);
     QList<TableInfo::KeyColumn> key;
-    switch (TableInfo::kind(connection, table)) {
-    case TableInfo::Kind::Table:
+    if (kind == TableInfo::Kind::Table) {
         if (const QString rowid = TableInfo::rowidName(columns); !rowid.isEmpty())
             key = {{rowid, false, QString()}};
-        break;
-    case TableInfo::Kind::WithoutRowidTable:
+    } else if (kind == TableInfo::Kind::WithoutRowidTable) {
         key = TableInfo::primaryKey(connection, table);
-        break;
-    case TableInfo::Kind::View:
-    case TableInfo::Kind::VirtualTable:
-    case TableInfo::Kind::Missing:
-        break;
+    }
+    if (sortColumn >= 0 && sortColumn < columns.size()) {
+        // SQLite sorts; the key after the column keeps rows of equal values in a steady order.
+        QStringList terms{DB::quoteIdentifier(columns[sortColumn]) + (descending ? QStringLiteral(" DESC") : QString())};
+        for (const TableInfo::KeyColumn& column : key)
+            terms.append(DB::quoteIdentifier(column.name));
+        return CursorSource::ofTable(connection, table, columns, QStringLiteral("ORDER BY ") + terms.join(QStringLiteral(", ")));
     }
     // Without a key to seek by, the rows are read front to back.
     if (key.isEmpty())
@@ -266,6 +291,8 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     outcome.severalStatements = run.statements > 1 || run.moreAfterEnd;
     outcome.showsQuery = shown.has_value();
     outcome.storedRows = shown && shown->stored ? shown->rowsReturned : -1;
+    outcome.sortable = shown && !shown->stored && shown->columns.size() > 0 &&
+                       CursorSource::sorted(connection, shown->sql, shown->columns, 0, false) != nullptr;
     outcome.transactionOpen = inTransaction();
     if (run.code != SQLITE_OK && run.code != SQLITE_INTERRUPT)
         logConsoleFailure(sql, run.message);
@@ -314,10 +341,13 @@ SqlWorker::ShownQuery SqlWorker::readQuery(sqlite3_stmt* statement, const QStrin
 void SqlWorker::showQuery(quint64 ticket, const ShownQuery& query, const StatementsRun& run)
 {
     dropSource();
-    if (query.stored)
+    if (query.stored) {
         m_source = std::make_unique<StoredSource>(query.columns, query.pages);
-    else
+    } else {
         m_source = std::make_unique<CursorSource>(m_connection.handle(), query.sql, query.columns);
+        m_querySql = query.sql;
+        m_queryColumns = query.columns;
+    }
     m_sourceTicket = ticket;
     // A query that failed part-way shows the rows before the failure, never as all of them.
     const bool failedInQuery = run.code != SQLITE_OK && run.failedInQuery;
@@ -539,6 +569,8 @@ void SqlWorker::countEnded()
 void SqlWorker::dropSource()
 {
     m_source.reset();
+    m_querySql.clear();
+    m_queryColumns.clear();
     m_countScheduledFor = 0;
     m_countedSoFar = 0;
     m_countReported.invalidate();

@@ -65,7 +65,11 @@ public slots:
     // `message` on failure.
     int commitTransaction(QString& message);
     // Shows a table or view: its columns and first page, then its count in the background.
-    void browse(quint64 ticket, const QString& table);
+    // Sorted by a column (a position, from 0; -1: the table's own order), SQLite sorting.
+    void browse(quint64 ticket, const QString& table, int sortColumn = -1, bool descending = false);
+    // Shows the query that the console showed last sorted by a column (-1: as it came).
+    // A result that was read once and kept cannot be sorted: sourceFailed says so.
+    void sortQuery(quint64 ticket, int column, bool descending);
     // Shows a query's rows under the given column names, matched by position.
     void query(quint64 ticket, const QString& sql, const QStringList& columns);
     void execute(quint64 id, const QString& sql);
@@ -106,7 +110,8 @@ private:
         bool interrupted = false;
     };
 
-    std::unique_ptr<RowSource> makeTableSource(const QString& table, const QStringList& columns) const;
+    std::unique_ptr<RowSource> makeTableSource(const QString& table, const QStringList& columns, int sortColumn,
+                                               bool descending) const;
     void start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns);
     struct StatementsRun
     {
@@ -165,6 +170,9 @@ private:
     SqliteConnection m_connection;
     std::unique_ptr<RowSource> m_source;
     quint64 m_sourceTicket = 0;
+    // The console's query that is shown, when it can be run again (to be sorted).
+    QString m_querySql;
+    QStringList m_queryColumns;
     QList<qint64> m_waitingPages;  // the latest request last
     bool m_serveScheduled = false;
     quint64 m_countScheduledFor = 0;  // the read whose count step is queued; 0: none

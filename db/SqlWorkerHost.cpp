@@ -59,11 +59,21 @@ int SqlWorkerHost::commitTransaction(QString& message)
     return result;
 }
 
-quint64 SqlWorkerHost::browse(const QString& table)
+quint64 SqlWorkerHost::browse(const QString& table, int sortColumn, bool descending)
 {
     const quint64 ticket = nextReadTicket();
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, ticket, table] { worker->browse(ticket, table); },
+        m_worker,
+        [worker = m_worker, ticket, table, sortColumn, descending] { worker->browse(ticket, table, sortColumn, descending); },
+        Qt::QueuedConnection);
+    return ticket;
+}
+
+quint64 SqlWorkerHost::sortQuery(int column, bool descending)
+{
+    const quint64 ticket = nextReadTicket();
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, ticket, column, descending] { worker->sortQuery(ticket, column, descending); },
         Qt::QueuedConnection);
     return ticket;
 }

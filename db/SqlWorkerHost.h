@@ -32,7 +32,9 @@ public:
     // A commit fails at once when another program holds the file, so the wait is short.
     int commitTransaction(QString& message);
     // Each read replaces the one before and returns the ticket its results carry.
-    quint64 browse(const QString& table);
+    quint64 browse(const QString& table, int sortColumn = -1, bool descending = false);
+    // The console's last query again, sorted by a column (-1: as it came).
+    quint64 sortQuery(int column, bool descending);
     quint64 query(const QString& sql, const QStringList& columns);
     // Ends the read under way without starting another; returns the ticket that ends it.
     quint64 endRead();

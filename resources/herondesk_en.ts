@@ -251,5 +251,17 @@
         <source>Schema</source>
         <translation>Schema</translation>
     </message>
+    <message id="CannotSort">
+        <source>This result cannot be sorted: it was read once and kept, or SQLite cannot sort it.</source>
+        <translation>This result cannot be sorted: it was read once and kept, or SQLite cannot sort it.</translation>
+    </message>
+    <message id="SortedIn">
+        <source>Sorted by %1 in %2</source>
+        <translation>Sorted by %1 in %2</translation>
+    </message>
+    <message id="UnsortedIn">
+        <source>In its own order again in %1</source>
+        <translation>In its own order again in %1</translation>
+    </message>
 </context>
 </TS>

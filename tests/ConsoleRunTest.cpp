@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -165,4 +167,54 @@ TEST_F(ConsoleRunTest, OneStatementWithACommentOrASemicolonInALiteralIsNotAList)
     }
     execute(QStringLiteral("SELECT * FROM nowhere; SELECT 1"));
     EXPECT_EQ(message.text(), QStringLiteral("Statement 1: no such table: nowhere"));
+}
+
+TEST_F(ConsoleRunTest, ClickingAHeaderSortsUpThenDownThenBackAndSqliteSorts)
+{
+    run(QStringLiteral("CREATE TABLE mixed(v); INSERT INTO mixed VALUES ('b'), (2), (NULL), (x'01'), ('a'), (1.5), (NULL)"));
+    QTableView view;
+    delegate.setTableView(&view);
+    const auto column = [&] {
+        QStringList values;
+        for (const QStringList& row : allCells(model()))
+            values.append(row.first());
+        return values;
+    };
+    const auto click = [&](int section) {
+        delegate.sortByColumn(section);
+        ASSERT_TRUE(waitUntilIdle(delegate));
+    };
+    // SQLite's order: NULLs, then numbers, texts, BLOBs; equal values in the table's order.
+    select(QStringLiteral("mixed"));
+    const QStringList own = {"b", "2", "NULL", "BLOB, 1 byte", "a", "1.5", "NULL"};
+    EXPECT_EQ(column(), own);
+    click(0);
+    EXPECT_EQ(column(), (QStringList{"NULL", "NULL", "1.5", "2", "a", "b", "BLOB, 1 byte"}));
+    EXPECT_TRUE(view.horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    click(0);
+    EXPECT_EQ(column(), (QStringList{"BLOB, 1 byte", "b", "a", "2", "1.5", "NULL", "NULL"}));
+    EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    click(0);
+    EXPECT_EQ(column(), own);
+    EXPECT_FALSE(view.horizontalHeader()->isSortIndicatorShown());
+
+    // A query's result is sorted by wrapping it; a count of the sorted rows follows.
+    execute(QStringLiteral("SELECT x, -x AS negative FROM src WHERE x <= 300 -- a comment"));
+    click(1);
+    ASSERT_TRUE(countDone());
+    EXPECT_EQ(model().totalRows(), 300);
+    EXPECT_EQ(allCells(model()).first(), (QStringList{"300", "-300"}));
+    EXPECT_TRUE(message.text().startsWith(QStringLiteral("Sorted by negative in"))) << qPrintable(message.text());
+
+    // What was read once and kept, and what SQLite cannot take as a subquery, is not sorted.
+    for (const QString text : {"INSERT INTO dst VALUES (1) RETURNING x", "PRAGMA table_info(t)"}) {
+        SCOPED_TRACE(qPrintable(text));
+        execute(text);
+        const QList<QStringList> before = allCells(model());
+        click(0);
+        EXPECT_EQ(allCells(model()), before);
+        EXPECT_EQ(delegate.sortColumn(), -1);
+        EXPECT_TRUE(message.text().contains(QStringLiteral("cannot be sorted")));
+    }
 }
