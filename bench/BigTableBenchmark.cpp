@@ -8,11 +8,14 @@
 #include "app/MainInterface.h"
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
+#include "db/DB.h"
+#include "db/SqliteStatement.h"
 #include "ui_MainWindow.h"
 #include "util/Prompter.h"
 #include "views/LongTableView.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -21,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -265,3 +269,53 @@ BENCHMARK(BM_FirstRowsPainted)->Unit(benchmark::kMillisecond)->Iterations(7)->Us
 BENCHMARK(BM_JumpToLastRowPainted)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_MemoryAfterVisits)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_WindowWhileAStatementRuns)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+namespace {
+
+// The time SQLite alone takes to return the first row of the sort, on a connection of its own.
+double firstSortedRowBySqlite()
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(benchDatabasePath(kHugeRowCount)).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const DB::Connection connection(raw);
+    const Clock::time_point start = Clock::now();
+    const SqliteStatement statement =
+        prepareStatement(raw, QStringLiteral("SELECT * FROM records ORDER BY price, id"));
+    sqlite3_step(statement.get());
+    return millisecondsSince(start);
+}
+
+// Clicking the header of an unindexed column of the 10-million-row table until the first
+// sorted rows are painted, against SQLite returning the first row of the same sort.
+void BM_SortFirstRows(benchmark::State& state)
+{
+    Browser browser;
+    browser.showFirstRows(kHugeRowCount);
+    browser.waitForCount();
+    const int price = 2;
+    std::vector<double> window;
+    std::vector<double> sqlite;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        sqlite.push_back(firstSortedRowBySqlite());
+        const Clock::time_point start = Clock::now();
+        browser.results().sortByColumn(price);  // ascending
+        Browser::spinUntil([&] { return !browser.results().isRunning() && browser.visibleRowsArrived(); });
+        browser.view().viewport()->repaint();
+        window.push_back(millisecondsSince(start));
+        ratios.push_back(window.back() / sqlite.back());
+        state.SetIterationTime(window.back() / 1000.0);
+        // Back to the table's own order (descending, then none), untimed.
+        browser.results().sortByColumn(price);
+        Browser::spinUntil([&] { return !browser.results().isRunning(); });
+        browser.results().sortByColumn(price);
+        Browser::spinUntil([&] { return !browser.results().isRunning(); });
+    }
+    state.counters["window_ms"] = median(window);
+    state.counters["sqlite_ms"] = median(sqlite);
+    state.counters["ratio"] = median(ratios);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SortFirstRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

@@ -16,10 +16,12 @@ std::unique_ptr<CursorSource> CursorSource::ofTable(sqlite3* connection, const Q
                                                     const QString& orderBy)
 {
     const QString from = QStringLiteral(" FROM ") + DB::quoteIdentifier(table);
-    QString sql = QStringLiteral("SELECT ") + selectList(columns) + from;
-    if (!orderBy.isEmpty())
-        sql += QLatin1Char(' ') + orderBy;
-    auto source = std::make_unique<CursorSource>(connection, sql, columns);
+    // Sorted, the shown values are worked out over the sorted rows: in the sort itself
+    // SQLite would work them out for every row before sorting, several times slower.
+    const QString rows = orderBy.isEmpty() ? from
+                                           : QStringLiteral(" FROM (SELECT *") + from + QLatin1Char(' ') + orderBy +
+                                                 QLatin1Char(')');
+    auto source = std::make_unique<CursorSource>(connection, QStringLiteral("SELECT ") + selectList(columns) + rows, columns);
     source->m_masked = true;
     if (!orderBy.isEmpty())
         source->setCountSql(QStringLiteral("SELECT count(*)") + from);
