@@ -75,6 +75,7 @@ void MainInterface::createControllers(Prompter& prompter)
     m_resultDelegate->setMessageLabel(m_mainForm->messageLabel);
     m_resultDelegate->setRowCountLabel(m_mainForm->rowCountLabel);
     m_resultDelegate->setSchemaTextView(m_mainForm->schemaTextView);
+    m_resultDelegate->setPrompter(&prompter);
 
     m_naviDelegate = new HoverTableAppDelegate(prompter, m_mainWindow.get());
     m_naviDelegate->setResultDelegate(m_resultDelegate);

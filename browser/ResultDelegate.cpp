@@ -9,7 +9,12 @@
 #include "views/CellToolTipDelegate.h"
 #include "views/SqlHighlighter.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -29,6 +34,8 @@ constexpr int kWidestColumn = 320;
 // Rows further down may hold longer values than the first page that the width is fitted to.
 constexpr int kNarrowestColumn = 88;
 constexpr int kElapsedRefreshMs = 100;
+// Copying more rows than this asks first: they are read from the file and all held at once.
+constexpr qint64 kRowsCopiedWithoutAsking = 10000;
 
 QString elapsedText(qint64 milliseconds)
 {
@@ -73,6 +80,11 @@ void ResultDelegate::connectWorker()
     connect(m_worker, &SqlWorkerHost::namesListed, this, &ResultDelegate::onNamesListed);
     connect(m_worker, &SqlWorkerHost::consoleRan, this, &ResultDelegate::onConsoleRan);
     connect(m_worker, &SqlWorkerHost::schemaRead, this, &ResultDelegate::onSchemaRead);
+    connect(m_worker, &SqlWorkerHost::rowsCopied, this, &ResultDelegate::onRowsCopied);
+    connect(m_worker, &SqlWorkerHost::copyFailed, this, [this](quint64 id, const QString& message) {
+        if (id == m_copyId)
+            setMessage(Localizer::text("CopyFailed").arg(message), true);
+    });
 }
 
 QPlainTextEdit* ResultDelegate::textView() const
@@ -106,6 +118,7 @@ void ResultDelegate::setTableView(QTableView* tableView)
     header->setResizeContentsPrecision(0);
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, &ResultDelegate::sortByColumn);
+    addCopyActions();
 }
 
 QComboBox* ResultDelegate::tablesPopUpButton() const
@@ -361,6 +374,95 @@ void ResultDelegate::sortByColumn(int column)
     m_runClock.start();
     m_elapsedTicker.start();
     updateStopButton();
+}
+
+void ResultDelegate::addCopyActions()
+{
+    const auto add = [this](const char* name, const QString& text, const QKeySequence& keys) {
+        auto* action = new QAction(text, m_tableView);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_tableView->addAction(action);
+        return action;
+    };
+    connect(add("actionCopy", Localizer::text("ActionCopy"), QKeySequence::Copy), &QAction::triggered, this,
+            [this] { copyAction(false); });
+    connect(add("actionCopyWithHeaders", Localizer::text("ActionCopyWithHeaders"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)),
+            &QAction::triggered, this, [this] { copyAction(true); });
+    connect(add("actionSelectAll", Localizer::text("ActionSelectAll"), QKeySequence::SelectAll), &QAction::triggered, this,
+            &ResultDelegate::selectAllAction);
+    // Any other change of the selection ends "every row".
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_selectingAll)
+            m_allRowsSelected = false;
+    });
+}
+
+void ResultDelegate::setPrompter(Prompter* prompter)
+{
+    m_prompter = prompter;
+}
+
+void ResultDelegate::selectAllAction()
+{
+    if (!m_tableView)
+        return;
+    m_selectingAll = true;
+    m_tableView->selectAll();
+    m_selectingAll = false;
+    m_allRowsSelected = m_model->rowCount() > 0;
+}
+
+void ResultDelegate::copyAction(bool withHeaders)
+{
+    if (!m_tableView || !m_tableView->selectionModel() || m_model->columnCount() == 0)
+        return;
+    QList<qint64> ranges;  // pairs of first row and row count
+    QList<int> columns;
+    qint64 rows = 0;
+    if (m_allRowsSelected) {
+        rows = m_model->totalRows();
+        ranges = {0, rows};
+        for (int column = 0; column < m_model->columnCount(); ++column)
+            columns.append(column);
+    } else {
+        QList<qint64> selectedRows;
+        for (const QModelIndex& index : m_tableView->selectionModel()->selectedIndexes()) {
+            selectedRows.append(m_model->wholeRow(index.row()));
+            columns.append(index.column());
+        }
+        std::sort(selectedRows.begin(), selectedRows.end());
+        selectedRows.erase(std::unique(selectedRows.begin(), selectedRows.end()), selectedRows.end());
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+        for (const qint64 row : selectedRows) {
+            if (!ranges.isEmpty() && ranges[ranges.size() - 2] + ranges.last() == row)
+                ++ranges.last();
+            else
+                ranges << row << 1;
+        }
+        rows = selectedRows.size();
+    }
+    if (rows == 0)
+        return;
+    if (rows > kRowsCopiedWithoutAsking && m_prompter &&
+        !m_prompter->confirm(m_tableView->window(), Localizer::text("CopyManyRows").arg(QLocale().toString(rows)),
+                             Localizer::text("CopyManyRowsInfo"), Localizer::text("Copy"), Localizer::text("Cancel")))
+        return;
+    m_copyId = m_worker->copyRows(m_model->ticket(), ranges, columns, withHeaders);
+    setMessage(Localizer::text("Copying").arg(QLocale().toString(rows)));
+}
+
+void ResultDelegate::onRowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows)
+{
+    if (id != m_copyId)
+        return;
+    auto* data = new QMimeData;  // the clipboard takes it
+    data->setText(text);
+    data->setHtml(html);
+    QGuiApplication::clipboard()->setMimeData(data);
+    setMessage(rows == 1 ? Localizer::text("CopiedOne") : Localizer::text("CopiedMany").arg(QLocale().toString(rows)));
 }
 
 int ResultDelegate::sortColumn() const

@@ -92,6 +92,14 @@ public:
     void clearAll();
     // Shows the selected table's columns and rows afresh.
     void updateTableView();
+    // Copies the selected cells to the clipboard, with their whole values, as tab-separated
+    // text and as an HTML table; with the column names first when asked. Rows whose pages
+    // are not at hand are read on the worker; many rows are copied only once confirmed.
+    void copyAction(bool withHeaders = false);
+    // Selects every row of what is shown, not only those the view holds at the moment.
+    void selectAllAction();
+    void setPrompter(Prompter* prompter);
+
     // Sorts what is shown by a column: ascending, then descending, then back to its own
     // order, each time the column's header is clicked. SQLite sorts, on the worker.
     void sortByColumn(int column);
@@ -112,6 +120,8 @@ private:
     void onConsoleRan(quint64 id, const RunOutcome& outcome);
     void onNamesListed(quint64 id, const QStringList& tables, const QStringList& views);
     void onSchemaRead(quint64 ticket, const QStringList& statements);
+    void onRowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
+    void addCopyActions();
 
     void showRunOutcome();
     void showQueryOutcome();
@@ -153,6 +163,10 @@ private:
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     quint64 m_sortTicket = 0;  // the sorted read on its way
+    bool m_allRowsSelected = false;
+    bool m_selectingAll = false;
+    quint64 m_copyId = 0;
+    Prompter* m_prompter = nullptr;
     RunOutcome m_lastOutcome;
     qint64 m_lastRunMs = 0;
     bool m_counting = false;

@@ -1,5 +1,6 @@
 #include "browser/ResultTableModel.h"
 
+#include "db/CopyText.h"
 #include "db/RowSource.h"
 #include "db/SqlWorker.h"
 
@@ -236,12 +237,8 @@ QString ResultTableModel::cellText(const QString& value, int type)
     switch (type) {
     case SQLITE_NULL:
         return QStringLiteral("NULL");
-    case SQLITE_BLOB: {
-        const qint64 bytes = value.toLongLong();
-        // Qt says "1 bytes".
-        return QStringLiteral("BLOB, ") + (bytes == 1 ? QStringLiteral("1 byte")
-                                                      : QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat));
-    }
+    case SQLITE_BLOB:
+        return CopyText::blobText(value.toLongLong());
     default:
         return shownText(value);
     }

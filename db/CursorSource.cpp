@@ -23,6 +23,7 @@ std::unique_ptr<CursorSource> CursorSource::ofTable(sqlite3* connection, const Q
                                                  QLatin1Char(')');
     auto source = std::make_unique<CursorSource>(connection, QStringLiteral("SELECT ") + selectList(columns) + rows, columns);
     source->m_masked = true;
+    source->m_wholeRowsSql = QStringLiteral("SELECT *") + from + (orderBy.isEmpty() ? QString() : QLatin1Char(' ') + orderBy);
     if (!orderBy.isEmpty())
         source->setCountSql(QStringLiteral("SELECT count(*)") + from);
     return source;
@@ -166,6 +167,20 @@ RowSource::CountProgress CursorSource::countMore(int budget)
         ++m_counted;
     }
     return {m_counted, false, {SQLITE_OK, {}}};
+}
+
+RowSource::Outcome CursorSource::readWholeRows(qint64 first, qint64 count, const RowHandler& onRow)
+{
+    // A statement of its own, stepped over the rows before the first.
+    const SqliteStatement statement = prepareStatement(connection(), m_wholeRowsSql.isEmpty() ? m_sql : m_wholeRowsSql);
+    if (!statement)
+        return failure(sqlite3_errcode(connection()));
+    int result = SQLITE_ROW;
+    for (qint64 row = 0; row < first + count && (result = sqlite3_step(statement.get())) == SQLITE_ROW; ++row) {
+        if (row >= first)
+            onRow(statement.get());
+    }
+    return result == SQLITE_ROW || result == SQLITE_DONE ? Outcome{SQLITE_DONE, {}} : failure(result);
 }
 
 void CursorSource::suspend()

@@ -38,6 +38,7 @@ public:
     QStringList columns() const override;
     Outcome readPage(qint64 page, RowPage& rows) override;
     CountProgress countMore(int budget) override;
+    Outcome readWholeRows(qint64 first, qint64 count, const RowHandler& onRow) override;
     void suspend() override;
 
 private:
@@ -54,4 +55,5 @@ private:
     qint64 m_knownTotal = -1;  // the number of rows, once a statement has reached the end
     bool m_masked = false;     // read with selectList()
     QString m_countSql;
+    QString m_wholeRowsSql;  // the same rows with whole values; empty: m_sql has them
 };

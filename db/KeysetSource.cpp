@@ -17,6 +17,13 @@ KeysetSource::KeysetSource(sqlite3* connection, const QString& table, const QStr
     m_pageSql = select + order + QStringLiteral(" LIMIT %1").arg(kPageRows);
     m_pageFromSql = select + QStringLiteral(" WHERE ") + keyCondition(true) + order +
                     QStringLiteral(" LIMIT %1").arg(kPageRows);
+    QStringList quotedColumns;
+    for (const QString& column : columns)
+        quotedColumns.append(DB::quoteIdentifier(column));
+    const QString selectWhole = QStringLiteral("SELECT ") + quotedColumns.join(QStringLiteral(", ")) + from;
+    const QString limitAndOffset = QStringLiteral(" LIMIT ?%1 OFFSET ?%2").arg(key.size() + 1).arg(key.size() + 2);
+    m_wholeRowsSql = selectWhole + order + limitAndOffset;
+    m_wholeRowsFromSql = selectWhole + QStringLiteral(" WHERE ") + keyCondition(true) + order + limitAndOffset;
     const QString selectKeys = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + from;
     m_countSql = selectKeys + order + QStringLiteral(" LIMIT ?%1").arg(key.size() + 1);
     const QString limit = QStringLiteral(" LIMIT ?%1").arg(key.size() + 1);
@@ -95,6 +102,27 @@ qint64 KeysetSource::resumeAfterFailure()
     m_resumeAtLastPage = !m_pageStarts.empty();
     m_counted = m_resumeAtLastPage ? qint64(m_pageStarts.size() - 1) * kPageRows : 0;
     return reached;
+}
+
+RowSource::Outcome KeysetSource::readWholeRows(qint64 first, qint64 count, const RowHandler& onRow)
+{
+    // From the noted key of the page that holds the first row: a seek, then at most a page's
+    // rows stepped over.
+    const qint64 page = first / kPageRows;
+    const bool fromStart = page == 0;
+    if (!fromStart && page >= qint64(m_pageStarts.size()))
+        return {SQLITE_RANGE, QStringLiteral("the rows have not been counted yet")};
+    const SqliteStatement statement = prepareStatement(connection(), fromStart ? m_wholeRowsSql : m_wholeRowsFromSql);
+    if (!statement)
+        return failure(sqlite3_errcode(connection()));
+    if (!fromStart)
+        bindKey(statement.get(), m_pageStarts[size_t(page)]);
+    sqlite3_bind_int64(statement.get(), int(m_key.size()) + 1, count);
+    sqlite3_bind_int64(statement.get(), int(m_key.size()) + 2, first - page * kPageRows);
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
+        onRow(statement.get());
+    return result == SQLITE_DONE ? Outcome{SQLITE_DONE, {}} : failure(result);
 }
 
 void KeysetSource::suspend()

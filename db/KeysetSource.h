@@ -24,6 +24,7 @@ public:
     QStringList columns() const override;
     Outcome readPage(qint64 page, RowPage& rows) override;
     CountProgress countMore(int budget) override;
+    Outcome readWholeRows(qint64 first, qint64 count, const RowHandler& onRow) override;
     void suspend() override;
 
 private:
@@ -50,6 +51,8 @@ private:
     QList<TableInfo::KeyColumn> m_key;
     QString m_pageSql;       // from the start of the table
     QString m_pageFromSql;   // from a noted key on
+    QString m_wholeRowsSql;      // whole values, from the start: LIMIT ?1 OFFSET ?2
+    QString m_wholeRowsFromSql;  // whole values, from a noted key on
     QString m_countSql;      // keys from the start
     QString m_countFromSql;  // keys after the last one counted
     QString m_countFromPageStartSql;  // keys from a page's first one on

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -55,6 +57,10 @@ public:
     virtual Outcome readPage(qint64 page, RowPage& rows) = 0;
     // Counts up to `budget` more rows.
     virtual CountProgress countMore(int budget) = 0;
+    // Reads `count` rows from row `first` on with their whole values (not the shown prefix),
+    // handing each to `onRow` as a statement positioned on the row, its columns in order.
+    using RowHandler = std::function<void(sqlite3_stmt*)>;
+    virtual Outcome readWholeRows(qint64 first, qint64 count, const RowHandler& onRow) = 0;
     // Ends every statement that is under way, so that the source holds no lock and leaves
     // the connection free for other statements; later calls start their statements afresh.
     virtual void suspend() = 0;

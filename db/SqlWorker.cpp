@@ -1,5 +1,6 @@
 #include "db/SqlWorker.h"
 
+#include "db/CopyText.h"
 #include "db/CursorSource.h"
 #include "db/DB.h"
 #include "db/KeysetSource.h"
@@ -447,6 +448,40 @@ bool SqlWorker::isInterrupted()
 {
     const QMutexLocker locker(&m_jobMutex);
     return m_job.interrupted;
+}
+
+void SqlWorker::copyRows(quint64 ticket, quint64 id, const QList<qint64>& ranges, const QList<int>& columns, bool headers)
+{
+    if (ticket != m_sourceTicket || !m_source) {
+        emit copyFailed(id, kNoDatabase);
+        return;
+    }
+    if (beginJob(JobKind::Page, ticket) != JobStart::Run) {
+        emit copyFailed(id, kInterrupted);
+        return;
+    }
+    CopyText copy;
+    if (headers) {
+        QStringList names;
+        for (const int column : columns)
+            names.append(m_source->columns().value(column));
+        copy.addRow(names);
+    }
+    RowSource::Outcome outcome{SQLITE_DONE, {}};
+    for (qsizetype range = 0; range + 1 < ranges.size() && outcome.ok(); range += 2) {
+        outcome = m_source->readWholeRows(ranges[range], ranges[range + 1], [&](sqlite3_stmt* statement) {
+            QStringList cells;
+            for (const int column : columns)
+                cells.append(column < sqlite3_column_count(statement) ? CopyText::cellOf(statement, column) : QString());
+            copy.addRow(cells);
+        });
+    }
+    endJob();
+    if (!outcome.ok()) {
+        emit copyFailed(id, outcome.message);
+        return;
+    }
+    emit rowsCopied(id, copy.tabSeparated(), copy.html(), copy.rowCount() - (headers ? 1 : 0));
 }
 
 void SqlWorker::readSchema(quint64 ticket, const QString& table)

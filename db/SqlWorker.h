@@ -78,6 +78,9 @@ public slots:
     // page is read at its turn, the rest on demand.
     void runConsole(quint64 id, quint64 ticket, const QString& sql);
     void readPage(quint64 ticket, qint64 page);
+    // Copies rows of the read shown, with their whole values: `ranges` holds pairs of first
+    // row and row count, `columns` the columns' positions (rowsCopied or copyFailed).
+    void copyRows(quint64 ticket, quint64 id, const QList<qint64>& ranges, const QList<int>& columns, bool headers);
     // The statements that made the table or view, its indexes and triggers (schemaRead).
     void readSchema(quint64 ticket, const QString& table);
 
@@ -96,6 +99,8 @@ signals:
     void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
     void consoleRan(quint64 id, const RunOutcome& outcome);
     void schemaRead(quint64 ticket, const QStringList& statements);
+    void rowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
+    void copyFailed(quint64 id, const QString& message);
 
 private:
     // What a job is: a read's first page, a page, a step of the count, or console statements.

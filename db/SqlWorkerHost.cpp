@@ -23,6 +23,8 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
     connect(m_worker, &SqlWorker::namesListed, this, &SqlWorkerHost::namesListed);
     connect(m_worker, &SqlWorker::consoleRan, this, &SqlWorkerHost::consoleRan);
     connect(m_worker, &SqlWorker::schemaRead, this, &SqlWorkerHost::schemaRead);
+    connect(m_worker, &SqlWorker::rowsCopied, this, &SqlWorkerHost::rowsCopied);
+    connect(m_worker, &SqlWorker::copyFailed, this, &SqlWorkerHost::copyFailed);
     m_thread->start();
 }
 
@@ -115,6 +117,16 @@ void SqlWorkerHost::readPage(quint64 ticket, qint64 page)
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, ticket, page] { worker->readPage(ticket, page); },
         Qt::QueuedConnection);
+}
+
+quint64 SqlWorkerHost::copyRows(quint64 ticket, const QList<qint64>& ranges, const QList<int>& columns, bool headers)
+{
+    const quint64 id = ++m_lastCopy;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, ticket, id, ranges, columns, headers] { worker->copyRows(ticket, id, ranges, columns, headers); },
+        Qt::QueuedConnection);
+    return id;
 }
 
 void SqlWorkerHost::readSchema(quint64 ticket, const QString& table)

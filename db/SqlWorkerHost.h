@@ -48,6 +48,9 @@ public:
     // Returns the id that the executed signal carries.
     quint64 execute(const QString& sql);
     void readPage(quint64 ticket, qint64 page);
+    // Copies rows of the read with this ticket (pairs of first row and count), whole values;
+    // returns the id that rowsCopied or copyFailed carries.
+    quint64 copyRows(quint64 ticket, const QList<qint64>& ranges, const QList<int>& columns, bool headers);
     // Reads the statements that made the table for the read with this ticket (schemaRead).
     void readSchema(quint64 ticket, const QString& table);
     // Stops the statement or read that runs, those requested and not yet started, and the
@@ -65,6 +68,8 @@ signals:
     void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
     void consoleRan(quint64 id, const RunOutcome& outcome);
     void schemaRead(quint64 ticket, const QStringList& statements);
+    void rowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
+    void copyFailed(quint64 id, const QString& message);
 
 private:
     quint64 nextReadTicket();
@@ -73,4 +78,5 @@ private:
     SqlWorker* m_worker;  // lives on m_thread, which deletes it when it finishes
     quint64 m_lastTicket = 0;
     quint64 m_lastExecution = 0;
+    quint64 m_lastCopy = 0;
 };

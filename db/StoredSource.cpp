@@ -32,6 +32,11 @@ RowSource::CountProgress StoredSource::countMore(int)
     return {m_rows, true, {SQLITE_DONE, {}}};
 }
 
+RowSource::Outcome StoredSource::readWholeRows(qint64, qint64, const RowHandler&)
+{
+    return {SQLITE_MISUSE, QStringLiteral("this result was read once and kept; run it again to copy it")};
+}
+
 void StoredSource::suspend()
 {
     // Nothing is read from the file any more.

@@ -15,6 +15,8 @@ public:
     QStringList columns() const override;
     Outcome readPage(qint64 page, RowPage& rows) override;
     CountProgress countMore(int budget) override;
+    // Stored rows keep only their shown values, and come without a statement: none.
+    Outcome readWholeRows(qint64 first, qint64 count, const RowHandler& onRow) override;
     void suspend() override;
 
 private:

@@ -263,5 +263,45 @@
         <source>In its own order again in %1</source>
         <translation>In its own order again in %1</translation>
     </message>
+    <message id="ActionCopy">
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="ActionCopyWithHeaders">
+        <source>Copy with Headers</source>
+        <translation>Copy with Headers</translation>
+    </message>
+    <message id="ActionSelectAll">
+        <source>Select All</source>
+        <translation>Select All</translation>
+    </message>
+    <message id="CopyManyRows">
+        <source>Copy %1 rows?</source>
+        <translation>Copy %1 rows?</translation>
+    </message>
+    <message id="CopyManyRowsInfo">
+        <source>They are read from the file and held in memory until pasted.</source>
+        <translation>They are read from the file and held in memory until pasted.</translation>
+    </message>
+    <message id="Copy">
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="Copying">
+        <source>Copying %1 rows…</source>
+        <translation>Copying %1 rows…</translation>
+    </message>
+    <message id="CopiedOne">
+        <source>1 row copied</source>
+        <translation>1 row copied</translation>
+    </message>
+    <message id="CopiedMany">
+        <source>%1 rows copied</source>
+        <translation>%1 rows copied</translation>
+    </message>
+    <message id="CopyFailed">
+        <source>Copying failed: %1</source>
+        <translation>Copying failed: %1</translation>
+    </message>
 </context>
 </TS>

@@ -1,11 +1,15 @@
 #include "ResultRows.h"
+#include "ScriptedPrompter.h"
 #include "TestHome.h"
 
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -217,4 +221,51 @@ TEST_F(ConsoleRunTest, ClickingAHeaderSortsUpThenDownThenBackAndSqliteSorts)
         EXPECT_EQ(delegate.sortColumn(), -1);
         EXPECT_TRUE(message.text().contains(QStringLiteral("cannot be sorted")));
     }
+}
+
+TEST_F(ConsoleRunTest, CopyPutsTheSelectedCellsWholeOnTheClipboardAndAsksBeforeManyRows)
+{
+    const QString longText = QString(5000, u'w');
+    run(QStringLiteral("CREATE TABLE c(n, t); INSERT INTO c VALUES (1, 'plain'), (2, NULL), (3, 'tab\there'), "
+                       "(4, 'say \"hi\"' || char(10) || 'twice'), (5, '%1')").arg(longText));
+    QTableView view;
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    delegate.setTableView(&view);
+    ScriptedPrompter prompter;
+    delegate.setPrompter(&prompter);
+    select(QStringLiteral("c"));
+    const auto copied = [&](bool headers) {
+        QGuiApplication::clipboard()->clear();
+        delegate.copyAction(headers);
+        [&] { ASSERT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 20000)); }();
+        return QGuiApplication::clipboard()->text();
+    };
+
+    view.selectRow(1);
+    view.selectionModel()->select(model().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(copied(false), QStringLiteral("2\t\n3\t\"tab\there\"\n")) << "NULL copies as empty";
+    EXPECT_EQ(copied(true), QStringLiteral("n\tt\n2\t\n3\t\"tab\there\"\n"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->html().contains(QStringLiteral("<td>tab\there</td>")));
+
+    view.selectRow(3);
+    view.selectionModel()->select(model().index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(copied(false), QStringLiteral("4\t\"say \"\"hi\"\"\ntwice\"\n5\t") + longText + QLatin1Char('\n'))
+        << "quotes doubled, and the whole of a long value";
+
+    // Every row of a long table, once confirmed.
+    execute(QStringLiteral("SELECT x FROM src UNION ALL SELECT x FROM src UNION ALL SELECT x FROM src"));
+    execute(QStringLiteral("WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c WHERE n < 12000) SELECT n FROM c"));
+    ASSERT_TRUE(countDone());
+    delegate.selectAllAction();
+    prompter.confirmations = {false};
+    QGuiApplication::clipboard()->clear();
+    delegate.copyAction(false);
+    EXPECT_EQ(prompter.asked.size(), 1) << "12,000 rows are many";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "declined";
+    prompter.confirmations = {true};
+    const QStringList lines = copied(false).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 12000);
+    EXPECT_EQ(lines.first(), QStringLiteral("1"));
+    EXPECT_EQ(lines.last(), QStringLiteral("12000"));
 }
