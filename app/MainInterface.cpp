@@ -76,6 +76,7 @@ void MainInterface::createControllers(Prompter& prompter)
     m_resultDelegate->setRowCountLabel(m_mainForm->rowCountLabel);
     m_resultDelegate->setSchemaTextView(m_mainForm->schemaTextView);
     m_resultDelegate->setPrompter(&prompter);
+    m_resultDelegate->setExportProgressBar(m_mainForm->exportProgressBar);
 
     m_naviDelegate = new HoverTableAppDelegate(prompter, m_mainWindow.get());
     m_naviDelegate->setResultDelegate(m_resultDelegate);
@@ -117,6 +118,8 @@ void MainInterface::connectCommands()
     QObject::connect(form.execButton, &QPushButton::clicked, m_naviDelegate, &HoverTableAppDelegate::execAction);
     QObject::connect(form.stopButton, &QPushButton::clicked, m_resultDelegate, &ResultDelegate::stopAction);
     QObject::connect(form.actionStop, &QAction::triggered, m_resultDelegate, &ResultDelegate::stopAction);
+    QObject::connect(form.actionExportCsv, &QAction::triggered, m_resultDelegate, [this] { m_resultDelegate->exportAction(false); });
+    QObject::connect(form.actionExportSql, &QAction::triggered, m_resultDelegate, [this] { m_resultDelegate->exportAction(true); });
     QObject::connect(form.clearButton, &QPushButton::clicked, m_naviDelegate, &HoverTableAppDelegate::clearAction);
     QObject::connect(form.tablesPopUpButton, &QComboBox::activated, m_resultDelegate,
                      &ResultDelegate::changeTableAction);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -27,6 +28,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -81,6 +83,11 @@ void ResultDelegate::connectWorker()
     connect(m_worker, &SqlWorkerHost::consoleRan, this, &ResultDelegate::onConsoleRan);
     connect(m_worker, &SqlWorkerHost::schemaRead, this, &ResultDelegate::onSchemaRead);
     connect(m_worker, &SqlWorkerHost::rowsCopied, this, &ResultDelegate::onRowsCopied);
+    connect(m_worker, &SqlWorkerHost::exportProgress, this, &ResultDelegate::onExportProgress);
+    connect(m_worker, &SqlWorkerHost::exported, this,
+            [this](quint64 id, qint64 rows) { onExportEnded(id, SQLITE_OK, QString(), rows); });
+    connect(m_worker, &SqlWorkerHost::exportFailed, this,
+            [this](quint64 id, int code, const QString& message) { onExportEnded(id, code, message, 0); });
     connect(m_worker, &SqlWorkerHost::copyFailed, this, [this](quint64 id, const QString& message) {
         if (id == m_copyId)
             setMessage(Localizer::text("CopyFailed").arg(message), true);
@@ -208,7 +215,63 @@ ConsoleHistory* ResultDelegate::history() const
 
 bool ResultDelegate::isRunning() const
 {
-    return m_runningRead != 0 || m_runningStatement != 0;
+    return m_runningRead != 0 || m_runningStatement != 0 || m_exportId != 0;
+}
+
+bool ResultDelegate::isExporting() const
+{
+    return m_exportId != 0;
+}
+
+void ResultDelegate::setExportProgressBar(QProgressBar* bar)
+{
+    m_exportProgressBar = bar;
+    if (m_exportProgressBar)
+        m_exportProgressBar->hide();
+}
+
+void ResultDelegate::exportAction(bool sql)
+{
+    if (!m_prompter || m_model->columnCount() == 0 || isExporting())
+        return;
+    const std::optional<Prompter::ExportTarget> target =
+        m_prompter->chooseExportFile(m_tableView ? m_tableView->window() : nullptr, sql);
+    if (!target)
+        return;
+    m_exportId = m_worker->exportRows(m_model->ticket(), target->path, sql, target->separator);
+    if (m_exportProgressBar) {
+        // A busy bar until the count is known.
+        m_exportProgressBar->setRange(0, m_model->isCountComplete() ? int(std::min<qint64>(m_model->totalRows(), INT_MAX)) : 0);
+        m_exportProgressBar->setValue(0);
+        m_exportProgressBar->show();
+    }
+    setMessage(Localizer::text("Exporting").arg(0));
+    updateStopButton();
+}
+
+void ResultDelegate::onExportProgress(quint64 id, qint64 rows)
+{
+    if (id != m_exportId)
+        return;
+    if (m_exportProgressBar && m_exportProgressBar->maximum() > 0)
+        m_exportProgressBar->setValue(int(std::min<qint64>(rows, m_exportProgressBar->maximum())));
+    setMessage(Localizer::text("Exporting").arg(QLocale().toString(rows)));
+}
+
+void ResultDelegate::onExportEnded(quint64 id, int code, const QString& message, qint64 rows)
+{
+    if (id != m_exportId)
+        return;
+    m_exportId = 0;
+    if (m_exportProgressBar)
+        m_exportProgressBar->hide();
+    if (code == SQLITE_OK)
+        setMessage(Localizer::text("Exported").arg(QLocale().toString(rows)));
+    else if (code == SQLITE_INTERRUPT)
+        setMessage(Localizer::text("ExportStopped"));
+    else
+        setMessage(Localizer::text("ExportFailed").arg(message), true);
+    finishRun();
 }
 
 bool ResultDelegate::isCounting() const

@@ -12,6 +12,7 @@ class Prompter;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class ResultTableModel;
@@ -53,6 +54,7 @@ public:
     // The Schema tab's text: the statements that made the table shown, its indexes and triggers.
     QPlainTextEdit* schemaTextView() const;
     void setSchemaTextView(QPlainTextEdit* textView);
+    void setExportProgressBar(QProgressBar* bar);
     QLabel* rowCountLabel() const;
     void setRowCountLabel(QLabel* label);
 
@@ -98,6 +100,11 @@ public:
     void copyAction(bool withHeaders = false);
     // Selects every row of what is shown, not only those the view holds at the moment.
     void selectAllAction();
+    // Writes every row of what is shown (as sorted) to a file the user picks: CSV, or SQL
+    // statements. Streamed on the worker with its progress on the message line; Stop cancels
+    // and leaves no file.
+    void exportAction(bool sql);
+    bool isExporting() const;
     void setPrompter(Prompter* prompter);
 
     // Sorts what is shown by a column: ascending, then descending, then back to its own
@@ -122,6 +129,8 @@ private:
     void onSchemaRead(quint64 ticket, const QStringList& statements);
     void onRowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
     void addCopyActions();
+    void onExportProgress(quint64 id, qint64 rows);
+    void onExportEnded(quint64 id, int code, const QString& message, qint64 rows);
 
     void showRunOutcome();
     void showQueryOutcome();
@@ -167,6 +176,8 @@ private:
     bool m_selectingAll = false;
     quint64 m_copyId = 0;
     Prompter* m_prompter = nullptr;
+    quint64 m_exportId = 0;  // the export under way; 0: none
+    QPointer<QProgressBar> m_exportProgressBar;
     RunOutcome m_lastOutcome;
     qint64 m_lastRunMs = 0;
     bool m_counting = false;

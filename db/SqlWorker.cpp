@@ -1,6 +1,7 @@
 #include "db/SqlWorker.h"
 
 #include "db/CopyText.h"
+#include "db/ExportFormat.h"
 #include "db/CursorSource.h"
 #include "db/DB.h"
 #include "db/KeysetSource.h"
@@ -12,6 +13,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QThread>
 
 #include <cstring>
@@ -140,6 +142,8 @@ void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, boo
     if (catalog == JobStart::Run)
         endJob();
     start(ticket, std::move(source), columns);
+    if (m_sourceTicket == ticket)
+        m_sourceTable = table;
 }
 
 void SqlWorker::sortQuery(quint64 ticket, int column, bool descending)
@@ -484,6 +488,60 @@ void SqlWorker::copyRows(quint64 ticket, quint64 id, const QList<qint64>& ranges
     emit rowsCopied(id, copy.tabSeparated(), copy.html(), copy.rowCount() - (headers ? 1 : 0));
 }
 
+void SqlWorker::exportRows(quint64 ticket, quint64 id, const QString& path, bool sql, char separator)
+{
+    if (ticket != m_sourceTicket || !m_source) {
+        emit exportFailed(id, SQLITE_MISUSE, kNoDatabase);
+        return;
+    }
+    if (beginJob(JobKind::Page, ticket) != JobStart::Run) {
+        emit exportFailed(id, SQLITE_INTERRUPT, kInterrupted);
+        return;
+    }
+    const QStringList columns = m_source->columns();
+    const QString table = m_sourceTable.isEmpty() ? QStringLiteral("result") : m_sourceTable;
+    QStringList schema;
+    if (sql && !m_sourceTable.isEmpty())
+        schema = TableInfo::schema(m_connection.handle(), m_sourceTable).value_or(QStringList()).mid(0, 1);
+    if (sql && schema.isEmpty()) {
+        QStringList quoted;
+        for (const QString& column : columns)
+            quoted.append(DB::quoteIdentifier(column));
+        schema = {QStringLiteral("CREATE TABLE %1(%2);").arg(DB::quoteIdentifier(table), quoted.join(QStringLiteral(", ")))};
+    }
+    const ExportFormat format = sql ? ExportFormat::sql(table, schema, columns) : ExportFormat::csv(separator, columns);
+    // A temporary file beside the target, put in its place only once complete.
+    QSaveFile file(path);
+    qint64 rows = 0;
+    QByteArray buffer;
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    bool written = file.open(QIODevice::WriteOnly) && file.write(format.head()) >= 0;
+    const RowSource::Outcome outcome = !written ? RowSource::Outcome{SQLITE_CANTOPEN, file.errorString()}
+                                                : m_source->readWholeRows(0, std::numeric_limits<qint64>::max(),
+                                                                          [&](sqlite3_stmt* statement) {
+        format.appendRow(statement, buffer);
+        ++rows;
+        if (buffer.size() >= kExportBufferBytes) {
+            written = written && file.write(buffer) == buffer.size();
+            buffer.clear();
+        }
+        if (sinceReport.elapsed() >= kCountReportMs) {
+            sinceReport.restart();
+            emit exportProgress(id, rows);
+        }
+    });
+    endJob();
+    written = written && file.write(buffer) == buffer.size() && file.write(format.tail()) >= 0;
+    if (!outcome.ok() || !written || !file.commit()) {
+        file.cancelWriting();
+        emit exportFailed(id, outcome.ok() ? SQLITE_IOERR : outcome.code,
+                          outcome.ok() ? file.errorString() : outcome.message);
+        return;
+    }
+    emit exported(id, rows);
+}
+
 void SqlWorker::readSchema(quint64 ticket, const QString& table)
 {
     if (beginJob(JobKind::FirstPage, ticket) != JobStart::Run)
@@ -604,6 +662,7 @@ void SqlWorker::countEnded()
 void SqlWorker::dropSource()
 {
     m_source.reset();
+    m_sourceTable.clear();
     m_querySql.clear();
     m_queryColumns.clear();
     m_countScheduledFor = 0;

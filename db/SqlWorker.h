@@ -44,6 +44,8 @@ public:
     static constexpr int kBusyPauseMs = 10;
     // The rows of a query that must not run again that are kept for display.
     static constexpr qint64 kMostStoredRows = 100000;
+    // An export is written to its file in pieces of about this size.
+    static constexpr qsizetype kExportBufferBytes = 1 << 20;
 
     explicit SqlWorker(QObject* parent = nullptr);
     ~SqlWorker() override;
@@ -81,6 +83,10 @@ public slots:
     // Copies rows of the read shown, with their whole values: `ranges` holds pairs of first
     // row and row count, `columns` the columns' positions (rowsCopied or copyFailed).
     void copyRows(quint64 ticket, quint64 id, const QList<qint64>& ranges, const QList<int>& columns, bool headers);
+    // Writes every row of the read shown, whole values, to a file: CSV with the separator
+    // (sql false) or SQL statements. Streamed; the file appears under its name only when
+    // complete: a stop or a failure leaves none (exportProgress, exported, exportFailed).
+    void exportRows(quint64 ticket, quint64 id, const QString& path, bool sql, char separator);
     // The statements that made the table or view, its indexes and triggers (schemaRead).
     void readSchema(quint64 ticket, const QString& table);
 
@@ -101,6 +107,9 @@ signals:
     void schemaRead(quint64 ticket, const QStringList& statements);
     void rowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
     void copyFailed(quint64 id, const QString& message);
+    void exportProgress(quint64 id, qint64 rows);
+    void exported(quint64 id, qint64 rows);
+    void exportFailed(quint64 id, int code, const QString& message);
 
 private:
     // What a job is: a read's first page, a page, a step of the count, or console statements.
@@ -175,6 +184,7 @@ private:
     SqliteConnection m_connection;
     std::unique_ptr<RowSource> m_source;
     quint64 m_sourceTicket = 0;
+    QString m_sourceTable;  // the table or view shown; empty for a query
     // The console's query that is shown, when it can be run again (to be sorted).
     QString m_querySql;
     QStringList m_queryColumns;

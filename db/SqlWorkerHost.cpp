@@ -25,6 +25,9 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
     connect(m_worker, &SqlWorker::schemaRead, this, &SqlWorkerHost::schemaRead);
     connect(m_worker, &SqlWorker::rowsCopied, this, &SqlWorkerHost::rowsCopied);
     connect(m_worker, &SqlWorker::copyFailed, this, &SqlWorkerHost::copyFailed);
+    connect(m_worker, &SqlWorker::exportProgress, this, &SqlWorkerHost::exportProgress);
+    connect(m_worker, &SqlWorker::exported, this, &SqlWorkerHost::exported);
+    connect(m_worker, &SqlWorker::exportFailed, this, &SqlWorkerHost::exportFailed);
     m_thread->start();
 }
 
@@ -125,6 +128,16 @@ quint64 SqlWorkerHost::copyRows(quint64 ticket, const QList<qint64>& ranges, con
     QMetaObject::invokeMethod(
         m_worker,
         [worker = m_worker, ticket, id, ranges, columns, headers] { worker->copyRows(ticket, id, ranges, columns, headers); },
+        Qt::QueuedConnection);
+    return id;
+}
+
+quint64 SqlWorkerHost::exportRows(quint64 ticket, const QString& path, bool sql, char separator)
+{
+    const quint64 id = ++m_lastCopy;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, ticket, id, path, sql, separator] { worker->exportRows(ticket, id, path, sql, separator); },
         Qt::QueuedConnection);
     return id;
 }

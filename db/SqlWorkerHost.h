@@ -51,6 +51,9 @@ public:
     // Copies rows of the read with this ticket (pairs of first row and count), whole values;
     // returns the id that rowsCopied or copyFailed carries.
     quint64 copyRows(quint64 ticket, const QList<qint64>& ranges, const QList<int>& columns, bool headers);
+    // Exports every row of the read with this ticket to a file (see SqlWorker::exportRows);
+    // returns the id its signals carry. Stop cancels it.
+    quint64 exportRows(quint64 ticket, const QString& path, bool sql, char separator);
     // Reads the statements that made the table for the read with this ticket (schemaRead).
     void readSchema(quint64 ticket, const QString& table);
     // Stops the statement or read that runs, those requested and not yet started, and the
@@ -70,6 +73,9 @@ signals:
     void schemaRead(quint64 ticket, const QStringList& statements);
     void rowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
     void copyFailed(quint64 id, const QString& message);
+    void exportProgress(quint64 id, qint64 rows);
+    void exported(quint64 id, qint64 rows);
+    void exportFailed(quint64 id, int code, const QString& message);
 
 private:
     quint64 nextReadTicket();

@@ -303,5 +303,49 @@
         <source>Copying failed: %1</source>
         <translation>Copying failed: %1</translation>
     </message>
+    <message id="ExportCsvComma">
+        <source>CSV, comma separated (*.csv)</source>
+        <translation>CSV, comma separated (*.csv)</translation>
+    </message>
+    <message id="ExportCsvSemicolon">
+        <source>CSV, semicolon separated (*.csv)</source>
+        <translation>CSV, semicolon separated (*.csv)</translation>
+    </message>
+    <message id="ExportTsv">
+        <source>Tab separated (*.tsv *.txt)</source>
+        <translation>Tab separated (*.tsv *.txt)</translation>
+    </message>
+    <message id="ExportSql">
+        <source>SQL statements (*.sql)</source>
+        <translation>SQL statements (*.sql)</translation>
+    </message>
+    <message id="ExportDialogTitle">
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message id="Exporting">
+        <source>Exporting… %1 rows written</source>
+        <translation>Exporting… %1 rows written</translation>
+    </message>
+    <message id="Exported">
+        <source>%1 rows exported</source>
+        <translation>%1 rows exported</translation>
+    </message>
+    <message id="ExportStopped">
+        <source>Export stopped; no file was written</source>
+        <translation>Export stopped; no file was written</translation>
+    </message>
+    <message id="ExportFailed">
+        <source>Export failed, no file was written: %1</source>
+        <translation>Export failed, no file was written: %1</translation>
+    </message>
+    <message id="ActionExportCsv">
+        <source>Export as &amp;CSV...</source>
+        <translation>Export as &amp;CSV...</translation>
+    </message>
+    <message id="ActionExportSql">
+        <source>Export as &amp;SQL...</source>
+        <translation>Export as &amp;SQL...</translation>
+    </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTableView>
 #include <QTest>
 
@@ -268,4 +270,58 @@ TEST_F(ConsoleRunTest, CopyPutsTheSelectedCellsWholeOnTheClipboardAndAsksBeforeM
     ASSERT_EQ(lines.size(), 12000);
     EXPECT_EQ(lines.first(), QStringLiteral("1"));
     EXPECT_EQ(lines.last(), QStringLiteral("12000"));
+}
+
+TEST_F(ConsoleRunTest, ExportWritesEveryRowQuotedAndTheShellReadsItBack)
+{
+    ScriptedPrompter prompter;
+    delegate.setPrompter(&prompter);
+    run(QStringLiteral("CREATE TABLE e(a, b); INSERT INTO e VALUES (1, 'plain'), (2, 'with, comma'), "
+                       "(3, 'say \"hi\"'), (4, 'two' || char(10) || 'lines'), (5, NULL), (6, x'00ff'), (7, 'Grüße'), (8, 2.5)"));
+    select(QStringLiteral("e"));
+    const auto exportTo = [&](const QString& name, bool sql, char separator) {
+        const QString path = pathInHome(name);
+        prompter.exportTargets = {Prompter::ExportTarget{path, separator}};
+        delegate.exportAction(sql);
+        [&] { ASSERT_TRUE(waitUntilIdle(delegate)); }();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    EXPECT_EQ(exportTo(QStringLiteral("e.csv"), false, ','),
+              QByteArray("a,b\r\n1,plain\r\n2,\"with, comma\"\r\n3,\"say \"\"hi\"\"\"\r\n4,\"two\nlines\"\r\n5,\r\n"
+                         "6,X'00FF'\r\n7,Grüße\r\n8,2.5\r\n"));
+    EXPECT_EQ(exportTo(QStringLiteral("e.tsv"), false, '\t').split('\n').at(2), QByteArray("2\twith, comma\r"));
+    EXPECT_TRUE(message.text().contains(QStringLiteral("8 rows exported")));
+
+    // The sqlite3 shell reads both back as they were (CSV gives texts; SQL gives the values).
+    const QByteArray sql = exportTo(QStringLiteral("e.sql"), true, ',');
+    ASSERT_TRUE(sql.startsWith("BEGIN TRANSACTION;\nCREATE TABLE e(a, b);\nINSERT INTO \"e\" VALUES(1,'plain');"));
+    const auto shell = [&](const QString& database, const QString& input) {
+        QProcess process;
+        process.start(QStringLiteral("sqlite3"), {pathInHome(database)});
+        process.write(input.toUtf8());
+        process.closeWriteChannel();
+        process.waitForFinished();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(shell(QStringLiteral("from-csv.db"), QStringLiteral(".import --csv %1 e\nSELECT b FROM e WHERE a = '4';\n"
+                                                                "SELECT count(*) FROM e;").arg(pathInHome(QStringLiteral("e.csv")))),
+              QStringLiteral("two\nlines\n8"));
+    EXPECT_EQ(shell(QStringLiteral("from-sql.db"), QStringLiteral(".read %1\nSELECT typeof(b), quote(b) FROM e WHERE a = 6;\n"
+                                                                "SELECT b FROM e WHERE a = 7;").arg(pathInHome(QStringLiteral("e.sql")))),
+              QStringLiteral("blob|X'00FF'\nGrüße"));
+
+    // Stopped half-way (the rows never end): nothing under the chosen name.
+    select(QStringLiteral("endless"));
+    const QString path = pathInHome(QStringLiteral("never.csv"));
+    prompter.exportTargets = {Prompter::ExportTarget{path, ','}};
+    delegate.exportAction(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message.text().contains(QStringLiteral("rows written")) &&
+                                             !message.text().contains(QStringLiteral("… 0 rows")); }, 20000));
+    delegate.stopAction();
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QDir(homePath()).entryList({QStringLiteral("never.csv*")}).isEmpty()) << "nor a temporary file";
+    EXPECT_TRUE(message.text().contains(QStringLiteral("no file was written")));
 }

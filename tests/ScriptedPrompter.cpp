@@ -22,3 +22,9 @@ Prompter::OpenTransactionChoice ScriptedPrompter::askAboutOpenTransaction(QWidge
     asked.append(QStringLiteral("<open transaction>"));
     return transactionChoices.isEmpty() ? OpenTransactionChoice::RollBack : transactionChoices.takeFirst();
 }
+
+std::optional<Prompter::ExportTarget> ScriptedPrompter::chooseExportFile(QWidget*, bool)
+{
+    asked.append(QStringLiteral("<export dialog>"));
+    return exportTargets.isEmpty() ? std::nullopt : exportTargets.takeFirst();
+}

@@ -14,9 +14,11 @@ public:
     bool confirm(QWidget* parent, const QString& message, const QString& details, const QString& acceptText,
                  const QString& rejectText) override;
     OpenTransactionChoice askAboutOpenTransaction(QWidget* parent) override;
+    std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql) override;
 
     QList<std::optional<QString>> files;  // the next open dialogs' answers; nothing = cancel
     QList<bool> confirmations;            // the next confirmations' answers
     QList<OpenTransactionChoice> transactionChoices;  // the next transaction questions' answers
+    QList<std::optional<ExportTarget>> exportTargets;  // the next export dialogs' answers
     QStringList asked;                    // each question's message, in order
 };

@@ -50,3 +50,18 @@ Prompter::OpenTransactionChoice DialogPrompter::askAboutOpenTransaction(QWidget*
         return OpenTransactionChoice::Commit;
     return box.clickedButton() == rollBack ? OpenTransactionChoice::RollBack : OpenTransactionChoice::Stay;
 }
+
+std::optional<Prompter::ExportTarget> DialogPrompter::chooseExportFile(QWidget* parent, bool sql)
+{
+    // For CSV the filter chosen is the separator.
+    const QString comma = Localizer::text("ExportCsvComma");
+    const QString semicolon = Localizer::text("ExportCsvSemicolon");
+    const QString tab = Localizer::text("ExportTsv");
+    const QString filters = sql ? Localizer::text("ExportSql") : QStringList{comma, semicolon, tab}.join(QStringLiteral(";;"));
+    QString chosenFilter;
+    const QString path = QFileDialog::getSaveFileName(parent, Localizer::text("ExportDialogTitle"), QDir::homePath(),
+                                                      filters, &chosenFilter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return ExportTarget{path, chosenFilter == semicolon ? ';' : chosenFilter == tab ? '\t' : ','};
+}

@@ -11,4 +11,5 @@ public:
     bool confirm(QWidget* parent, const QString& message, const QString& details, const QString& acceptText,
                  const QString& rejectText) override;
     OpenTransactionChoice askAboutOpenTransaction(QWidget* parent) override;
+    std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql) override;
 };

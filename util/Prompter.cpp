@@ -6,3 +6,8 @@ Prompter::OpenTransactionChoice Prompter::askAboutOpenTransaction(QWidget*)
 {
     return OpenTransactionChoice::RollBack;
 }
+
+std::optional<Prompter::ExportTarget> Prompter::chooseExportFile(QWidget*, bool)
+{
+    return std::nullopt;
+}

@@ -13,6 +13,13 @@ class Prompter
 public:
     enum class OpenTransactionChoice { Commit, RollBack, Stay };
 
+    // Where an export goes, and for CSV the separator the user chose.
+    struct ExportTarget
+    {
+        QString path;
+        char separator = ',';
+    };
+
     virtual ~Prompter();
 
     // The file the user picked, or nothing when the dialog was cancelled.
@@ -26,4 +33,7 @@ public:
     // roll it back, or stay with the file. Without an answer of its own a prompter rolls
     // back, as letting the file go always has.
     virtual OpenTransactionChoice askAboutOpenTransaction(QWidget* parent);
+    // The file to export to (CSV or SQL statements); nothing when cancelled, which is what a
+    // prompter without an answer of its own gives.
+    virtual std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql);
 };
