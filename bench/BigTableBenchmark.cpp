@@ -15,7 +15,10 @@
 #include "views/LongTableView.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -28,6 +31,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -75,6 +80,8 @@ public:
         return file;
     }
     void inform(QWidget*, const QString&, const QString&) override {}
+    std::optional<ExportTarget> exportTarget;
+    std::optional<ExportTarget> chooseExportFile(QWidget*, bool) override { return exportTarget; }
     bool confirm(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return false; }
 };
 
@@ -94,6 +101,7 @@ public:
     }
 
     const Ui::MainWindow& form() const { return m_interface->mainForm(); }
+    BenchPrompter& prompter() { return m_prompter; }
     ResultDelegate& results() const { return *m_interface->resultDelegate(); }
     ResultTableModel& model() const { return *results().model(); }
     LongTableView& view() const { return *form().resultTableView; }
@@ -319,3 +327,65 @@ void BM_SortFirstRows(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_SortFirstRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+namespace {
+
+double statusMegabytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::strlen(field))) / 1024.0;
+    }
+    return 0;
+}
+
+// Exporting the million-row table to CSV from the window, against the sqlite3 shell's CSV
+// output of the same table, in each round; and how far the process's peak memory rises
+// above what it held before the export.
+void BM_ExportCsv(benchmark::State& state)
+{
+    Browser browser;
+    browser.showFirstRows(kBenchRowCount);
+    browser.waitForCount();
+    const QString target = QDir::temp().filePath(QStringLiteral("herondesk-bench-export.csv"));
+    const QString shellTarget = QDir::temp().filePath(QStringLiteral("herondesk-bench-shell.csv"));
+    std::vector<double> window;
+    std::vector<double> shell;
+    std::vector<double> ratios;
+    double peakRise = 0;
+    for (auto _ : state) {
+        const Clock::time_point shellStart = Clock::now();
+        QProcess process;
+        process.setStandardOutputFile(shellTarget);
+        process.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"),
+                                                  benchDatabasePath(kBenchRowCount), QStringLiteral("SELECT * FROM records")});
+        process.waitForFinished(-1);
+        shell.push_back(millisecondsSince(shellStart));
+
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        const double before = statusMegabytes("VmRSS:");
+        browser.prompter().exportTarget = Prompter::ExportTarget{target, ','};
+        const Clock::time_point start = Clock::now();
+        browser.results().exportAction(false);
+        Browser::spinUntil([&] { return !browser.results().isExporting(); });
+        window.push_back(millisecondsSince(start));
+        peakRise = std::max(peakRise, statusMegabytes("VmHWM:") - before);
+        ratios.push_back(window.back() / shell.back());
+        state.SetIterationTime(window.back() / 1000.0);
+        if (QFileInfo(target).size() < QFileInfo(shellTarget).size() / 2)
+            state.SkipWithError("the export is far smaller than the shell's");
+    }
+    QFile::remove(target);
+    QFile::remove(shellTarget);
+    state.counters["window_ms"] = median(window);
+    state.counters["shell_ms"] = median(shell);
+    state.counters["ratio"] = median(ratios);
+    state.counters["peak_rise_MB"] = peakRise;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 ExportFormat::ExportFormat(Kind kind, char separator, QString table, QStringList schema, QStringList columns)
     : m_kind(kind), m_separator(separator), m_table(std::move(table)), m_schema(std::move(schema)),
       m_columns(std::move(columns))
@@ -64,9 +66,9 @@ void ExportFormat::appendRow(sqlite3_stmt* statement, QByteArray& out) const
             break;
         }
         default:
-            out += csvField(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                                           sqlite3_column_bytes(statement, column)),
-                            m_separator);
+            appendCsvField(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                          sqlite3_column_bytes(statement, column)),
+                           m_separator, out);
         }
     }
     out += "\r\n";
@@ -101,10 +103,24 @@ QByteArray ExportFormat::tail() const
 
 QByteArray ExportFormat::csvField(QByteArrayView value, char separator)
 {
-    const bool needsQuotes = value.contains(separator) || value.contains('"') || value.contains('\n') || value.contains('\r');
-    if (!needsQuotes)
-        return value.toByteArray();
-    QByteArray quoted = value.toByteArray();
-    quoted.replace("\"", "\"\"");
-    return '"' + quoted + '"';
+    QByteArray field;
+    appendCsvField(value, separator, field);
+    return field;
+}
+
+void ExportFormat::appendCsvField(QByteArrayView value, char separator, QByteArray& out)
+{
+    // One look at each byte: most fields need no quotes and are copied as they are.
+    const auto special = [separator](char c) { return c == separator || c == '"' || c == '\n' || c == '\r'; };
+    if (std::none_of(value.begin(), value.end(), special)) {
+        out.append(value);
+        return;
+    }
+    out += '"';
+    for (const char c : value) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
 }

@@ -26,6 +26,7 @@ public:
     // A CSV field: quoted when it holds the separator, a quote or a line break, inner
     // quotes doubled.
     static QByteArray csvField(QByteArrayView value, char separator);
+    static void appendCsvField(QByteArrayView value, char separator, QByteArray& out);
 
 private:
     static QByteArray sqlLiteral(sqlite3_stmt* statement, int column);

@@ -514,6 +514,7 @@ void SqlWorker::exportRows(quint64 ticket, quint64 id, const QString& path, bool
     QSaveFile file(path);
     qint64 rows = 0;
     QByteArray buffer;
+    buffer.reserve(kExportBufferBytes + kExportBufferBytes / 4);
     QElapsedTimer sinceReport;
     sinceReport.start();
     bool written = file.open(QIODevice::WriteOnly) && file.write(format.head()) >= 0;
@@ -524,7 +525,7 @@ void SqlWorker::exportRows(quint64 ticket, quint64 id, const QString& path, bool
         ++rows;
         if (buffer.size() >= kExportBufferBytes) {
             written = written && file.write(buffer) == buffer.size();
-            buffer.clear();
+            buffer.resize(0);  // keeps its capacity
         }
         if (sinceReport.elapsed() >= kCountReportMs) {
             sinceReport.restart();
