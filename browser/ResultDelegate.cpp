@@ -455,6 +455,10 @@ void ResultDelegate::addCopyActions()
             &QAction::triggered, this, [this] { copyAction(true); });
     connect(add("actionSelectAll", Localizer::text("ActionSelectAll"), QKeySequence::SelectAll), &QAction::triggered, this,
             &ResultDelegate::selectAllAction);
+    connect(add("actionExportShown", Localizer::text("ActionExportCsv"), QKeySequence()), &QAction::triggered, this,
+            [this] { exportAction(false); });
+    // The view's actions are its context menu.
+    m_tableView->setContextMenuPolicy(Qt::ActionsContextMenu);
     // Any other change of the selection ends "every row".
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_selectingAll)
