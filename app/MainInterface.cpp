@@ -4,10 +4,12 @@
 #include "app/LoginDelegate.h"
 #include "browser/HoverTableAppDelegate.h"
 #include "browser/ResultDelegate.h"
+#include "browser/ValueInspector.h"
 #include "ui_LoginWindow.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QMainWindow>
 #include <QStyle>
 #include <QTimer>
@@ -36,6 +38,7 @@ MainInterface::MainInterface(Prompter& prompter)
     m_loginForm->setupUi(m_loginWindow.get());
     m_mainForm->mainSplitter->setSizes({240, 860});
     m_mainForm->sqlSplitter->setSizes({140, 500});
+    m_mainWindow->resizeDocks({m_mainForm->valueDock}, {280}, Qt::Horizontal);
     // An action that sits in no menu needs a place in the window for its shortcut to work.
     m_mainWindow->addAction(m_mainForm->actionRun);
     m_mainWindow->addAction(m_mainForm->actionStop);
@@ -77,6 +80,14 @@ void MainInterface::createControllers(Prompter& prompter)
     m_resultDelegate->setSchemaTextView(m_mainForm->schemaTextView);
     m_resultDelegate->setPrompter(&prompter);
     m_resultDelegate->setExportProgressBar(m_mainForm->exportProgressBar);
+
+    // The value panel follows the result table's current cell.
+    const Ui::MainWindow& form = *m_mainForm;
+    m_valueInspector = new ValueInspector(*m_resultDelegate, prompter, m_mainWindow.get());
+    m_valueInspector->setWidgets(form.valueStack, form.valueTextView, form.valueImageLabel, form.valuePageLabel,
+                                 form.valuePreviousButton, form.valueNextButton, form.valueCopyButton, form.valueSaveButton);
+    QObject::connect(form.resultTableView->selectionModel(), &QItemSelectionModel::currentChanged, m_valueInspector,
+                     [inspector = m_valueInspector](const QModelIndex& current) { inspector->showCell(current); });
 
     m_naviDelegate = new HoverTableAppDelegate(prompter, m_mainWindow.get());
     m_naviDelegate->setResultDelegate(m_resultDelegate);
@@ -169,6 +180,11 @@ HoverTableAppDelegate* MainInterface::naviDelegate() const
 ResultDelegate* MainInterface::resultDelegate() const
 {
     return m_resultDelegate;
+}
+
+ValueInspector* MainInterface::valueInspector() const
+{
+    return m_valueInspector;
 }
 
 LoginDelegate* MainInterface::loginDelegate() const

@@ -12,6 +12,7 @@ class QMainWindow;
 class QPushButton;
 class QWidget;
 class ResultDelegate;
+class ValueInspector;
 
 namespace Ui {
 class MainWindow;
@@ -40,6 +41,7 @@ public:
     HoverTableAppDelegate* naviDelegate() const;
     ResultDelegate* resultDelegate() const;
     LoginDelegate* loginDelegate() const;
+    ValueInspector* valueInspector() const;
 
 private:
     void setStandardIcons();
@@ -56,4 +58,5 @@ private:
     HoverTableAppDelegate* m_naviDelegate = nullptr;
     ResultDelegate* m_resultDelegate = nullptr;
     LoginDelegate* m_loginDelegate = nullptr;
+    ValueInspector* m_valueInspector = nullptr;
 };

@@ -84,6 +84,7 @@ void ResultDelegate::connectWorker()
     connect(m_worker, &SqlWorkerHost::schemaRead, this, &ResultDelegate::onSchemaRead);
     connect(m_worker, &SqlWorkerHost::rowsCopied, this, &ResultDelegate::onRowsCopied);
     connect(m_worker, &SqlWorkerHost::exportProgress, this, &ResultDelegate::onExportProgress);
+    connect(m_worker, &SqlWorkerHost::valueRead, this, &ResultDelegate::valueRead);
     connect(m_worker, &SqlWorkerHost::exported, this,
             [this](quint64 id, qint64 rows) { onExportEnded(id, SQLITE_OK, QString(), rows); });
     connect(m_worker, &SqlWorkerHost::exportFailed, this,
@@ -216,6 +217,13 @@ ConsoleHistory* ResultDelegate::history() const
 bool ResultDelegate::isRunning() const
 {
     return m_runningRead != 0 || m_runningStatement != 0 || m_exportId != 0;
+}
+
+quint64 ResultDelegate::readValue(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != m_model)
+        return 0;
+    return m_worker->readValue(m_model->ticket(), m_model->wholeRow(index.row()), index.column());
 }
 
 bool ResultDelegate::isExporting() const

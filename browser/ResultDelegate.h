@@ -105,6 +105,8 @@ public:
     // and leaves no file.
     void exportAction(bool sql);
     bool isExporting() const;
+    // Asks for the whole value of a cell of what is shown; valueRead answers with the id.
+    quint64 readValue(const QModelIndex& index);
     void setPrompter(Prompter* prompter);
 
     // Sorts what is shown by a column: ascending, then descending, then back to its own
@@ -116,6 +118,7 @@ public:
 signals:
     // A console statement or read has finished, however it ended.
     void runFinished();
+    void valueRead(quint64 id, int type, const QByteArray& bytes);
 
 private:
     void connectWorker();

@@ -543,6 +543,25 @@ void SqlWorker::exportRows(quint64 ticket, quint64 id, const QString& path, bool
     emit exported(id, rows);
 }
 
+void SqlWorker::readValue(quint64 ticket, quint64 id, qint64 row, int column)
+{
+    if (ticket != m_sourceTicket || !m_source || beginJob(JobKind::Page, ticket) != JobStart::Run)
+        return;
+    int type = SQLITE_NULL;
+    QByteArray bytes;
+    const RowSource::Outcome outcome = m_source->readWholeRows(row, 1, [&](sqlite3_stmt* statement) {
+        if (column >= sqlite3_column_count(statement))
+            return;
+        type = sqlite3_column_type(statement, column);
+        const void* data = type == SQLITE_BLOB ? sqlite3_column_blob(statement, column)
+                                               : static_cast<const void*>(sqlite3_column_text(statement, column));
+        bytes = QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(statement, column));
+    });
+    endJob();
+    if (outcome.ok())
+        emit valueRead(id, type, bytes);
+}
+
 void SqlWorker::readSchema(quint64 ticket, const QString& table)
 {
     if (beginJob(JobKind::FirstPage, ticket) != JobStart::Run)

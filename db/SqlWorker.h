@@ -87,6 +87,8 @@ public slots:
     // (sql false) or SQL statements. Streamed; the file appears under its name only when
     // complete: a stop or a failure leaves none (exportProgress, exported, exportFailed).
     void exportRows(quint64 ticket, quint64 id, const QString& path, bool sql, char separator);
+    // Reads one value whole: the cell at (row, column) of the read shown (valueRead).
+    void readValue(quint64 ticket, quint64 id, qint64 row, int column);
     // The statements that made the table or view, its indexes and triggers (schemaRead).
     void readSchema(quint64 ticket, const QString& table);
 
@@ -107,6 +109,8 @@ signals:
     void schemaRead(quint64 ticket, const QStringList& statements);
     void rowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
     void copyFailed(quint64 id, const QString& message);
+    // A value read whole: its SQLite type, and its bytes (UTF-8 for a text or a number).
+    void valueRead(quint64 id, int type, const QByteArray& bytes);
     void exportProgress(quint64 id, qint64 rows);
     void exported(quint64 id, qint64 rows);
     void exportFailed(quint64 id, int code, const QString& message);

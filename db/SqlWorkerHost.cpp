@@ -25,6 +25,7 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
     connect(m_worker, &SqlWorker::schemaRead, this, &SqlWorkerHost::schemaRead);
     connect(m_worker, &SqlWorker::rowsCopied, this, &SqlWorkerHost::rowsCopied);
     connect(m_worker, &SqlWorker::copyFailed, this, &SqlWorkerHost::copyFailed);
+    connect(m_worker, &SqlWorker::valueRead, this, &SqlWorkerHost::valueRead);
     connect(m_worker, &SqlWorker::exportProgress, this, &SqlWorkerHost::exportProgress);
     connect(m_worker, &SqlWorker::exported, this, &SqlWorkerHost::exported);
     connect(m_worker, &SqlWorker::exportFailed, this, &SqlWorkerHost::exportFailed);
@@ -138,6 +139,15 @@ quint64 SqlWorkerHost::exportRows(quint64 ticket, const QString& path, bool sql,
     QMetaObject::invokeMethod(
         m_worker,
         [worker = m_worker, ticket, id, path, sql, separator] { worker->exportRows(ticket, id, path, sql, separator); },
+        Qt::QueuedConnection);
+    return id;
+}
+
+quint64 SqlWorkerHost::readValue(quint64 ticket, qint64 row, int column)
+{
+    const quint64 id = ++m_lastCopy;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, ticket, id, row, column] { worker->readValue(ticket, id, row, column); },
         Qt::QueuedConnection);
     return id;
 }

@@ -54,6 +54,8 @@ public:
     // Exports every row of the read with this ticket to a file (see SqlWorker::exportRows);
     // returns the id its signals carry. Stop cancels it.
     quint64 exportRows(quint64 ticket, const QString& path, bool sql, char separator);
+    // Reads one value of the read with this ticket whole; returns the id valueRead carries.
+    quint64 readValue(quint64 ticket, qint64 row, int column);
     // Reads the statements that made the table for the read with this ticket (schemaRead).
     void readSchema(quint64 ticket, const QString& table);
     // Stops the statement or read that runs, those requested and not yet started, and the
@@ -73,6 +75,7 @@ signals:
     void schemaRead(quint64 ticket, const QStringList& statements);
     void rowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
     void copyFailed(quint64 id, const QString& message);
+    void valueRead(quint64 id, int type, const QByteArray& bytes);
     void exportProgress(quint64 id, qint64 rows);
     void exported(quint64 id, qint64 rows);
     void exportFailed(quint64 id, int code, const QString& message);

@@ -347,5 +347,37 @@
         <source>Export as &amp;SQL...</source>
         <translation>Export as &amp;SQL...</translation>
     </message>
+    <message id="ValuePage">
+        <source>Page %1 of %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message id="ValueSaveFailed">
+        <source>The value could not be saved.</source>
+        <translation>The value could not be saved.</translation>
+    </message>
+    <message id="ValueSaveTitle">
+        <source>Save the Value</source>
+        <translation>Save the Value</translation>
+    </message>
+    <message id="DockValue">
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+    <message id="ButtonPrevious">
+        <source>Previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message id="ButtonNext">
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message id="ButtonCopy">
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="ButtonSave">
+        <source>Save to File...</source>
+        <translation>Save to File...</translation>
+    </message>
 </context>
 </TS>

@@ -28,3 +28,9 @@ std::optional<Prompter::ExportTarget> ScriptedPrompter::chooseExportFile(QWidget
     asked.append(QStringLiteral("<export dialog>"));
     return exportTargets.isEmpty() ? std::nullopt : exportTargets.takeFirst();
 }
+
+std::optional<QString> ScriptedPrompter::chooseValueFile(QWidget*)
+{
+    asked.append(QStringLiteral("<save value dialog>"));
+    return valueFiles.isEmpty() ? std::nullopt : valueFiles.takeFirst();
+}

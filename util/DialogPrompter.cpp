@@ -65,3 +65,11 @@ std::optional<Prompter::ExportTarget> DialogPrompter::chooseExportFile(QWidget* 
         return std::nullopt;
     return ExportTarget{path, chosenFilter == semicolon ? ';' : chosenFilter == tab ? '\t' : ','};
 }
+
+std::optional<QString> DialogPrompter::chooseValueFile(QWidget* parent)
+{
+    const QString path = QFileDialog::getSaveFileName(parent, Localizer::text("ValueSaveTitle"), QDir::homePath());
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}

@@ -12,4 +12,5 @@ public:
                  const QString& rejectText) override;
     OpenTransactionChoice askAboutOpenTransaction(QWidget* parent) override;
     std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql) override;
+    std::optional<QString> chooseValueFile(QWidget* parent) override;
 };

@@ -11,3 +11,8 @@ std::optional<Prompter::ExportTarget> Prompter::chooseExportFile(QWidget*, bool)
 {
     return std::nullopt;
 }
+
+std::optional<QString> Prompter::chooseValueFile(QWidget*)
+{
+    return std::nullopt;
+}

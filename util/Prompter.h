@@ -36,4 +36,6 @@ public:
     // The file to export to (CSV or SQL statements); nothing when cancelled, which is what a
     // prompter without an answer of its own gives.
     virtual std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql);
+    // The file to save a value to; nothing when cancelled (and by default).
+    virtual std::optional<QString> chooseValueFile(QWidget* parent);
 };

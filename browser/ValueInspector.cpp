@@ -1,0 +1,199 @@
+#include "browser/ValueInspector.h"
+
+#include "browser/ResultDelegate.h"
+#include "util/Localizer.h"
+#include "util/Prompter.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMimeData>
+#include <QModelIndex>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStackedWidget>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kTextPageIndex = 0;
+constexpr int kImagePageIndex = 1;
+
+}  // namespace
+
+ValueInspector::ValueInspector(ResultDelegate& results, Prompter& prompter, QObject* parent)
+    : QObject(parent), m_results(results), m_prompter(prompter)
+{
+    connect(&m_results, &ResultDelegate::valueRead, this, &ValueInspector::onValueRead);
+}
+
+ValueInspector::~ValueInspector() = default;
+
+void ValueInspector::setWidgets(QStackedWidget* stack, QPlainTextEdit* textView, QLabel* imageLabel, QLabel* pageLabel,
+                                QPushButton* previous, QPushButton* next, QPushButton* copy, QPushButton* save)
+{
+    m_stack = stack;
+    m_textView = textView;
+    m_imageLabel = imageLabel;
+    m_pageLabel = pageLabel;
+    m_previous = previous;
+    m_next = next;
+    connect(previous, &QPushButton::clicked, this, &ValueInspector::previousPage);
+    connect(next, &QPushButton::clicked, this, &ValueInspector::nextPage);
+    connect(copy, &QPushButton::clicked, this, &ValueInspector::copyAction);
+    connect(save, &QPushButton::clicked, this, &ValueInspector::saveAction);
+    showPage();
+}
+
+void ValueInspector::showCell(const QModelIndex& index)
+{
+    // Until the new value arrives, the panel shows nothing rather than the cell before.
+    m_awaited = m_results.readValue(index);
+    m_type = SQLITE_NULL;
+    m_bytes.clear();
+    m_text.clear();
+    m_isImage = false;
+    m_page = 0;
+    if (m_textView)
+        m_textView->clear();
+    if (m_pageLabel)
+        m_pageLabel->clear();
+    if (m_stack)
+        m_stack->setCurrentIndex(kTextPageIndex);
+}
+
+void ValueInspector::onValueRead(quint64 id, int type, const QByteArray& bytes)
+{
+    if (id != m_awaited)
+        return;
+    m_type = type;
+    m_bytes = bytes;
+    m_page = 0;
+    m_isImage = type == SQLITE_BLOB && !QImage::fromData(bytes).isNull();
+    m_text.clear();
+    if (isText())
+        m_text = prettyJson(bytes).value_or(QString::fromUtf8(bytes));
+    showPage();
+}
+
+bool ValueInspector::isText() const
+{
+    return m_type == SQLITE_TEXT || m_type == SQLITE_INTEGER || m_type == SQLITE_FLOAT;
+}
+
+int ValueInspector::pageCount() const
+{
+    const qsizetype size = isText() ? m_text.size() : m_type == SQLITE_BLOB && !m_isImage ? m_bytes.size() : 0;
+    const qsizetype pageSize = isText() ? kTextPageChars : kHexPageBytes;
+    return int(std::max<qsizetype>(1, (size + pageSize - 1) / pageSize));
+}
+
+int ValueInspector::page() const
+{
+    return m_page;
+}
+
+void ValueInspector::previousPage()
+{
+    if (m_page > 0) {
+        --m_page;
+        showPage();
+    }
+}
+
+void ValueInspector::nextPage()
+{
+    if (m_page + 1 < pageCount()) {
+        ++m_page;
+        showPage();
+    }
+}
+
+void ValueInspector::showPage()
+{
+    if (!m_textView || !m_stack)
+        return;
+    if (m_isImage) {
+        QPixmap picture;
+        picture.loadFromData(m_bytes);
+        m_imageLabel->setPixmap(picture);
+        m_stack->setCurrentIndex(kImagePageIndex);
+    } else {
+        QString shown;
+        if (m_type == SQLITE_NULL && m_awaited != 0)
+            shown = QStringLiteral("NULL");
+        else if (isText())
+            shown = m_text.mid(m_page * kTextPageChars, kTextPageChars);
+        else
+            shown = hexDump(QByteArrayView(m_bytes).sliced(std::min<qsizetype>(m_page * kHexPageBytes, m_bytes.size()))
+                                .first(std::min<qsizetype>(kHexPageBytes, m_bytes.size() - std::min<qsizetype>(m_page * kHexPageBytes, m_bytes.size()))),
+                            qint64(m_page) * kHexPageBytes);
+        m_textView->setPlainText(shown);
+        m_stack->setCurrentIndex(kTextPageIndex);
+    }
+    const bool paged = pageCount() > 1;
+    m_pageLabel->setText(paged ? Localizer::text("ValuePage").arg(m_page + 1).arg(pageCount()) : QString());
+    m_previous->setEnabled(paged && m_page > 0);
+    m_next->setEnabled(paged && m_page + 1 < pageCount());
+}
+
+void ValueInspector::copyAction()
+{
+    auto* data = new QMimeData;  // the clipboard takes it
+    if (isText()) {
+        data->setText(m_text);
+    } else if (m_type == SQLITE_BLOB) {
+        data->setData(QStringLiteral("application/octet-stream"), m_bytes);
+        if (m_isImage)
+            data->setImageData(QImage::fromData(m_bytes));
+    }
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void ValueInspector::saveAction()
+{
+    if (m_type == SQLITE_NULL)
+        return;
+    const std::optional<QString> path = m_prompter.chooseValueFile(m_textView ? m_textView->window() : nullptr);
+    if (!path)
+        return;
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_bytes) != m_bytes.size() || !file.commit())
+        m_prompter.inform(m_textView ? m_textView->window() : nullptr, Localizer::text("ValueSaveFailed"), file.errorString());
+}
+
+QString ValueInspector::hexDump(QByteArrayView bytes, qint64 firstOffset)
+{
+    QString dump;
+    for (qsizetype line = 0; line < bytes.size(); line += 16) {
+        const QByteArrayView chunk = bytes.sliced(line, std::min<qsizetype>(16, bytes.size() - line));
+        QString hex;
+        QString printable;
+        for (qsizetype at = 0; at < 16; ++at) {
+            if (at < chunk.size()) {
+                const auto byte = quint8(chunk[at]);
+                hex += QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0'));
+                printable += byte >= 0x20 && byte < 0x7F ? QChar(byte) : QLatin1Char('.');
+            } else {
+                hex += QStringLiteral("   ");
+            }
+        }
+        dump += QStringLiteral("%1  %2 %3\n").arg(firstOffset + line, 8, 16, QLatin1Char('0')).arg(hex, printable);
+    }
+    return dump;
+}
+
+std::optional<QString> ValueInspector::prettyJson(const QByteArray& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || document.isNull())
+        return std::nullopt;
+    return QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed();
+}

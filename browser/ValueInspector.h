@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class Prompter;
+class QLabel;
+class QModelIndex;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class ResultDelegate;
+
+// The value panel: the current cell of the result table in full. A text with its line
+// breaks, JSON pretty-printed when it parses, a BLOB as a hex dump with offsets or, when it
+// is a PNG, JPEG, GIF or BMP image, as the picture. The value is read whole on the worker
+// only when its cell becomes current, and shown a page at a time, so a value of many
+// megabytes never holds up the window. Copy puts it on the clipboard, Save to File writes
+// its bytes.
+class ValueInspector final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype kTextPageChars = 64 * 1024;
+    static constexpr qsizetype kHexPageBytes = 4096;
+
+    ValueInspector(ResultDelegate& results, Prompter& prompter, QObject* parent = nullptr);
+    ~ValueInspector() override;
+
+    void setWidgets(QStackedWidget* stack, QPlainTextEdit* textView, QLabel* imageLabel, QLabel* pageLabel,
+                    QPushButton* previous, QPushButton* next, QPushButton* copy, QPushButton* save);
+
+    void showCell(const QModelIndex& index);
+    void previousPage();
+    void nextPage();
+    void copyAction();
+    void saveAction();
+
+    int pageCount() const;
+    int page() const;
+
+    // Sixteen bytes a line: the offset, the bytes in hex, and those that are printable.
+    static QString hexDump(QByteArrayView bytes, qint64 firstOffset);
+    // The JSON object or array the text holds, indented; nothing when it holds none.
+    static std::optional<QString> prettyJson(const QByteArray& text);
+
+private:
+    void onValueRead(quint64 id, int type, const QByteArray& bytes);
+    void showPage();
+    bool isText() const;
+
+    ResultDelegate& m_results;
+    Prompter& m_prompter;
+    QPointer<QStackedWidget> m_stack;
+    QPointer<QPlainTextEdit> m_textView;
+    QPointer<QLabel> m_imageLabel;
+    QPointer<QLabel> m_pageLabel;
+    QPointer<QPushButton> m_previous;
+    QPointer<QPushButton> m_next;
+    quint64 m_awaited = 0;
+    int m_type = 0;
+    QByteArray m_bytes;
+    QString m_text;  // a text value, JSON pretty-printed
+    bool m_isImage = false;
+    int m_page = 0;
+};

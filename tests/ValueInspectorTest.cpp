@@ -1,0 +1,121 @@
+#include "browser/ValueInspector.h"
+
+#include "ResultRows.h"
+#include "ScriptedPrompter.h"
+#include "TestHome.h"
+#include "browser/ResultDelegate.h"
+#include "browser/ResultTableModel.h"
+#include "db/DB.h"
+#include "db/SqliteStatement.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <sqlite3.h>
+
+TEST(ValueInspectorFormatTest, HexDumpsAndJson)
+{
+    EXPECT_EQ(ValueInspector::hexDump(QByteArrayView("AB\x01", 3), 0x10),
+              QStringLiteral("00000010  41 42 01                                         AB.\n"));
+    EXPECT_EQ(ValueInspector::hexDump(QByteArray(17, 'z'), 0).count(QLatin1Char('\n')), 2) << "sixteen bytes a line";
+    EXPECT_EQ(ValueInspector::prettyJson(R"({"a":[1,2]})"), QStringLiteral("{\n    \"a\": [\n        1,\n        2\n    ]\n}"));
+    EXPECT_FALSE(ValueInspector::prettyJson("not json"));
+    EXPECT_FALSE(ValueInspector::prettyJson("42")) << "a number is no document";
+}
+
+class ValueInspectorTest : public MappingTest
+{
+protected:
+    void SetUp() override
+    {
+        MappingTest::SetUp();
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        picture.save(&png, "PNG");
+        run(QStringLiteral("CREATE TABLE v(x)"));
+        const SqliteStatement insert = prepareStatement(DB::getDatabase(), QStringLiteral("INSERT INTO v VALUES (?1)"));
+        const auto add = [&](const QByteArray& bytes, bool blob) {
+            if (blob)
+                sqlite3_bind_blob(insert.get(), 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_text(insert.get(), 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_step(insert.get());
+            sqlite3_reset(insert.get());
+        };
+        add(R"({"name":"heron","legs":2})", false);
+        add(QByteArray(150000, 'a') + "\nend", false);
+        add(png.data(), true);
+        add(QByteArray(10000, '\x01'), true);
+        run(QStringLiteral("INSERT INTO v VALUES (NULL)"));
+
+        popUp.addItem(QStringLiteral("v"));
+        results.setTablesPopUpButton(&popUp);
+        results.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
+        results.changeTableAction();
+        ASSERT_TRUE(waitUntilIdle(results));
+        stack.addWidget(&text);
+        stack.addWidget(&image);
+        inspector.setWidgets(&stack, &text, &image, &pageLabel, &previous, &next, &copy, &save);
+    }
+
+    // Makes a row's cell current, and waits until the panel shows it.
+    void show(int row)
+    {
+        QSignalSpy read(&results, &ResultDelegate::valueRead);
+        inspector.showCell(results.model()->index(row, 0));
+        ASSERT_TRUE(read.wait(20000));
+    }
+
+    QComboBox popUp;
+    ResultDelegate results;
+    ScriptedPrompter prompter;
+    ValueInspector inspector{results, prompter};
+    QStackedWidget stack;
+    QPlainTextEdit text;
+    QLabel image;
+    QLabel pageLabel;
+    QPushButton previous, next, copy, save;
+};
+
+TEST_F(ValueInspectorTest, EachValueShowsInFullAsWhatItIs)
+{
+    show(0);
+    EXPECT_EQ(text.toPlainText(), QStringLiteral("{\n    \"legs\": 2,\n    \"name\": \"heron\"\n}"));
+
+    show(1);  // 150,003 characters: three pages
+    EXPECT_EQ(inspector.pageCount(), 3);
+    EXPECT_EQ(text.toPlainText().size(), ValueInspector::kTextPageChars);
+    inspector.nextPage();
+    inspector.nextPage();
+    EXPECT_TRUE(text.toPlainText().endsWith(QStringLiteral("a\nend"))) << "the whole value, page by page";
+    EXPECT_EQ(pageLabel.text(), QStringLiteral("Page 3 of 3"));
+
+    show(2);
+    EXPECT_EQ(stack.currentWidget(), &image);
+    EXPECT_EQ(image.pixmap().size(), QSize(4, 3));
+
+    show(3);
+    EXPECT_EQ(stack.currentWidget(), &text);
+    EXPECT_TRUE(text.toPlainText().startsWith(QStringLiteral("00000000  01 01 01")));
+    EXPECT_EQ(inspector.pageCount(), 3) << "10,000 bytes in pages of 4,096";
+
+    const QString saved = pathInHome(QStringLiteral("value.bin"));
+    prompter.valueFiles = {saved};
+    inspector.saveAction();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(10000, '\x01'));
+
+    show(4);
+    EXPECT_EQ(text.toPlainText(), QStringLiteral("NULL"));
+}
