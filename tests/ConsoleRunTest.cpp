@@ -243,14 +243,18 @@ TEST_F(ConsoleRunTest, CopyPutsTheSelectedCellsWholeOnTheClipboardAndAsksBeforeM
         return QGuiApplication::clipboard()->text();
     };
 
-    view.selectRow(1);
-    view.selectionModel()->select(model().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Through the selection model: QTableView::selectRow heeds whatever modifier keys
+    // the application last saw.
+    const auto selectRows = [&](int first, int second) {
+        view.selectionModel()->select(model().index(first, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view.selectionModel()->select(model().index(second, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    selectRows(1, 2);
     EXPECT_EQ(copied(false), QStringLiteral("2\t\n3\t\"tab\there\"\n")) << "NULL copies as empty";
     EXPECT_EQ(copied(true), QStringLiteral("n\tt\n2\t\n3\t\"tab\there\"\n"));
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->html().contains(QStringLiteral("<td>tab\there</td>")));
 
-    view.selectRow(3);
-    view.selectionModel()->select(model().index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selectRows(3, 4);
     EXPECT_EQ(copied(false), QStringLiteral("4\t\"say \"\"hi\"\"\ntwice\"\n5\t") + longText + QLatin1Char('\n'))
         << "quotes doubled, and the whole of a long value";
 
