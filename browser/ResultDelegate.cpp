@@ -7,6 +7,7 @@
 #include "util/Localizer.h"
 #include "util/Prompter.h"
 #include "views/CellToolTipDelegate.h"
+#include "views/FilterHeader.h"
 #include "views/SqlHighlighter.h"
 
 #include <QAction>
@@ -121,6 +122,10 @@ void ResultDelegate::setTableView(QTableView* tableView)
         return;
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegate(new CellToolTipDelegate(m_tableView));
+    // A text field under each column title filters the rows.
+    auto* filterHeader = new FilterHeader(m_tableView);
+    m_tableView->setHorizontalHeader(filterHeader);
+    connect(filterHeader, &FilterHeader::filtersChanged, this, &ResultDelegate::filterAction);
     // Columns are fitted to the rows in view (0: the visible ones), however long the table.
     QHeaderView* header = m_tableView->horizontalHeader();
     header->setResizeContentsPrecision(0);
@@ -404,10 +409,23 @@ void ResultDelegate::clearAll()
         m_rowCountLabel->clear();
 }
 
+void ResultDelegate::filterAction(const QStringList& filters)
+{
+    // Filters narrow a table or view; a query's result is narrowed by editing the query.
+    if (m_showingQuery || !hasSelectedTable())
+        return;
+    m_filters = filters;
+    m_runningRead = m_worker->browse(selectedTable(), m_sortColumn, m_sortDescending, m_filters);
+    m_model->expect(m_runningRead);
+    m_filterTicket = m_runningRead;
+    updateStopButton();
+}
+
 void ResultDelegate::updateTableView()
 {
     m_showingQuery = false;
     resetSort();
+    resetFilters();
     if (!hasSelectedTable()) {
         m_model->expect(m_worker->endRead());
         m_model->clear();
@@ -438,7 +456,7 @@ void ResultDelegate::sortByColumn(int column)
     }
     showSortIndicator();
     m_sortTicket = m_showingQuery ? m_worker->sortQuery(m_sortColumn, m_sortDescending)
-                                  : m_worker->browse(selectedTable(), m_sortColumn, m_sortDescending);
+                                  : m_worker->browse(selectedTable(), m_sortColumn, m_sortDescending, m_filters);
     m_runningRead = m_sortTicket;
     m_model->expect(m_sortTicket);
     // A sort of a long table takes a while: the message line shows for how long.
@@ -558,6 +576,16 @@ void ResultDelegate::resetSort()
     showSortIndicator();
 }
 
+void ResultDelegate::resetFilters()
+{
+    m_filters.clear();
+    m_filterTicket = 0;
+    if (auto* header = m_tableView ? qobject_cast<FilterHeader*>(m_tableView->horizontalHeader()) : nullptr) {
+        header->clearFilters();
+        header->setFiltersEnabled(!m_showingQuery);
+    }
+}
+
 void ResultDelegate::showSortIndicator()
 {
     if (!m_tableView)
@@ -578,10 +606,12 @@ void ResultDelegate::onSourceReady(quint64 ticket, const QStringList& columns, c
     }
     m_model->showRows(ticket, columns, firstPage, complete);
     setCounting(!complete);
-    // A new result starts at its top, with its columns fitted to the rows in view.
+    // A new result starts at its top, with its columns fitted to the rows in view; a
+    // filtered or sorted one keeps the widths the user sees while typing.
     if (m_tableView)
         m_tableView->scrollToTop();
-    fitColumnsToContents();
+    if (ticket != m_filterTicket && ticket != m_sortTicket)
+        fitColumnsToContents();
     showSortIndicator();
     if (ticket == m_runningRead)
         m_runningRead = 0;
@@ -664,6 +694,7 @@ void ResultDelegate::onConsoleRan(quint64 id, const RunOutcome& outcome)
         m_model->expect(m_consoleTicket);
         m_showingQuery = true;
         resetSort();
+        resetFilters();
     } else {
         m_consoleTicket = 0;
     }

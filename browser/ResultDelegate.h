@@ -113,6 +113,9 @@ public:
     // order, each time the column's header is clicked. SQLite sorts, on the worker.
     void sortByColumn(int column);
     int sortColumn() const;  // -1: not sorted
+    // Narrows the table or view shown to the rows that the texts typed under its columns
+    // describe (see RowFilter); SQLite filters, on the worker, and the row count follows.
+    void filterAction(const QStringList& filters);
     bool isSortedDescending() const;
 
 signals:
@@ -144,6 +147,7 @@ private:
     void setMessage(const QString& text, bool isError = false);
     void setCounting(bool counting);
     void resetSort();
+    void resetFilters();
     void showSortIndicator();
     void updateStopButton();
 
@@ -175,6 +179,8 @@ private:
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     quint64 m_sortTicket = 0;  // the sorted read on its way
+    QStringList m_filters;
+    quint64 m_filterTicket = 0;  // the filtered read on its way
     bool m_allRowsSelected = false;
     bool m_selectingAll = false;
     quint64 m_copyId = 0;

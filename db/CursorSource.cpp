@@ -13,20 +13,46 @@ CursorSource::CursorSource(sqlite3* connection, const QString& sql, const QStrin
 CursorSource::~CursorSource() = default;
 
 std::unique_ptr<CursorSource> CursorSource::ofTable(sqlite3* connection, const QString& table, const QStringList& columns,
-                                                    const QString& orderBy)
+                                                    const QString& orderBy, const RowFilter& filter)
 {
-    const QString from = QStringLiteral(" FROM ") + DB::quoteIdentifier(table);
-    // Sorted, the shown values are worked out over the sorted rows: in the sort itself
-    // SQLite would work them out for every row before sorting, several times slower.
-    const QString rows = orderBy.isEmpty() ? from
-                                           : QStringLiteral(" FROM (SELECT *") + from + QLatin1Char(' ') + orderBy +
-                                                 QLatin1Char(')');
+    QString from = QStringLiteral(" FROM ") + DB::quoteIdentifier(table);
+    if (!filter.isEmpty())
+        from += QStringLiteral(" WHERE ") + filter.where;
+    const QString wholeRows = QStringLiteral("SELECT *") + from + (orderBy.isEmpty() ? QString() : QLatin1Char(' ') + orderBy);
+    // Sorted or filtered, the shown values are worked out over the rows that come out: in
+    // the sort itself SQLite would work them out for every row before sorting, several
+    // times slower.
+    const QString rows = orderBy.isEmpty() && filter.isEmpty() ? from : QStringLiteral(" FROM (") + wholeRows + QLatin1Char(')');
     auto source = std::make_unique<CursorSource>(connection, QStringLiteral("SELECT ") + selectList(columns) + rows, columns);
     source->m_masked = true;
-    source->m_wholeRowsSql = QStringLiteral("SELECT *") + from + (orderBy.isEmpty() ? QString() : QLatin1Char(' ') + orderBy);
-    if (!orderBy.isEmpty())
+    source->m_wholeRowsSql = wholeRows;
+    source->m_parameters = filter.values;
+    if (!orderBy.isEmpty() || !filter.isEmpty())
         source->setCountSql(QStringLiteral("SELECT count(*)") + from);
     return source;
+}
+
+void CursorSource::setParameters(const QVariantList& values)
+{
+    m_parameters = values;
+}
+
+SqliteStatement CursorSource::prepared(const QString& sql) const
+{
+    SqliteStatement statement = prepareStatement(connection(), sql);
+    for (qsizetype index = 0; statement && index < m_parameters.size(); ++index) {
+        const int parameter = RowFilter::kFirstParameter + int(index);
+        const QVariant& value = m_parameters[index];
+        if (value.typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(statement.get(), parameter, value.toLongLong());
+        } else if (value.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(statement.get(), parameter, value.toDouble());
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text(statement.get(), parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+    return statement;
 }
 
 std::unique_ptr<CursorSource> CursorSource::sorted(sqlite3* connection, const QString& sql, const QStringList& columns,
@@ -56,7 +82,7 @@ QString CursorSource::sql() const
 
 RowSource::Outcome CursorSource::prepare()
 {
-    m_reader = prepareStatement(connection(), m_sql);
+    m_reader = prepared(m_sql);
     m_readerRow = 0;
     m_readerAtEnd = false;
     if (!m_reader)
@@ -136,7 +162,7 @@ RowSource::CountProgress CursorSource::countMore(int budget)
     if (m_knownTotal >= 0)
         return {m_knownTotal, true, {SQLITE_DONE, {}}};
     if (!m_countSql.isEmpty()) {
-        const SqliteStatement count = prepareStatement(connection(), m_countSql);
+        const SqliteStatement count = prepared(m_countSql);
         if (!count)
             return {0, false, failure(sqlite3_errcode(connection()))};
         const int result = sqlite3_step(count.get());
@@ -146,7 +172,7 @@ RowSource::CountProgress CursorSource::countMore(int budget)
         return {m_knownTotal, true, {SQLITE_DONE, {}}};
     }
     if (!m_counter) {
-        m_counter = prepareStatement(connection(), m_sql);
+        m_counter = prepared(m_sql);
         m_counted = 0;
         if (!m_counter)
             return {0, false, failure(sqlite3_errcode(connection()))};
@@ -172,7 +198,7 @@ RowSource::CountProgress CursorSource::countMore(int budget)
 RowSource::Outcome CursorSource::readWholeRows(qint64 first, qint64 count, const RowHandler& onRow)
 {
     // A statement of its own, stepped over the rows before the first.
-    const SqliteStatement statement = prepareStatement(connection(), m_wholeRowsSql.isEmpty() ? m_sql : m_wholeRowsSql);
+    const SqliteStatement statement = prepared(m_wholeRowsSql.isEmpty() ? m_sql : m_wholeRowsSql);
     if (!statement)
         return failure(sqlite3_errcode(connection()));
     int result = SQLITE_ROW;

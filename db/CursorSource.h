@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/RowFilter.h"
 #include "db/RowSource.h"
 #include "db/SqliteStatement.h"
 
@@ -20,7 +21,7 @@ public:
     // Every column of a table or view, each read as it is shown (see selectList), in the
     // given order (an ORDER BY clause, or empty for the table's own).
     static std::unique_ptr<CursorSource> ofTable(sqlite3* connection, const QString& table, const QStringList& columns,
-                                                 const QString& orderBy = QString());
+                                                 const QString& orderBy = QString(), const RowFilter& filter = {});
     // The rows of a query sorted by one of its columns (a position, from 0), or nothing when
     // SQLite cannot take the query as a subquery (a PRAGMA, say).
     static std::unique_ptr<CursorSource> sorted(sqlite3* connection, const QString& sql, const QStringList& columns,
@@ -29,6 +30,8 @@ public:
     // Counts with this statement (it returns the number of rows) instead of stepping
     // through the rows: a sorted read would sort everything again just to count.
     void setCountSql(const QString& sql);
+    // Values for the statements' parameters ?101 on (a filter's).
+    void setParameters(const QVariantList& values);
     QString sql() const;
 
     // Compiles the statement once to see that it is sound; on failure the outcome holds
@@ -44,6 +47,7 @@ public:
 private:
     Outcome stepReaderTo(qint64 row);
     Outcome readerFailed(int result);
+    SqliteStatement prepared(const QString& sql) const;
 
     QString m_sql;
     QStringList m_columns;
@@ -56,4 +60,5 @@ private:
     bool m_masked = false;     // read with selectList()
     QString m_countSql;
     QString m_wholeRowsSql;  // the same rows with whole values; empty: m_sql has them
+    QVariantList m_parameters;
 };

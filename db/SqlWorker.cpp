@@ -5,6 +5,7 @@
 #include "db/CursorSource.h"
 #include "db/DB.h"
 #include "db/KeysetSource.h"
+#include "db/RowFilter.h"
 #include "db/SqlText.h"
 #include "db/SqliteStatement.h"
 #include "db/StoredSource.h"
@@ -131,14 +132,14 @@ int SqlWorker::commitTransaction(QString& message)
     return result;
 }
 
-void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, bool descending)
+void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, bool descending, const QStringList& filters)
 {
     dropSource();
     const JobStart catalog = beginJob(JobKind::FirstPage, ticket);
     if (catalog == JobStart::Superseded)
         return;
     const QStringList columns = TableInfo::columns(m_connection.handle(), table).value_or(QStringList());
-    std::unique_ptr<RowSource> source = makeTableSource(table, columns, sortColumn, descending);
+    std::unique_ptr<RowSource> source = makeTableSource(table, columns, sortColumn, descending, filters);
     if (catalog == JobStart::Run)
         endJob();
     start(ticket, std::move(source), columns);
@@ -168,8 +169,9 @@ void SqlWorker::sortQuery(quint64 ticket, int column, bool descending)
 }
 
 std::unique_ptr<RowSource> SqlWorker::makeTableSource(const QString& table, const QStringList& columns, int sortColumn,
-                                                      bool descending) const
+                                                      bool descending, const QStringList& filters) const
 {
+    const RowFilter filter = RowFilter::fromTexts(columns, filters);
     sqlite3* connection = m_connection.handle();
     const TableInfo::Kind kind = TableInfo::kind(connection, table);
     QList<TableInfo::KeyColumn> key;
@@ -184,9 +186,12 @@ std::unique_ptr<RowSource> SqlWorker::makeTableSource(const QString& table, cons
         QStringList terms{DB::quoteIdentifier(columns[sortColumn]) + (descending ? QStringLiteral(" DESC") : QString())};
         for (const TableInfo::KeyColumn& column : key)
             terms.append(DB::quoteIdentifier(column.name));
-        return CursorSource::ofTable(connection, table, columns, QStringLiteral("ORDER BY ") + terms.join(QStringLiteral(", ")));
+        return CursorSource::ofTable(connection, table, columns, QStringLiteral("ORDER BY ") + terms.join(QStringLiteral(", ")),
+                                     filter);
     }
-    // Without a key to seek by, the rows are read front to back.
+    // Filtered rows, and rows without a key to seek by, are read front to back.
+    if (!filter.isEmpty())
+        return CursorSource::ofTable(connection, table, columns, QString(), filter);
     if (key.isEmpty())
         return CursorSource::ofTable(connection, table, columns);
     return std::make_unique<KeysetSource>(connection, table, columns, key);

@@ -68,7 +68,9 @@ public slots:
     int commitTransaction(QString& message);
     // Shows a table or view: its columns and first page, then its count in the background.
     // Sorted by a column (a position, from 0; -1: the table's own order), SQLite sorting.
-    void browse(quint64 ticket, const QString& table, int sortColumn = -1, bool descending = false);
+    // Filtered by texts typed under the columns (see RowFilter).
+    void browse(quint64 ticket, const QString& table, int sortColumn = -1, bool descending = false,
+                const QStringList& filters = {});
     // Shows the query that the console showed last sorted by a column (-1: as it came).
     // A result that was read once and kept cannot be sorted: sourceFailed says so.
     void sortQuery(quint64 ticket, int column, bool descending);
@@ -129,7 +131,7 @@ private:
     };
 
     std::unique_ptr<RowSource> makeTableSource(const QString& table, const QStringList& columns, int sortColumn,
-                                               bool descending) const;
+                                               bool descending, const QStringList& filters) const;
     void start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns);
     struct StatementsRun
     {

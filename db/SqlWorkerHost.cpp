@@ -65,12 +65,14 @@ int SqlWorkerHost::commitTransaction(QString& message)
     return result;
 }
 
-quint64 SqlWorkerHost::browse(const QString& table, int sortColumn, bool descending)
+quint64 SqlWorkerHost::browse(const QString& table, int sortColumn, bool descending, const QStringList& filters)
 {
     const quint64 ticket = nextReadTicket();
     QMetaObject::invokeMethod(
         m_worker,
-        [worker = m_worker, ticket, table, sortColumn, descending] { worker->browse(ticket, table, sortColumn, descending); },
+        [worker = m_worker, ticket, table, sortColumn, descending, filters] {
+            worker->browse(ticket, table, sortColumn, descending, filters);
+        },
         Qt::QueuedConnection);
     return ticket;
 }

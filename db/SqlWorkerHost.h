@@ -32,7 +32,7 @@ public:
     // A commit fails at once when another program holds the file, so the wait is short.
     int commitTransaction(QString& message);
     // Each read replaces the one before and returns the ticket its results carry.
-    quint64 browse(const QString& table, int sortColumn = -1, bool descending = false);
+    quint64 browse(const QString& table, int sortColumn = -1, bool descending = false, const QStringList& filters = {});
     // The console's last query again, sorted by a column (-1: as it came).
     quint64 sortQuery(int column, bool descending);
     quint64 query(const QString& sql, const QStringList& columns);

@@ -5,6 +5,7 @@
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
+#include "views/FilterHeader.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTableView>
@@ -328,4 +331,56 @@ TEST_F(ConsoleRunTest, ExportWritesEveryRowQuotedAndTheShellReadsItBack)
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QDir(homePath()).entryList({QStringLiteral("never.csv*")}).isEmpty()) << "nor a temporary file";
     EXPECT_TRUE(message.text().contains(QStringLiteral("no file was written")));
+}
+
+TEST_F(ConsoleRunTest, FilterTextsNarrowTheRowsAndTheCountFollows)
+{
+    run(QStringLiteral("CREATE TABLE f(name, n, note); INSERT INTO f VALUES "
+                       "('Alpha', 1, '50% off'), ('beta', 2, 'it''s'), ('Gamma', 3, NULL), ('alphabet', 10, 'a_b'), "
+                       "('delta', 20, 'plain')"));
+    select(QStringLiteral("f"));
+    struct Case
+    {
+        QStringList texts;
+        QStringList names;  // the rows left, by name
+    };
+    const Case cases[] = {
+        {{"alpha"}, {"Alpha", "alphabet"}},  // contains, whatever the case
+        {{"", ">2"}, {"Gamma", "alphabet", "delta"}},  // a number compares as a number
+        {{"", "<=2"}, {"Alpha", "beta"}},
+        {{"", "<>3"}, {"Alpha", "beta", "alphabet", "delta"}},
+        {{"", "=10"}, {"alphabet"}},
+        {{"", "", "NULL"}, {"Gamma"}},
+        {{"", "", "!NULL"}, {"Alpha", "beta", "alphabet", "delta"}},
+        {{"", "", "%"}, {"Alpha"}},   // a percent sign matches itself only
+        {{"", "", "_"}, {"alphabet"}},  // and so does an underscore
+        {{"", "", "'"}, {"beta"}},    // a quote is a value, never SQL
+        {{"a", ">1", "!NULL"}, {"beta", "alphabet", "delta"}},  // columns combine with AND
+        {{"zzz"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.texts.join(QLatin1Char('|'))));
+        delegate.filterAction(c.texts);
+        ASSERT_TRUE(waitUntilIdle(delegate));
+        ASSERT_TRUE(countDone());
+        QStringList names;
+        for (const QStringList& row : allCells(model()))
+            names.append(row.first());
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(model().totalRows(), c.names.size()) << "the count follows the filter";
+    }
+
+    // Typing pauses before the table is queried: one query for the whole word.
+    QTableView view;
+    delegate.setTableView(&view);
+    select(QStringLiteral("f"));
+    auto* header = qobject_cast<FilterHeader*>(view.horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->findChildren<QLineEdit*>().size() == 3; }));
+    QSignalSpy changes(header, &FilterHeader::filtersChanged);
+    QTest::keyClicks(header->findChildren<QLineEdit*>().first(), QStringLiteral("alp"));
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first().first().toStringList().first(), QStringLiteral("alp"));
 }

@@ -1,0 +1,97 @@
+#include "views/FilterHeader.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+
+FilterHeader::FilterHeader(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), m_fieldHeight(QLineEdit().sizeHint().height())
+{
+    setSectionsClickable(true);
+    m_typingPause.setSingleShot(true);
+    m_typingPause.setInterval(kTypingPauseMs);
+    connect(&m_typingPause, &QTimer::timeout, this, [this] { emit filtersChanged(filters()); });
+    connect(this, &QHeaderView::sectionResized, this, &FilterHeader::placeFields);
+    connect(this, &QHeaderView::sectionMoved, this, &FilterHeader::placeFields);
+    // Not while the header is being reset: its sections are not in order yet.
+    connect(this, &QHeaderView::sectionCountChanged, this, &FilterHeader::matchFieldsToSections, Qt::QueuedConnection);
+}
+
+QStringList FilterHeader::filters() const
+{
+    QStringList texts;
+    for (const QPointer<QLineEdit>& field : m_fields)
+        texts.append(field ? field->text() : QString());
+    return texts;
+}
+
+void FilterHeader::clearFilters()
+{
+    for (const QPointer<QLineEdit>& field : m_fields) {
+        if (field)
+            field->clear();
+    }
+    m_typingPause.stop();
+}
+
+void FilterHeader::setFiltersEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    for (const QPointer<QLineEdit>& field : m_fields) {
+        if (field)
+            field->setEnabled(enabled);
+    }
+}
+
+QSize FilterHeader::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight(size.height() + fieldHeight());
+    return size;
+}
+
+void FilterHeader::updateGeometries()
+{
+    // The titles keep the top; the fields take the room below them.
+    setViewportMargins(0, 0, 0, fieldHeight());
+    QHeaderView::updateGeometries();
+    placeFields();
+}
+
+void FilterHeader::matchFieldsToSections()
+{
+    while (m_fields.size() > count())
+        delete m_fields.takeLast();
+    while (m_fields.size() < count()) {
+        auto* field = new QLineEdit(this);
+        field->setPlaceholderText(tr("Filter"));
+        field->setClearButtonEnabled(true);
+        field->setEnabled(m_enabled);
+        connect(field, &QLineEdit::textEdited, &m_typingPause, qOverload<>(&QTimer::start));
+        field->show();
+        m_fields.append(field);
+    }
+    placeFields();
+}
+
+void FilterHeader::placeFields()
+{
+    const int top = viewport()->geometry().bottom() + 1;
+    for (int logical = 0; logical < m_fields.size(); ++logical) {
+        QLineEdit* field = m_fields[logical];
+        if (!field)
+            continue;
+        field->setGeometry(sectionViewportPosition(logical) + viewport()->x(), top, sectionSize(logical), fieldHeight());
+        field->setVisible(!isSectionHidden(logical));
+    }
+}
+
+int FilterHeader::fieldHeight() const
+{
+    return m_fieldHeight;
+}
+
+void FilterHeader::scrollContentsBy(int dx, int dy)
+{
+    QHeaderView::scrollContentsBy(dx, dy);
+    placeFields();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHeaderView>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+class QLineEdit;
+
+// A horizontal header with a row of text fields under the column titles, one per column,
+// for filtering. The fields follow their sections as columns are resized, moved or
+// scrolled. filtersChanged tells the texts once typing has paused, so that a long table is
+// not queried at every keystroke.
+class FilterHeader final : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kTypingPauseMs = 350;
+
+    explicit FilterHeader(QWidget* parent = nullptr);
+
+    QStringList filters() const;  // one per column, in the model's order
+    void clearFilters();
+    void setFiltersEnabled(bool enabled);
+
+    QSize sizeHint() const override;
+
+signals:
+    void filtersChanged(const QStringList& filters);
+
+protected:
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void matchFieldsToSections();
+    void placeFields();
+    int fieldHeight() const;
+
+    QList<QPointer<QLineEdit>> m_fields;
+    QTimer m_typingPause;
+    bool m_enabled = true;
+    int m_fieldHeight;
+};
