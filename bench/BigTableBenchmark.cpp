@@ -12,6 +12,7 @@
 #include "db/SqliteStatement.h"
 #include "ui_MainWindow.h"
 #include "util/Prompter.h"
+#include "views/FilterHeader.h"
 #include "views/LongTableView.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -389,3 +391,49 @@ void BM_ExportCsv(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+namespace {
+
+// Typing a filter into the 10-million-row table, letter by letter, while events posted to
+// the window every 20 ms are timed from posting to handling, until the filtered rows and
+// their count are in.
+void BM_WindowWhileFiltering(benchmark::State& state)
+{
+    Browser browser;
+    browser.showFirstRows(kHugeRowCount);
+    browser.waitForCount();
+    auto* header = qobject_cast<FilterHeader*>(browser.view().horizontalHeader());
+    QLineEdit* note = header ? header->findChildren<QLineEdit*>().value(3) : nullptr;
+    if (!note) {
+        state.SkipWithError("no filter field");
+        return;
+    }
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        note->clear();
+        const Clock::time_point start = Clock::now();
+        const QString typed = QStringLiteral("zz");  // matches no row: SQLite reads the whole table
+        for (const QChar letter : typed) {
+            note->insert(letter);
+            emit note->textEdited(note->text());
+        }
+        do {
+            const Clock::time_point posted = Clock::now();
+            bool handled = false;
+            QMetaObject::invokeMethod(
+                qApp, [&] { latencies.push_back(millisecondsSince(posted)); handled = true; }, Qt::QueuedConnection);
+            Browser::spinUntil([&] { return handled; });
+            QTimer pause;
+            pause.setSingleShot(true);
+            pause.start(20);
+            Browser::spinUntil([&] { return !pause.isActive(); });
+        } while (millisecondsSince(start) < 500 || browser.results().isRunning() || browser.results().isCounting());
+        state.SetIterationTime(millisecondsSince(start) / 1000.0);
+    }
+    state.counters["event_ms_median"] = median(latencies);
+    state.counters["event_ms_max"] = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+}
+
+}  // namespace
+
+BENCHMARK(BM_WindowWhileFiltering)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
