@@ -234,6 +234,29 @@ void BM_MemoryAfterVisits(benchmark::State& state)
     state.counters["rss_MB_10m_minus_10k"] = resident[kHugeRowCount] - resident[kSmallRowCount];
 }
 
+// Posts an event to the window every 20 ms while the condition holds, and notes how long
+// each waited to be handled.
+void timeEventsWhile(std::vector<double>& latencies, const std::function<bool()>& condition)
+{
+    do {
+        const Clock::time_point posted = Clock::now();
+        bool handled = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { latencies.push_back(millisecondsSince(posted)); handled = true; }, Qt::QueuedConnection);
+        Browser::spinUntil([&] { return handled; });
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(20);
+        Browser::spinUntil([&] { return !pause.isActive(); });
+    } while (condition());
+}
+
+void reportEventLatencies(benchmark::State& state, const std::vector<double>& latencies)
+{
+    state.counters["event_ms_median"] = median(latencies);
+    state.counters["event_ms_max"] = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+}
+
 // While a statement that never ends runs, events posted to the window every 20 ms are timed
 // from posting to handling; then Stop is timed until the window hears the statement ended.
 void BM_WindowWhileAStatementRuns(benchmark::State& state)
@@ -247,17 +270,7 @@ void BM_WindowWhileAStatementRuns(benchmark::State& state)
             "WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
         browser.results().execAction();
         const Clock::time_point runStart = Clock::now();
-        while (millisecondsSince(runStart) < 2000) {
-            const Clock::time_point posted = Clock::now();
-            bool handled = false;
-            QMetaObject::invokeMethod(
-                qApp, [&] { latencies.push_back(millisecondsSince(posted)); handled = true; }, Qt::QueuedConnection);
-            Browser::spinUntil([&] { return handled; });
-            QTimer pause;
-            pause.setSingleShot(true);
-            pause.start(20);
-            Browser::spinUntil([&] { return !pause.isActive(); });
-        }
+        timeEventsWhile(latencies, [&] { return millisecondsSince(runStart) < 2000; });
         if (!browser.results().isRunning())
             state.SkipWithError("the statement ended by itself");
         const Clock::time_point stopAt = Clock::now();
@@ -267,8 +280,7 @@ void BM_WindowWhileAStatementRuns(benchmark::State& state)
         state.SetIterationTime(stops.back() / 1000.0);
         browser.waitForCount();  // the table shown afresh after the stop is not timed
     }
-    state.counters["event_ms_median"] = median(latencies);
-    state.counters["event_ms_max"] = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+    reportEventLatencies(state, latencies);
     state.counters["stop_ms_median"] = median(stops);
     state.counters["stop_ms_max"] = stops.empty() ? 0 : *std::max_element(stops.begin(), stops.end());
 }
@@ -417,21 +429,12 @@ void BM_WindowWhileFiltering(benchmark::State& state)
             note->insert(letter);
             emit note->textEdited(note->text());
         }
-        do {
-            const Clock::time_point posted = Clock::now();
-            bool handled = false;
-            QMetaObject::invokeMethod(
-                qApp, [&] { latencies.push_back(millisecondsSince(posted)); handled = true; }, Qt::QueuedConnection);
-            Browser::spinUntil([&] { return handled; });
-            QTimer pause;
-            pause.setSingleShot(true);
-            pause.start(20);
-            Browser::spinUntil([&] { return !pause.isActive(); });
-        } while (millisecondsSince(start) < 500 || browser.results().isRunning() || browser.results().isCounting());
+        timeEventsWhile(latencies, [&] {
+            return millisecondsSince(start) < 500 || browser.results().isRunning() || browser.results().isCounting();
+        });
         state.SetIterationTime(millisecondsSince(start) / 1000.0);
     }
-    state.counters["event_ms_median"] = median(latencies);
-    state.counters["event_ms_max"] = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+    reportEventLatencies(state, latencies);
 }
 
 }  // namespace

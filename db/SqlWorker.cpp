@@ -17,7 +17,6 @@
 #include <QSaveFile>
 #include <QThread>
 
-#include <cstring>
 #include <optional>
 
 #include <algorithm>
@@ -399,7 +398,7 @@ SqlWorker::StatementsRun SqlWorker::runEach(const QString& sql, const QueryHandl
         if (run.code != SQLITE_OK) {
             ++run.statements;
             run.failedInQuery = false;
-            run.moreAfterEnd = containsAnotherStatement(begin);
+            run.moreAfterEnd = SqlText::holdsMoreThanOneStatement(QByteArrayView(begin));
             break;
         }
         if (!statement)  // only blanks and comments were left
@@ -408,7 +407,7 @@ SqlWorker::StatementsRun SqlWorker::runEach(const QString& sql, const QueryHandl
         run.failedInQuery = sqlite3_column_count(statement.get()) > 0;
         run.code = run.failedInQuery ? onQuery(statement.get(), begin, remaining) : stepToEnd(statement.get());
         if (run.code != SQLITE_OK) {
-            run.moreAfterEnd = containsAnotherStatement(remaining);
+            run.moreAfterEnd = SqlText::holdsMoreThanOneStatement(QByteArrayView(remaining));
             break;
         }
     }
@@ -431,11 +430,6 @@ QStringList SqlWorker::resultColumns(sqlite3_stmt* statement)
     for (int column = 0; column < sqlite3_column_count(statement); ++column)
         names.append(MiscTool::getNSString(sqlite3_column_name(statement, column)));
     return names;
-}
-
-bool SqlWorker::containsAnotherStatement(const char* text)
-{
-    return SqlText::holdsMoreThanOneStatement(QByteArrayView(text));
 }
 
 bool SqlWorker::inTransaction() const

@@ -149,7 +149,6 @@ private:
     StatementsRun runEach(const QString& sql, const QueryHandler& onQuery);
     static int stepToEnd(sqlite3_stmt* statement);
     static QStringList resultColumns(sqlite3_stmt* statement);
-    static bool containsAnotherStatement(const char* text);
     // A query that a console run shows.
     struct ShownQuery
     {
