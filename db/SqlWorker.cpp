@@ -196,12 +196,6 @@ std::unique_ptr<RowSource> SqlWorker::makeTableSource(const QString& table, cons
     return std::make_unique<KeysetSource>(connection, table, columns, key);
 }
 
-void SqlWorker::query(quint64 ticket, const QString& sql, const QStringList& columns)
-{
-    dropSource();
-    start(ticket, std::make_unique<CursorSource>(m_connection.handle(), sql, columns), columns);
-}
-
 void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns)
 {
     if (!m_connection.isOpen()) {
@@ -237,30 +231,6 @@ void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const Q
         m_source->suspend();
     else
         scheduleCount(ticket);
-}
-
-void SqlWorker::execute(quint64 id, const QString& sql)
-{
-    if (!m_connection.isOpen()) {
-        MiscTool::printMsg("DB", QStringLiteral("exec"), kNoDatabase);
-        emit executed(id, SQLITE_MISUSE, kNoDatabase);
-        return;
-    }
-    // A read under way would keep a schema change from taking the table it reads.
-    if (m_source)
-        m_source->suspend();
-    if (beginJob(JobKind::Statements, id) != JobStart::Run) {
-        emit executed(id, SQLITE_INTERRUPT, kInterrupted);
-        return;
-    }
-    const bool wasInTransaction = inTransaction();
-    StatementsRun run = runEach(sql, [](sqlite3_stmt* statement, const char*, const char*) { return stepToEnd(statement); });
-    endJob();
-    if (rollBackAfterStop(run.code, wasInTransaction))
-        run.message = kRolledBack;
-    if (run.code != SQLITE_OK)
-        MiscTool::printMsg("DB", QStringLiteral("exec"), run.message);
-    emit executed(id, run.code, run.message);
 }
 
 void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)

@@ -74,9 +74,6 @@ public slots:
     // Shows the query that the console showed last sorted by a column (-1: as it came).
     // A result that was read once and kept cannot be sorted: sourceFailed says so.
     void sortQuery(quint64 ticket, int column, bool descending);
-    // Shows a query's rows under the given column names, matched by position.
-    void query(quint64 ticket, const QString& sql, const QStringList& columns);
-    void execute(quint64 id, const QString& sql);
     // Runs the console's text: each statement in turn, until one fails. The last statement
     // that returns columns is shown under its own column names with this ticket: its first
     // page is read at its turn, the rest on demand.
@@ -103,7 +100,6 @@ signals:
     void pageFailed(quint64 ticket, qint64 page, int code, const QString& message);
     void rowsCounted(quint64 ticket, qint64 rows, bool complete);
     void countFailed(quint64 ticket, qint64 rows, int code, const QString& message);
-    void executed(quint64 id, int code, const QString& message);
     // After every console run, before consoleRan: the tables and views of the file as the
     // worker's connection sees them.
     void namesListed(quint64 id, const QStringList& tables, const QStringList& views);

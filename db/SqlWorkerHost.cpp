@@ -19,7 +19,6 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
     connect(m_worker, &SqlWorker::pageFailed, this, &SqlWorkerHost::pageFailed);
     connect(m_worker, &SqlWorker::rowsCounted, this, &SqlWorkerHost::rowsCounted);
     connect(m_worker, &SqlWorker::countFailed, this, &SqlWorkerHost::countFailed);
-    connect(m_worker, &SqlWorker::executed, this, &SqlWorkerHost::executed);
     connect(m_worker, &SqlWorker::namesListed, this, &SqlWorkerHost::namesListed);
     connect(m_worker, &SqlWorker::consoleRan, this, &SqlWorkerHost::consoleRan);
     connect(m_worker, &SqlWorker::schemaRead, this, &SqlWorkerHost::schemaRead);
@@ -86,15 +85,6 @@ quint64 SqlWorkerHost::sortQuery(int column, bool descending)
     return ticket;
 }
 
-quint64 SqlWorkerHost::query(const QString& sql, const QStringList& columns)
-{
-    const quint64 ticket = nextReadTicket();
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, ticket, sql, columns] { worker->query(ticket, sql, columns); },
-        Qt::QueuedConnection);
-    return ticket;
-}
-
 quint64 SqlWorkerHost::endRead()
 {
     return nextReadTicket();
@@ -108,14 +98,6 @@ SqlWorkerHost::ConsoleRun SqlWorkerHost::runConsole(const QString& sql)
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, run, sql] { worker->runConsole(run.id, run.ticket, sql); }, Qt::QueuedConnection);
     return run;
-}
-
-quint64 SqlWorkerHost::execute(const QString& sql)
-{
-    const quint64 id = ++m_lastExecution;
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, id, sql] { worker->execute(id, sql); }, Qt::QueuedConnection);
-    return id;
 }
 
 void SqlWorkerHost::readPage(quint64 ticket, qint64 page)

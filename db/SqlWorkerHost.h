@@ -35,7 +35,6 @@ public:
     quint64 browse(const QString& table, int sortColumn = -1, bool descending = false, const QStringList& filters = {});
     // The console's last query again, sorted by a column (-1: as it came).
     quint64 sortQuery(int column, bool descending);
-    quint64 query(const QString& sql, const QStringList& columns);
     // Ends the read under way without starting another; returns the ticket that ends it.
     quint64 endRead();
     struct ConsoleRun
@@ -45,8 +44,6 @@ public:
     };
     // Runs the console's text. consoleRan comes before the results of the query it shows.
     ConsoleRun runConsole(const QString& sql);
-    // Returns the id that the executed signal carries.
-    quint64 execute(const QString& sql);
     void readPage(quint64 ticket, qint64 page);
     // Copies rows of the read with this ticket (pairs of first row and count), whole values;
     // returns the id that rowsCopied or copyFailed carries.
@@ -69,7 +66,6 @@ signals:
     void pageFailed(quint64 ticket, qint64 page, int code, const QString& message);
     void rowsCounted(quint64 ticket, qint64 rows, bool complete);
     void countFailed(quint64 ticket, qint64 rows, int code, const QString& message);
-    void executed(quint64 id, int code, const QString& message);
     void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
     void consoleRan(quint64 id, const RunOutcome& outcome);
     void schemaRead(quint64 ticket, const QStringList& statements);

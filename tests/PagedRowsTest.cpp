@@ -226,7 +226,9 @@ protected:
     QSignalSpy countFailed{&host, &SqlWorkerHost::countFailed};
     QSignalSpy pageRead{&host, &SqlWorkerHost::pageRead};
     QSignalSpy pageFailed{&host, &SqlWorkerHost::pageFailed};
-    QSignalSpy executed{&host, &SqlWorkerHost::executed};
+    QSignalSpy ran{&host, &SqlWorkerHost::consoleRan};
+
+    static int codeOf(const QList<QVariant>& consoleRan) { return consoleRan.at(1).value<RunOutcome>().code; }
 };
 
 TEST_F(SqlWorkerTest, ADamagedPageIsAnErrorAndNeverTheEndOfTheTable)
@@ -292,14 +294,14 @@ TEST_F(SqlWorkerTest, StopEndsAnEndlessStatementAndAnEndlessCount)
     const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) ");
 
     LogCapture quiet;
-    const quint64 id = host.execute(endless + QStringLiteral("SELECT count(*) FROM c"));
+    const quint64 id = host.runConsole(endless + QStringLiteral("SELECT count(*) FROM c")).id;
     QTest::qWait(0);  // a chance for the statement to start; Stop must work either way
     host.stop();
-    ASSERT_TRUE(executed.wait(20000));
-    EXPECT_EQ(executed.last().at(0).toULongLong(), id);
-    EXPECT_EQ(executed.last().at(1).toInt(), SQLITE_INTERRUPT);
+    ASSERT_TRUE(ran.wait(20000));
+    EXPECT_EQ(ran.last().at(0).toULongLong(), id);
+    EXPECT_EQ(codeOf(ran.last()), SQLITE_INTERRUPT);
 
-    host.query(QStringLiteral("SELECT x FROM (") + endless + QStringLiteral("SELECT x FROM c)"), {QStringLiteral("x")});
+    host.runConsole(QStringLiteral("SELECT x FROM (") + endless + QStringLiteral("SELECT x FROM c)"));
     ASSERT_TRUE(ready.wait(20000));
     ASSERT_TRUE(counted.wait(20000)) << "the count goes on in the background";
     host.stop();
@@ -466,14 +468,14 @@ TEST_F(SqlWorkerTest, StoppedStatementsTakeBackTheTransactionTheyBegan)
         return refused;
     };
     LogCapture quiet;
-    host.execute(QStringLiteral("BEGIN; INSERT INTO t VALUES (1);") + endless + QStringLiteral("INSERT INTO t VALUES (2); COMMIT"));
+    host.runConsole(QStringLiteral("BEGIN; INSERT INTO t VALUES (1);") + endless + QStringLiteral("INSERT INTO t VALUES (2); COMMIT"));
     ASSERT_TRUE(QTest::qWaitFor(writeRefused, 20000)) << "the endless statement runs inside the transaction";
     host.stop();
-    ASSERT_TRUE(executed.wait(20000));
-    EXPECT_EQ(executed.last().at(1).toInt(), SQLITE_INTERRUPT);
+    ASSERT_TRUE(ran.wait(20000));
+    EXPECT_EQ(codeOf(ran.last()), SQLITE_INTERRUPT);
     EXPECT_FALSE(writeRefused()) << "no transaction is left open";
 
-    host.query(QStringLiteral("SELECT count(*) FROM t"), {QStringLiteral("n")});
+    host.runConsole(QStringLiteral("SELECT count(*) FROM t"));
     ASSERT_TRUE(ready.wait(20000));
     EXPECT_EQ(ready.last().at(2).value<RowPage>().cells, QList<QString>{QStringLiteral("0")});
 }
