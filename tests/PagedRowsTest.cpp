@@ -301,11 +301,14 @@ TEST_F(SqlWorkerTest, StopEndsAnEndlessStatementAndAnEndlessCount)
     EXPECT_EQ(ran.last().at(0).toULongLong(), id);
     EXPECT_EQ(codeOf(ran.last()), SQLITE_INTERRUPT);
 
-    host.runConsole(QStringLiteral("SELECT x FROM (") + endless + QStringLiteral("SELECT x FROM c)"));
-    ASSERT_TRUE(ready.wait(20000));
-    ASSERT_TRUE(counted.wait(20000)) << "the count goes on in the background";
+    // Results of the stopped run may still come in: only this run's count matters.
+    const quint64 ticket = host.runConsole(QStringLiteral("SELECT x FROM (") + endless + QStringLiteral("SELECT x FROM c)")).ticket;
+    const auto forThisRun = [ticket](const QSignalSpy& spy) {
+        return std::any_of(spy.cbegin(), spy.cend(), [ticket](const QList<QVariant>& signal) { return signal.at(0).toULongLong() == ticket; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forThisRun(counted); }, 20000)) << "the count goes on in the background";
     host.stop();
-    ASSERT_TRUE(countFailed.wait(20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forThisRun(countFailed); }, 20000));
     EXPECT_EQ(countFailed.last().at(2).toInt(), SQLITE_INTERRUPT);
 
     ready.clear();
@@ -475,7 +478,8 @@ TEST_F(SqlWorkerTest, StoppedStatementsTakeBackTheTransactionTheyBegan)
     EXPECT_EQ(codeOf(ran.last()), SQLITE_INTERRUPT);
     EXPECT_FALSE(writeRefused()) << "no transaction is left open";
 
-    host.runConsole(QStringLiteral("SELECT count(*) FROM t"));
-    ASSERT_TRUE(ready.wait(20000));
+    // The stopped run shows the rows its query gave before the stop (none); then this one's.
+    const quint64 ticket = host.runConsole(QStringLiteral("SELECT count(*) FROM t")).ticket;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty() && ready.last().at(0).toULongLong() == ticket; }, 20000));
     EXPECT_EQ(ready.last().at(2).value<RowPage>().cells, QList<QString>{QStringLiteral("0")});
 }
