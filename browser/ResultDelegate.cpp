@@ -8,6 +8,7 @@
 #include "util/Prompter.h"
 #include "views/CellToolTipDelegate.h"
 #include "views/FilterHeader.h"
+#include "views/LongTableView.h"
 #include "views/SqlHighlighter.h"
 
 #include <QAction>
@@ -39,6 +40,8 @@ constexpr int kNarrowestColumn = 88;
 constexpr int kElapsedRefreshMs = 100;
 // Copying more rows than this asks first: they are read from the file and all held at once.
 constexpr qint64 kRowsCopiedWithoutAsking = 10000;
+// Deleted rows are held whole so that Undo can put them back: so many at most.
+constexpr qint64 kMostRowsDeletedAtOnce = 10000;
 
 QString elapsedText(qint64 milliseconds)
 {
@@ -62,7 +65,7 @@ QString rowsText(qint64 rows)
 
 ResultDelegate::ResultDelegate(QObject* parent)
     : QObject(parent), m_model(new ResultTableModel(this)), m_worker(new SqlWorkerHost(this)),
-      m_history(new ConsoleHistory(this))
+      m_history(new ConsoleHistory(this)), m_editor(new TableEditor(m_worker, this))
 {
     m_elapsedTicker.setInterval(kElapsedRefreshMs);
     connect(&m_elapsedTicker, &QTimer::timeout, this, &ResultDelegate::showElapsed);
@@ -90,6 +93,8 @@ void ResultDelegate::connectWorker()
             [this](quint64 id, qint64 rows) { onExportEnded(id, SQLITE_OK, QString(), rows); });
     connect(m_worker, &SqlWorkerHost::exportFailed, this,
             [this](quint64 id, int code, const QString& message) { onExportEnded(id, code, message, 0); });
+    connect(m_model, &ResultTableModel::cellEdited, this, &ResultDelegate::onCellEdited);
+    connect(m_editor, &TableEditor::changeEnded, this, &ResultDelegate::onChangeEnded);
     connect(m_worker, &SqlWorkerHost::copyFailed, this, [this](quint64 id, const QString& message) {
         if (id == m_copyId)
             setMessage(Localizer::text("CopyFailed").arg(message), true);
@@ -131,7 +136,13 @@ void ResultDelegate::setTableView(QTableView* tableView)
     header->setResizeContentsPrecision(0);
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, &ResultDelegate::sortByColumn);
+    m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    connect(m_tableView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_model->rowsHaveKeys() && !(m_model->flags(index) & Qt::ItemIsEditable) && !m_model->data(index, ResultTableModel::PendingRole).toBool())
+            setMessage(Localizer::text("CellNotEditable"));
+    });
     addCopyActions();
+    addEditActions();
 }
 
 QComboBox* ResultDelegate::tablesPopUpButton() const
@@ -294,6 +305,7 @@ bool ResultDelegate::isCounting() const
 
 void ResultDelegate::openFile(const QString& path)
 {
+    m_editor->forgetChanges();
     m_worker->openFile(path);
 }
 
@@ -327,6 +339,7 @@ void ResultDelegate::closeFile()
 {
     // Results of the file's reads that are still on their way are not shown.
     m_model->expect(m_worker->closeFile());
+    m_editor->forgetChanges();
     m_transactionOpen = false;
     m_runningRead = 0;
     m_runningStatement = 0;
@@ -492,6 +505,190 @@ void ResultDelegate::addCopyActions()
     });
 }
 
+void ResultDelegate::addEditActions()
+{
+    const auto add = [this](const char* name, const QString& text, const QKeySequence& keys) {
+        auto* action = new QAction(text, m_tableView);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_tableView->addAction(action);
+        m_editActions.append(action);
+        return action;
+    };
+    auto* separator = new QAction(m_tableView);
+    separator->setSeparator(true);
+    m_tableView->addAction(separator);
+    connect(add("actionSetNull", Localizer::text("ActionSetNull"), QKeySequence()), &QAction::triggered, this,
+            &ResultDelegate::setNullAction);
+    connect(add("actionInsertRow", Localizer::text("ActionInsertRow"), QKeySequence()), &QAction::triggered, this,
+            &ResultDelegate::insertRowAction);
+    connect(add("actionDeleteRows", Localizer::text("ActionDeleteRows"), QKeySequence()), &QAction::triggered, this,
+            &ResultDelegate::deleteRowsAction);
+    // Ctrl+Z in the table: in the console it undoes typing, as ever.
+    QAction* undo = add("actionUndoChange", Localizer::text("ActionUndoChange"), QKeySequence::Undo);
+    m_editActions.removeOne(undo);  // a change to another table can be undone from anywhere
+    connect(undo, &QAction::triggered, this, &ResultDelegate::undoAction);
+    updateEditActions();
+}
+
+void ResultDelegate::updateEditActions()
+{
+    const bool changeable = canChangeRows();
+    for (const QPointer<QAction>& action : std::as_const(m_editActions)) {
+        if (action)
+            action->setEnabled(changeable);
+    }
+}
+
+bool ResultDelegate::canChangeRows() const
+{
+    return !m_showingQuery && hasSelectedTable() && m_model->rowsHaveKeys();
+}
+
+TableEditor* ResultDelegate::editor() const
+{
+    return m_editor;
+}
+
+void ResultDelegate::onCellEdited(qint64 row, int column, const QString& text)
+{
+    const QVariantList key = m_model->keyOf(row);
+    if (!canChangeRows() || key.isEmpty() || column >= m_model->columns().size())
+        return;
+    m_editor->setValue(selectedTable(), key, m_model->columns()[column], TableEditor::typedValue(text));
+}
+
+void ResultDelegate::setNullAction()
+{
+    if (!canChangeRows()) {
+        setMessage(Localizer::text("ReadOnlyRows"), true);
+        return;
+    }
+    if (!m_tableView || !m_tableView->selectionModel())
+        return;
+    for (const QModelIndex& index : m_tableView->selectionModel()->selectedIndexes()) {
+        const QVariantList key = m_model->keyOf(m_model->wholeRow(index.row()));
+        if (key.isEmpty()) {
+            setMessage(Localizer::text("RowsNotReadYet"), true);
+            return;
+        }
+        if (m_model->data(index, ResultTableModel::TypeRole).toInt() != SQLITE_NULL)
+            m_editor->setValue(selectedTable(), key, m_model->columns().value(index.column()), QVariant());
+    }
+}
+
+void ResultDelegate::insertRowAction()
+{
+    if (!canChangeRows()) {
+        setMessage(Localizer::text("ReadOnlyRows"), true);
+        return;
+    }
+    m_editor->insertRow(selectedTable());
+}
+
+void ResultDelegate::deleteRowsAction()
+{
+    if (!canChangeRows()) {
+        setMessage(Localizer::text("ReadOnlyRows"), true);
+        return;
+    }
+    QList<qint64> rows;
+    QList<int> columns;
+    selectedRowsAndColumns(rows, columns);
+    const qint64 count = m_allRowsSelected ? m_model->totalRows() : rows.size();
+    if (count == 0)
+        return;
+    if (count > kMostRowsDeletedAtOnce) {
+        setMessage(Localizer::text("TooManyRowsToDelete").arg(QLocale().toString(kMostRowsDeletedAtOnce)), true);
+        return;
+    }
+    if (m_allRowsSelected) {
+        rows.clear();
+        for (qint64 row = 0; row < count; ++row)
+            rows.append(row);
+    }
+    QList<QVariantList> keys;
+    for (const qint64 row : std::as_const(rows)) {
+        keys.append(m_model->keyOf(row));
+        if (keys.last().isEmpty()) {
+            setMessage(Localizer::text("RowsNotReadYet"), true);
+            return;
+        }
+    }
+    const QString table = selectedTable();
+    const QString question = count == 1 ? Localizer::text("DeleteRowQuestion").arg(table)
+                                        : Localizer::text("DeleteRowsQuestion").arg(QLocale().toString(count), table);
+    if (m_prompter && !m_prompter->confirm(m_tableView ? m_tableView->window() : nullptr, question,
+                                           Localizer::text("DeleteRowsInfo"), Localizer::text("Delete"),
+                                           Localizer::text("Cancel")))
+        return;
+    m_editor->deleteRows(table, keys);
+}
+
+void ResultDelegate::undoAction()
+{
+    if (!m_editor->canUndo()) {
+        setMessage(Localizer::text("NothingToUndo"));
+        return;
+    }
+    m_editor->undo();
+}
+
+void ResultDelegate::onChangeEnded(TableEditor::Action action, const QString& table, const ChangeOutcome& outcome)
+{
+    if (!outcome.ok()) {
+        const char* key = action == TableEditor::Action::Undo ? "UndoFailed" : "ChangeFailed";
+        setMessage(Localizer::text(key).arg(outcome.message), true);
+        return;
+    }
+    switch (action) {
+    case TableEditor::Action::SetValue:
+        setMessage(Localizer::text("ValueChanged"));
+        break;
+    case TableEditor::Action::SetNull:
+        setMessage(Localizer::text("ValueSetNull"));
+        break;
+    case TableEditor::Action::InsertRow:
+        setMessage(Localizer::text("RowInserted"));
+        m_revealLastRow = m_sortColumn < 0 && m_filters.join(QString()).trimmed().isEmpty();
+        break;
+    case TableEditor::Action::DeleteRows:
+        setMessage(outcome.rows == 1 ? Localizer::text("RowsDeletedOne")
+                                     : Localizer::text("RowsDeletedMany").arg(QLocale().toString(outcome.rows)));
+        if (m_tableView)
+            m_tableView->clearSelection();
+        m_allRowsSelected = false;
+        break;
+    case TableEditor::Action::Undo:
+        setMessage(Localizer::text("ChangeUndone"));
+        break;
+    }
+    if (!m_showingQuery && table == selectedTable())
+        refreshShownRows();
+}
+
+void ResultDelegate::refreshShownRows()
+{
+    m_refreshTicket = m_worker->browse(selectedTable(), m_sortColumn, m_sortDescending, m_filters);
+    m_model->expect(m_refreshTicket);
+}
+
+void ResultDelegate::revealLastRow()
+{
+    m_revealLastRow = false;
+    const qint64 last = m_model->totalRows() - 1;
+    if (!m_tableView || last < 0)
+        return;
+    if (auto* longView = qobject_cast<LongTableView*>(m_tableView.data()))
+        longView->scrollToWholeRow(last);
+    const int row = m_model->modelRow(last);
+    if (row >= 0) {
+        m_tableView->setCurrentIndex(m_model->index(row, 0));
+        m_tableView->scrollTo(m_model->index(row, 0));
+    }
+}
+
 void ResultDelegate::setPrompter(Prompter* prompter)
 {
     m_prompter = prompter;
@@ -521,14 +718,7 @@ void ResultDelegate::copyAction(bool withHeaders)
             columns.append(column);
     } else {
         QList<qint64> selectedRows;
-        for (const QModelIndex& index : m_tableView->selectionModel()->selectedIndexes()) {
-            selectedRows.append(m_model->wholeRow(index.row()));
-            columns.append(index.column());
-        }
-        std::sort(selectedRows.begin(), selectedRows.end());
-        selectedRows.erase(std::unique(selectedRows.begin(), selectedRows.end()), selectedRows.end());
-        std::sort(columns.begin(), columns.end());
-        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+        selectedRowsAndColumns(selectedRows, columns);
         for (const qint64 row : selectedRows) {
             if (!ranges.isEmpty() && ranges[ranges.size() - 2] + ranges.last() == row)
                 ++ranges.last();
@@ -545,6 +735,22 @@ void ResultDelegate::copyAction(bool withHeaders)
         return;
     m_copyId = m_worker->copyRows(m_model->ticket(), ranges, columns, withHeaders);
     setMessage(Localizer::text("Copying").arg(QLocale().toString(rows)));
+}
+
+void ResultDelegate::selectedRowsAndColumns(QList<qint64>& rows, QList<int>& columns) const
+{
+    rows.clear();
+    columns.clear();
+    if (!m_tableView || !m_tableView->selectionModel())
+        return;
+    for (const QModelIndex& index : m_tableView->selectionModel()->selectedIndexes()) {
+        rows.append(m_model->wholeRow(index.row()));
+        columns.append(index.column());
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
 }
 
 void ResultDelegate::onRowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows)
@@ -599,6 +805,15 @@ void ResultDelegate::onSourceReady(quint64 ticket, const QStringList& columns, c
 {
     if (ticket != m_model->ticket())
         return;
+    if (ticket == m_refreshTicket) {
+        m_model->refreshRows(ticket, columns, firstPage, complete);
+        setCounting(!complete);
+        if (complete && m_revealLastRow)
+            revealLastRow();
+        updateEditActions();
+        showRowCount();
+        return;
+    }
     if (ticket == m_sortTicket) {
         const QString sorted = m_sortColumn < 0 ? Localizer::text("UnsortedIn")
                                                 : Localizer::text("SortedIn").arg(columns.value(m_sortColumn));
@@ -617,6 +832,7 @@ void ResultDelegate::onSourceReady(quint64 ticket, const QStringList& columns, c
         m_runningRead = 0;
     if (ticket == m_consoleTicket)
         showQueryOutcome();
+    updateEditActions();
     showRowCount();
     finishRun();
 }
@@ -626,6 +842,7 @@ void ResultDelegate::onSourceFailed(quint64 ticket, const QStringList& columns, 
     if (ticket != m_model->ticket())
         return;
     m_model->showNoRows(ticket, columns);
+    updateEditActions();
     setCounting(false);
     if (ticket == m_runningRead)
         m_runningRead = 0;
@@ -656,6 +873,8 @@ void ResultDelegate::onRowsCounted(quint64 ticket, qint64 rows, bool complete)
     setCounting(!complete);
     if (complete && ticket == m_consoleTicket)
         showQueryOutcome();
+    if (complete && ticket == m_refreshTicket && m_revealLastRow)
+        revealLastRow();
     showRowCount();
 }
 

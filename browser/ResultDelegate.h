@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/TableEditor.h"
 #include "db/RunOutcome.h"
 
 #include <QElapsedTimer>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 class ConsoleHistory;
+class QAction;
 class Prompter;
 class QComboBox;
 class QLabel;
@@ -18,6 +20,7 @@ class QTableView;
 class ResultTableModel;
 struct RowPage;
 class SqlWorkerHost;
+
 
 // Drives the part of the main window that shows the connected database: the table
 // pop-up, the SQL console and the result table, whose model it owns. Every read and every
@@ -109,6 +112,16 @@ public:
     quint64 readValue(const QModelIndex& index);
     void setPrompter(Prompter* prompter);
 
+    // Changes to the rows of the table shown (not of a query's result or a view), made on the
+    // worker and read back at once; each can be undone, the latest first. A cell is edited
+    // in place (double-click or F2; Enter writes it). A failure leaves the rows as stored
+    // and says why on the message line.
+    void setNullAction();  // the selected cells become NULL
+    void insertRowAction();  // a row of the table's default values
+    void deleteRowsAction();  // the selected rows, once confirmed
+    void undoAction();
+    TableEditor* editor() const;
+
     // Sorts what is shown by a column: ascending, then descending, then back to its own
     // order, each time the column's header is clicked. SQLite sorts, on the worker.
     void sortByColumn(int column);
@@ -135,6 +148,16 @@ private:
     void onSchemaRead(quint64 ticket, const QStringList& statements);
     void onRowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
     void addCopyActions();
+    void addEditActions();
+    void updateEditActions();
+    void onCellEdited(qint64 row, int column, const QString& text);
+    void onChangeEnded(TableEditor::Action action, const QString& table, const ChangeOutcome& outcome);
+    // Reads the rows shown afresh, keeping the place in them.
+    void refreshShownRows();
+    void revealLastRow();
+    // The rows of the whole list that are selected, in order, and the columns.
+    void selectedRowsAndColumns(QList<qint64>& rows, QList<int>& columns) const;
+    bool canChangeRows() const;
     void onExportProgress(quint64 id, qint64 rows);
     void onExportEnded(quint64 id, int code, const QString& message, qint64 rows);
 
@@ -169,6 +192,8 @@ private:
     ResultTableModel* m_model;  // child of this controller
     SqlWorkerHost* m_worker;    // child of this controller
     ConsoleHistory* m_history;  // child of this controller
+    TableEditor* m_editor;      // child of this controller
+    QList<QPointer<QAction>> m_editActions;  // owned by the table view
 
     quint64 m_runningRead = 0;       // the read whose first rows are awaited; 0: none
     quint64 m_runningStatement = 0;  // the console run under way; 0: none
@@ -181,6 +206,8 @@ private:
     quint64 m_sortTicket = 0;  // the sorted read on its way
     QStringList m_filters;
     quint64 m_filterTicket = 0;  // the filtered read on its way
+    quint64 m_refreshTicket = 0;  // the rows shown, read afresh after a change
+    bool m_revealLastRow = false;  // after a row was added: show it once the rows are counted
     bool m_allRowsSelected = false;
     bool m_selectingAll = false;
     quint64 m_copyId = 0;

@@ -56,6 +56,11 @@ bool ResultTableModel::isCountComplete() const
     return m_countComplete;
 }
 
+bool ResultTableModel::rowsHaveKeys() const
+{
+    return m_rowsHaveKeys;
+}
+
 void ResultTableModel::expect(quint64 ticket)
 {
     m_ticket = ticket;
@@ -69,8 +74,33 @@ void ResultTableModel::showRows(quint64 ticket, const QStringList& columns, cons
     startOver(ticket, columns);
     resetRows(firstPage.rowCount());
     store(firstPage);
+    m_rowsHaveKeys = firstPage.keyCount > 0;
     m_countComplete = complete;
     endResetModel();
+}
+
+void ResultTableModel::refreshRows(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
+{
+    if (ticket != m_ticket)
+        return;
+    if (columns != m_columns) {
+        showRows(ticket, columns, firstPage, complete);
+        return;
+    }
+    m_shownTicket = ticket;
+    for (auto page = m_pages.cbegin(); page != m_pages.cend(); ++page)
+        m_stalePages.insert(page.key(), page.value());
+    m_pages.clear();
+    m_cachedBytes = 0;
+    m_wanted.clear();
+    m_failedPages.clear();
+    m_stalePages.remove(0);
+    store(firstPage);
+    m_rowsHaveKeys = firstPage.keyCount > 0;
+    m_countComplete = complete;
+    if (complete)
+        setTotalRows(firstPage.rowCount());
+    announceRows(windowStart(), rowCount());
 }
 
 void ResultTableModel::showNoRows(quint64 ticket, const QStringList& columns)
@@ -88,11 +118,13 @@ void ResultTableModel::startOver(quint64 ticket, const QStringList& columns)
     m_shownTicket = ticket;
     m_columns = columns;
     m_pages.clear();
+    m_stalePages.clear();
     m_cachedBytes = 0;
     m_wanted.clear();
     m_failedPages.clear();
     m_lastWanted = 0;
     m_countComplete = true;
+    m_rowsHaveKeys = false;
 }
 
 void ResultTableModel::addPage(quint64 ticket, const RowPage& page)
@@ -102,6 +134,7 @@ void ResultTableModel::addPage(quint64 ticket, const RowPage& page)
         return;
     const qint64 index = pageOfRow(page.first);
     m_wanted.removeAll(index);
+    m_stalePages.remove(index);
     // Rows past the count seen so far come with the page that holds them.
     if (page.first + page.rowCount() > totalRows())
         setTotalRows(page.first + page.rowCount());
@@ -174,7 +207,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const
     if (!holds(index))
         return {};
     const qint64 row = wholeRow(index.row());
-    const RowPage* page = pageOf(row);
+    const RowPage* page = shownPageOf(row);
     if (!page) {
         switch (role) {
         case Qt::DisplayRole:
@@ -213,6 +246,8 @@ QVariant ResultTableModel::cellData(const QString& value, int type, int role) co
     switch (role) {
     case Qt::DisplayRole:
         return cellText(value, type);
+    case Qt::EditRole:
+        return value.isNull() ? QString(QLatin1StringView("")) : value;
     case Qt::ToolTipRole:
         // The whole prefix kept, line breaks included, for a cell cut to fit.
         return type == SQLITE_TEXT ? QVariant(value) : QVariant();
@@ -253,7 +288,40 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
 
 Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const
 {
-    return holds(index) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!holds(index))
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return isEditable(index) ? flags | Qt::ItemIsEditable : flags;
+}
+
+bool ResultTableModel::isEditable(const QModelIndex& index) const
+{
+    const qint64 row = wholeRow(index.row());
+    const RowPage* page = pageOf(row);
+    if (!page || page->keyCount == 0 || row - page->first >= page->rowCount() || index.column() >= page->columnCount)
+        return false;
+    const qsizetype rowInPage = row - page->first;
+    const int type = page->type(rowInPage, index.column());
+    // Fewer UTF-16 units than the prefix has characters: nothing was cut off.
+    return type != SQLITE_BLOB && page->cell(rowInPage, index.column()).size() < RowSource::kCellPrefix;
+}
+
+bool ResultTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !isEditable(index))
+        return false;
+    const QString text = value.toString();
+    if (text != data(index, Qt::EditRole).toString())
+        emit cellEdited(wholeRow(index.row()), index.column(), text);
+    return false;
+}
+
+QVariantList ResultTableModel::keyOf(qint64 row) const
+{
+    const RowPage* page = pageOf(row);
+    if (!page || row - page->first >= page->rowCount())
+        return {};
+    return page->keyOf(row - page->first);
 }
 
 bool ResultTableModel::holds(const QModelIndex& index) const
@@ -271,6 +339,17 @@ const RowPage* ResultTableModel::pageOf(qint64 row) const
 {
     const auto found = m_pages.constFind(pageOfRow(row));
     return found == m_pages.cend() ? nullptr : &found.value();
+}
+
+const RowPage* ResultTableModel::shownPageOf(qint64 row) const
+{
+    if (const RowPage* page = pageOf(row))
+        return page;
+    const auto stale = m_stalePages.constFind(pageOfRow(row));
+    if (stale == m_stalePages.cend())
+        return nullptr;
+    want(stale.key());
+    return &stale.value();
 }
 
 void ResultTableModel::want(qint64 page) const

@@ -32,12 +32,18 @@ public:
     quint64 ticket() const;
     QStringList columns() const;
     bool isCountComplete() const;
+    // True when the rows shown come with their keys: the rows of a table, which can be changed.
+    bool rowsHaveKeys() const;
 
     // A read has begun; results of earlier reads are ignored from now on. What is shown
     // stays until the new rows arrive.
     void expect(quint64 ticket);
     // The read's columns and its first page; `complete` when the page holds every row.
     void showRows(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
+    // The same rows read afresh after they were changed: the place in the list, the number
+    // of rows and the rows in view stay until fresh pages and the fresh count replace them,
+    // so nothing jumps or flickers. With other columns it is showRows.
+    void refreshRows(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
     // The read failed before any row: its columns and no rows.
     void showNoRows(quint64 ticket, const QStringList& columns);
     void addPage(quint64 ticket, const RowPage& page);
@@ -57,18 +63,31 @@ public:
     // "BLOB, 1.2 kB" for a BLOB (kept as its size), the shown text otherwise.
     static QString cellText(const QString& value, int type);
 
+    // The key of a row of the whole list (see RowPage), when its page is at hand; empty
+    // otherwise, and for rows of a query or a view.
+    QVariantList keyOf(qint64 row) const;
+
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A cell of a table's row can be edited when the page holds its value whole: not a
+    // BLOB, not a text cut to the prefix that a page keeps.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Does not change the cell: asks for the change (cellEdited) when the text differs from
+    // what the cell holds. The cell shows the stored value until the change is read back.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
     void pageWanted(quint64 ticket, qint64 page);
+    void cellEdited(qint64 row, int column, const QString& text);
 
 private:
     bool holds(const QModelIndex& index) const;
     QVariant cellData(const QString& value, int type, int role) const;
     const RowPage* pageOf(qint64 row) const;
+    // The fresh page of the row, or else the page it had before the rows were read afresh.
+    const RowPage* shownPageOf(qint64 row) const;
+    bool isEditable(const QModelIndex& index) const;
     bool isUnread(qint64 row, const RowPage* page) const;
     void want(qint64 page) const;
     void store(const RowPage& page);
@@ -80,7 +99,9 @@ private:
     quint64 m_ticket = 0;
     quint64 m_shownTicket = 0;
     bool m_countComplete = true;
+    bool m_rowsHaveKeys = false;
     QHash<qint64, RowPage> m_pages;
+    QHash<qint64, RowPage> m_stalePages;  // shown until fresh ones replace them
     qsizetype m_cachedBytes = 0;
     QList<qint64> m_failedPages;
     mutable QList<qint64> m_wanted;  // asked for and not here yet; the latest last

@@ -12,19 +12,48 @@ CursorSource::CursorSource(sqlite3* connection, const QString& sql, const QStrin
 
 CursorSource::~CursorSource() = default;
 
+namespace {
+
+// A name for the n-th column of a row's key in a subquery that no column of the table has.
+QString keyAlias(const QStringList& columns, qsizetype n)
+{
+    QString alias = QStringLiteral("row key %1").arg(n + 1);
+    while (columns.contains(alias, Qt::CaseInsensitive))
+        alias += QLatin1Char('_');
+    return alias;
+}
+
+}  // namespace
+
 std::unique_ptr<CursorSource> CursorSource::ofTable(sqlite3* connection, const QString& table, const QStringList& columns,
-                                                    const QString& orderBy, const RowFilter& filter)
+                                                    const QString& orderBy, const RowFilter& filter,
+                                                    const QList<TableInfo::KeyColumn>& key)
 {
     QString from = QStringLiteral(" FROM ") + DB::quoteIdentifier(table);
     if (!filter.isEmpty())
         from += QStringLiteral(" WHERE ") + filter.where;
-    const QString wholeRows = QStringLiteral("SELECT *") + from + (orderBy.isEmpty() ? QString() : QLatin1Char(' ') + orderBy);
-    // Sorted or filtered, the shown values are worked out over the rows that come out: in
-    // the sort itself SQLite would work them out for every row before sorting, several
-    // times slower.
-    const QString rows = orderBy.isEmpty() && filter.isEmpty() ? from : QStringLiteral(" FROM (") + wholeRows + QLatin1Char(')');
-    auto source = std::make_unique<CursorSource>(connection, QStringLiteral("SELECT ") + selectList(columns) + rows, columns);
+    const QString order = orderBy.isEmpty() ? QString() : QLatin1Char(' ') + orderBy;
+    const QString wholeRows = QStringLiteral("SELECT *") + from + order;
+    QString rows = from;
+    QStringList keys;
+    if (!orderBy.isEmpty() || !filter.isEmpty()) {
+        // Sorted or filtered, the shown values are worked out over the rows that come out: in
+        // the sort itself SQLite would work them out for every row before sorting, several
+        // times slower. The key comes out of the subquery under names of its own.
+        QString keyTerms;
+        for (qsizetype n = 0; n < key.size(); ++n) {
+            const QString alias = DB::quoteIdentifier(keyAlias(columns, n));
+            keyTerms += QStringLiteral(", ") + DB::quoteIdentifier(key[n].name) + QStringLiteral(" AS ") + alias;
+            keys.append(alias);
+        }
+        rows = QStringLiteral(" FROM (SELECT *") + keyTerms + from + order + QLatin1Char(')');
+    } else {
+        for (const TableInfo::KeyColumn& column : key)
+            keys.append(DB::quoteIdentifier(column.name));
+    }
+    auto source = std::make_unique<CursorSource>(connection, QStringLiteral("SELECT ") + selectList(columns, keys) + rows, columns);
     source->m_masked = true;
+    source->m_keyCount = int(keys.size());
     source->m_wholeRowsSql = wholeRows;
     source->m_parameters = filter.values;
     if (!orderBy.isEmpty() || !filter.isEmpty())
@@ -42,15 +71,7 @@ SqliteStatement CursorSource::prepared(const QString& sql) const
     SqliteStatement statement = prepareStatement(connection(), sql);
     for (qsizetype index = 0; statement && index < m_parameters.size(); ++index) {
         const int parameter = RowFilter::kFirstParameter + int(index);
-        const QVariant& value = m_parameters[index];
-        if (value.typeId() == QMetaType::LongLong) {
-            sqlite3_bind_int64(statement.get(), parameter, value.toLongLong());
-        } else if (value.typeId() == QMetaType::Double) {
-            sqlite3_bind_double(statement.get(), parameter, value.toDouble());
-        } else {
-            const QByteArray text = value.toString().toUtf8();
-            sqlite3_bind_text(statement.get(), parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
+        bindValue(statement.get(), parameter, m_parameters[index]);
     }
     return statement;
 }
@@ -99,6 +120,7 @@ RowSource::Outcome CursorSource::readPage(qint64 page, RowPage& rows)
 {
     rows.first = page * kPageRows;
     rows.columnCount = int(m_columns.size());
+    rows.keyCount = m_keyCount;
     const Outcome reached = stepReaderTo(rows.first);
     if (!reached.ok() || m_readerAtEnd)
         return reached;

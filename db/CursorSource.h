@@ -3,6 +3,7 @@
 #include "db/RowFilter.h"
 #include "db/RowSource.h"
 #include "db/SqliteStatement.h"
+#include "db/TableInfo.h"
 
 #include <memory>
 
@@ -19,9 +20,11 @@ public:
     ~CursorSource() override;
 
     // Every column of a table or view, each read as it is shown (see selectList), in the
-    // given order (an ORDER BY clause, or empty for the table's own).
+    // given order (an ORDER BY clause, or empty for the table's own); each row with the
+    // values of the given key.
     static std::unique_ptr<CursorSource> ofTable(sqlite3* connection, const QString& table, const QStringList& columns,
-                                                 const QString& orderBy = QString(), const RowFilter& filter = {});
+                                                 const QString& orderBy = QString(), const RowFilter& filter = {},
+                                                 const QList<TableInfo::KeyColumn>& key = {});
     // The rows of a query sorted by one of its columns (a position, from 0), or nothing when
     // SQLite cannot take the query as a subquery (a PRAGMA, say).
     static std::unique_ptr<CursorSource> sorted(sqlite3* connection, const QString& sql, const QStringList& columns,
@@ -58,6 +61,7 @@ private:
     qint64 m_counted = 0;
     qint64 m_knownTotal = -1;  // the number of rows, once a statement has reached the end
     bool m_masked = false;     // read with selectList()
+    int m_keyCount = 0;        // the key's values after the masks
     QString m_countSql;
     QString m_wholeRowsSql;  // the same rows with whole values; empty: m_sql has them
     QVariantList m_parameters;

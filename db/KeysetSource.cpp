@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 KeysetSource::KeysetSource(sqlite3* connection, const QString& table, const QStringList& columns,
                            const QList<TableInfo::KeyColumn>& key)
     : RowSource(connection), m_table(DB::quoteIdentifier(table)), m_columns(columns), m_key(key)
@@ -13,10 +15,11 @@ KeysetSource::KeysetSource(sqlite3* connection, const QString& table, const QStr
         keys.append(DB::quoteIdentifier(column.name));
     const QString from = QStringLiteral(" FROM ") + m_table;
     const QString order = QStringLiteral(" ORDER BY ") + orderBy();
-    const QString select = QStringLiteral("SELECT ") + selectList(columns) + from;
-    m_pageSql = select + order + QStringLiteral(" LIMIT %1").arg(kPageRows);
-    m_pageFromSql = select + QStringLiteral(" WHERE ") + keyCondition(true) + order +
-                    QStringLiteral(" LIMIT %1").arg(kPageRows);
+    const QString select = QStringLiteral("SELECT ") + selectList(columns, keys) + from;
+    const QString pageLimit = QStringLiteral(" LIMIT %1").arg(kPageRows);
+    m_pageSql = select + order + pageLimit + QStringLiteral(" OFFSET ?1");
+    m_pageFromSql = select + QStringLiteral(" WHERE ") + keyCondition(true) + order + pageLimit +
+                    QStringLiteral(" OFFSET ?%1").arg(key.size() + 1);
     QStringList quotedColumns;
     for (const QString& column : columns)
         quotedColumns.append(DB::quoteIdentifier(column));
@@ -42,14 +45,19 @@ RowSource::Outcome KeysetSource::readPage(qint64 page, RowPage& rows)
 {
     rows.first = page * kPageRows;
     rows.columnCount = int(m_columns.size());
-    const bool fromStart = page == 0;
-    if (!fromStart && page >= qint64(m_pageStarts.size()))
-        return {SQLITE_RANGE, QStringLiteral("the rows of this page have not been counted yet")};
+    rows.keyCount = int(m_key.size());
+    // A page whose first key is noted is one seek away. The count may not have come that far
+    // yet (the rows are read afresh after a change): then from the last noted page on, the
+    // rows before the page are stepped over.
+    const qint64 from = std::min(page, qint64(m_pageStarts.size()) - 1);
+    const bool fromStart = from <= 0;
     const SqliteStatement statement = prepareStatement(connection(), fromStart ? m_pageSql : m_pageFromSql);
     if (!statement)
         return failure(sqlite3_errcode(connection()));
     if (!fromStart)
-        bindKey(statement.get(), m_pageStarts[size_t(page)]);
+        bindKey(statement.get(), m_pageStarts[size_t(from)]);
+    const qint64 skipped = (page - std::max<qint64>(from, 0)) * kPageRows;
+    sqlite3_bind_int64(statement.get(), fromStart ? 1 : int(m_key.size()) + 1, skipped);
     int result = SQLITE_ROW;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
         appendMaskedRow(statement.get(), rows.columnCount, rows);
@@ -107,18 +115,16 @@ qint64 KeysetSource::resumeAfterFailure()
 RowSource::Outcome KeysetSource::readWholeRows(qint64 first, qint64 count, const RowHandler& onRow)
 {
     // From the noted key of the page that holds the first row: a seek, then at most a page's
-    // rows stepped over.
-    const qint64 page = first / kPageRows;
-    const bool fromStart = page == 0;
-    if (!fromStart && page >= qint64(m_pageStarts.size()))
-        return {SQLITE_RANGE, QStringLiteral("the rows have not been counted yet")};
+    // rows stepped over (more where the count has not come that far).
+    const qint64 page = std::min(first / kPageRows, qint64(m_pageStarts.size()) - 1);
+    const bool fromStart = page <= 0;
     const SqliteStatement statement = prepareStatement(connection(), fromStart ? m_wholeRowsSql : m_wholeRowsFromSql);
     if (!statement)
         return failure(sqlite3_errcode(connection()));
     if (!fromStart)
         bindKey(statement.get(), m_pageStarts[size_t(page)]);
     sqlite3_bind_int64(statement.get(), int(m_key.size()) + 1, count);
-    sqlite3_bind_int64(statement.get(), int(m_key.size()) + 2, first - page * kPageRows);
+    sqlite3_bind_int64(statement.get(), int(m_key.size()) + 2, first - std::max<qint64>(page, 0) * kPageRows);
     int result = SQLITE_ROW;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
         onRow(statement.get());

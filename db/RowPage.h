@@ -4,20 +4,26 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QVariantList>
 
 // A run of consecutive rows of a result, as the result table shows them: each cell's text
 // (a bounded prefix of the value, percent escapes decoded) and SQLite's type of the value.
-// Cells are stored row after row; a NULL value has a null text.
+// Cells are stored row after row; a NULL value has a null text. The rows of a table come
+// with the key that finds each of them again (its rowid, or its primary key's values), so
+// that a row can be changed; query results have none.
 struct RowPage
 {
     qint64 first = 0;  // the position of the first row in the whole result
     int columnCount = 0;
     QList<QString> cells;
     QByteArray types;  // SQLITE_INTEGER ... SQLITE_NULL, one per cell
+    int keyCount = 0;  // the values of each row's key; 0: the rows have none
+    QVariantList keys;  // row after row
 
     qsizetype rowCount() const { return columnCount > 0 ? cells.size() / columnCount : 0; }
     const QString& cell(qsizetype row, int column) const { return cells[row * columnCount + column]; }
     int type(qsizetype row, int column) const { return types[row * columnCount + column]; }
+    QVariantList keyOf(qsizetype row) const { return keys.mid(row * keyCount, keyCount); }
     // Roughly what the page holds in memory.
     qsizetype byteSize() const;
 };

@@ -1,6 +1,7 @@
 #include "db/RowSource.h"
 
 #include "db/DB.h"
+#include "db/SqliteStatement.h"
 #include "util/MiscTool.h"
 
 #include <QStringDecoder>
@@ -53,7 +54,7 @@ QString cellText(sqlite3_stmt* statement, int column)
 
 qsizetype RowPage::byteSize() const
 {
-    qsizetype bytes = sizeof(RowPage) + types.size();
+    qsizetype bytes = sizeof(RowPage) + types.size() + keys.size() * qsizetype(sizeof(QVariant));
     for (const QString& text : cells)
         bytes += sizeof(QString) + text.size() * qsizetype(sizeof(QChar));
     return bytes;
@@ -88,7 +89,7 @@ QString RowSource::prefixOf(const QString& text)
     return position == text.size() ? text : text.left(position);
 }
 
-QString RowSource::selectList(const QStringList& columns)
+QString RowSource::selectList(const QStringList& columns, const QStringList& keyExpressions)
 {
     // typeof() and a BLOB's length() read no value; substr() keeps SQLite from handing over
     // more of a text than the prefix. A BLOB comes as its length, and one bit in a mask after
@@ -106,6 +107,7 @@ QString RowSource::selectList(const QStringList& columns)
             bits.append(QStringLiteral("((typeof(%1) = 'blob') << %2)").arg(DB::quoteIdentifier(columns[column])).arg(column - first));
         expressions.append(bits.join(QStringLiteral(" | ")));
     }
+    expressions.append(keyExpressions);
     return expressions.join(QStringLiteral(", "));
 }
 
@@ -138,4 +140,7 @@ void RowSource::appendMaskedRow(sqlite3_stmt* statement, int columnCount, RowPag
         else
             rows.cells.append(cellText(statement, column));
     }
+    const int firstKey = columnCount + (columnCount + kColumnsPerMask - 1) / kColumnsPerMask;
+    for (int key = 0; key < rows.keyCount; ++key)
+        rows.keys.append(columnValue(statement, firstKey + key));
 }

@@ -42,9 +42,10 @@ public:
     // statement does not yield are NULL. A BLOB's cell holds its size in bytes.
     static void appendRow(sqlite3_stmt* statement, int columnCount, RowPage& rows);
     // The select list that reads the given columns of a table or view for display: each
-    // value (texts cut to their prefix, BLOBs as their length), then masks of which are BLOBs.
-    static QString selectList(const QStringList& columns);
-    // Appends a row read with selectList().
+    // value (texts cut to their prefix, BLOBs as their length), then masks of which are BLOBs,
+    // then the expressions of the rows' key as they are.
+    static QString selectList(const QStringList& columns, const QStringList& keyExpressions = {});
+    // Appends a row read with selectList(), with rows.keyCount values of its key.
     static void appendMaskedRow(sqlite3_stmt* statement, int columnCount, RowPage& rows);
 
     explicit RowSource(sqlite3* connection);

@@ -6,6 +6,7 @@
 #include "db/DB.h"
 #include "db/KeysetSource.h"
 #include "db/RowFilter.h"
+#include "db/RowWriter.h"
 #include "db/SqlText.h"
 #include "db/SqliteStatement.h"
 #include "db/StoredSource.h"
@@ -43,6 +44,8 @@ SqlWorker::SqlWorker(QObject* parent) : QObject(parent), m_idleRelease(new QTime
 {
     qRegisterMetaType<RowPage>();
     qRegisterMetaType<RunOutcome>();
+    qRegisterMetaType<RowChange>();
+    qRegisterMetaType<ChangeOutcome>();
     m_idleRelease->setSingleShot(true);
     m_idleRelease->setInterval(kIdleReleaseMs);
     connect(m_idleRelease, &QTimer::timeout, this, &SqlWorker::releaseWhenIdle);
@@ -172,25 +175,18 @@ std::unique_ptr<RowSource> SqlWorker::makeTableSource(const QString& table, cons
 {
     const RowFilter filter = RowFilter::fromTexts(columns, filters);
     sqlite3* connection = m_connection.handle();
-    const TableInfo::Kind kind = TableInfo::kind(connection, table);
-    QList<TableInfo::KeyColumn> key;
-    if (kind == TableInfo::Kind::Table) {
-        if (const QString rowid = TableInfo::rowidName(columns); !rowid.isEmpty())
-            key = {{rowid, false, QString()}};
-    } else if (kind == TableInfo::Kind::WithoutRowidTable) {
-        key = TableInfo::primaryKey(connection, table);
-    }
+    const QList<TableInfo::KeyColumn> key = TableInfo::rowKey(connection, table, columns);
     if (sortColumn >= 0 && sortColumn < columns.size()) {
         // SQLite sorts; the key after the column keeps rows of equal values in a steady order.
         QStringList terms{DB::quoteIdentifier(columns[sortColumn]) + (descending ? QStringLiteral(" DESC") : QString())};
         for (const TableInfo::KeyColumn& column : key)
             terms.append(DB::quoteIdentifier(column.name));
         return CursorSource::ofTable(connection, table, columns, QStringLiteral("ORDER BY ") + terms.join(QStringLiteral(", ")),
-                                     filter);
+                                     filter, key);
     }
     // Filtered rows, and rows without a key to seek by, are read front to back.
     if (!filter.isEmpty())
-        return CursorSource::ofTable(connection, table, columns, QString(), filter);
+        return CursorSource::ofTable(connection, table, columns, QString(), filter, key);
     if (key.isEmpty())
         return CursorSource::ofTable(connection, table, columns);
     return std::make_unique<KeysetSource>(connection, table, columns, key);
@@ -538,6 +534,25 @@ void SqlWorker::readSchema(quint64 ticket, const QString& table)
     const QStringList statements = TableInfo::schema(m_connection.handle(), table).value_or(QStringList());
     endJob();
     emit schemaRead(ticket, statements);
+}
+
+void SqlWorker::applyChange(quint64 id, const RowChange& change)
+{
+    if (!m_connection.isOpen()) {
+        emit changeApplied(id, ChangeOutcome::failure(SQLITE_MISUSE, kNoDatabase));
+        return;
+    }
+    if (m_source)
+        m_source->suspend();  // a read under way would keep the change from being committed
+    if (beginJob(JobKind::Statements, id) != JobStart::Run) {
+        emit changeApplied(id, ChangeOutcome::failure(SQLITE_INTERRUPT, kInterrupted));
+        return;
+    }
+    const ChangeOutcome outcome = RowWriter::apply(m_connection.handle(), change);
+    endJob();
+    if (!outcome.ok() && outcome.code != SQLITE_INTERRUPT)
+        MiscTool::printMsg("DB", QStringLiteral("exec"), outcome.message);
+    emit changeApplied(id, outcome);
 }
 
 void SqlWorker::readPage(quint64 ticket, qint64 page)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
 #include "db/SqliteConnection.h"
@@ -90,6 +91,9 @@ public slots:
     void readValue(quint64 ticket, quint64 id, qint64 row, int column);
     // The statements that made the table or view, its indexes and triggers (schemaRead).
     void readSchema(quint64 ticket, const QString& table);
+    // Changes rows of a table (see RowWriter), whole or not at all; Stop, as for a statement
+    // (changeApplied).
+    void applyChange(quint64 id, const RowChange& change);
 
 signals:
     void sourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
@@ -112,6 +116,7 @@ signals:
     void exportProgress(quint64 id, qint64 rows);
     void exported(quint64 id, qint64 rows);
     void exportFailed(quint64 id, int code, const QString& message);
+    void changeApplied(quint64 id, const ChangeOutcome& outcome);
 
 private:
     // What a job is: a read's first page, a page, a step of the count, or console statements.

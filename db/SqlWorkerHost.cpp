@@ -28,6 +28,7 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
     connect(m_worker, &SqlWorker::exportProgress, this, &SqlWorkerHost::exportProgress);
     connect(m_worker, &SqlWorker::exported, this, &SqlWorkerHost::exported);
     connect(m_worker, &SqlWorker::exportFailed, this, &SqlWorkerHost::exportFailed);
+    connect(m_worker, &SqlWorker::changeApplied, this, &SqlWorkerHost::changeApplied);
     m_thread->start();
 }
 
@@ -98,6 +99,14 @@ SqlWorkerHost::ConsoleRun SqlWorkerHost::runConsole(const QString& sql)
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, run, sql] { worker->runConsole(run.id, run.ticket, sql); }, Qt::QueuedConnection);
     return run;
+}
+
+quint64 SqlWorkerHost::applyChange(const RowChange& change)
+{
+    const quint64 id = ++m_lastExecution;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, id, change] { worker->applyChange(id, change); }, Qt::QueuedConnection);
+    return id;
 }
 
 void SqlWorkerHost::readPage(quint64 ticket, qint64 page)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
 
@@ -55,6 +56,8 @@ public:
     quint64 readValue(quint64 ticket, qint64 row, int column);
     // Reads the statements that made the table for the read with this ticket (schemaRead).
     void readSchema(quint64 ticket, const QString& table);
+    // Changes rows of a table; returns the id that changeApplied carries. Stop stops it.
+    quint64 applyChange(const RowChange& change);
     // Stops the statement or read that runs, those requested and not yet started, and the
     // count under way.
     void stop();
@@ -75,6 +78,7 @@ signals:
     void exportProgress(quint64 id, qint64 rows);
     void exported(quint64 id, qint64 rows);
     void exportFailed(quint64 id, int code, const QString& message);
+    void changeApplied(quint64 id, const ChangeOutcome& outcome);
 
 private:
     quint64 nextReadTicket();

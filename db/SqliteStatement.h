@@ -19,3 +19,11 @@ using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteStatementFinalizer>;
 // Gives an empty pointer when there is no connection, the text does not compile
 // or it holds no statement at all.
 SqliteStatement prepareStatement(sqlite3* connection, const QString& sql);
+
+class QVariant;
+
+// Binds a value to a parameter by its type: null, whole number, real number, bytes (a BLOB)
+// or text.
+void bindValue(sqlite3_stmt* statement, int parameter, const QVariant& value);
+// A column's value as it is stored: null, qint64, double, QString, or QByteArray for a BLOB.
+QVariant columnValue(sqlite3_stmt* statement, int column);

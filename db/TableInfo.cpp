@@ -19,10 +19,12 @@ void bindText(sqlite3_stmt* statement, int parameter, const QByteArray& text)
 
 }  // namespace
 
-std::optional<QStringList> TableInfo::columns(sqlite3* connection, const QString& table)
+namespace {
+
+std::optional<QStringList> columnsWhere(sqlite3* connection, const QString& table, const QString& condition)
 {
     const SqliteStatement statement = prepareStatement(
-        connection, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) WHERE hidden <> 1 ORDER BY cid"));
+        connection, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) WHERE %1 ORDER BY cid").arg(condition));
     if (!statement)
         return std::nullopt;
     bindText(statement.get(), 1, table.toUtf8());
@@ -33,6 +35,32 @@ std::optional<QStringList> TableInfo::columns(sqlite3* connection, const QString
     if (result != SQLITE_DONE)
         return std::nullopt;
     return names;
+}
+
+}  // namespace
+
+std::optional<QStringList> TableInfo::columns(sqlite3* connection, const QString& table)
+{
+    return columnsWhere(connection, table, QStringLiteral("hidden <> 1"));
+}
+
+std::optional<QStringList> TableInfo::storedColumns(sqlite3* connection, const QString& table)
+{
+    return columnsWhere(connection, table, QStringLiteral("hidden = 0"));
+}
+
+QList<TableInfo::KeyColumn> TableInfo::rowKey(sqlite3* connection, const QString& table, const QStringList& columns)
+{
+    switch (kind(connection, table)) {
+    case Kind::Table:
+        if (const QString rowid = rowidName(columns); !rowid.isEmpty())
+            return {{rowid, false, QString()}};
+        return {};
+    case Kind::WithoutRowidTable:
+        return primaryKey(connection, table);
+    default:
+        return {};
+    }
 }
 
 std::optional<QStringList> TableInfo::names(sqlite3* connection, const QString& type)

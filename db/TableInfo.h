@@ -40,6 +40,14 @@ public:
     // The primary key of a WITHOUT ROWID table, in the order of its index; empty otherwise.
     static QList<KeyColumn> primaryKey(sqlite3* connection, const QString& table);
 
+    // What finds one row of a table again: its rowid (under rowidName()), or the primary key
+    // of a WITHOUT ROWID table. Empty for views, virtual tables, and tables whose columns
+    // hide every name of the rowid.
+    static QList<KeyColumn> rowKey(sqlite3* connection, const QString& table, const QStringList& columns);
+
+    // The columns a row's values are stored in: generated and hidden columns left out.
+    static std::optional<QStringList> storedColumns(sqlite3* connection, const QString& table);
+
     // A name under which the rowid can be selected ("rowid", "_rowid_" or "oid"), or an empty
     // text when the table's own columns hide all three.
     static QString rowidName(const QStringList& columns);

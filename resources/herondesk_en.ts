@@ -379,5 +379,89 @@
         <source>Save to File...</source>
         <translation>Save to File...</translation>
     </message>
+    <message id="ActionSetNull">
+        <source>Set to NULL</source>
+        <translation>Set to NULL</translation>
+    </message>
+    <message id="ActionInsertRow">
+        <source>Insert Row</source>
+        <translation>Insert Row</translation>
+    </message>
+    <message id="ActionDeleteRows">
+        <source>Delete Rows...</source>
+        <translation>Delete Rows...</translation>
+    </message>
+    <message id="ActionUndoChange">
+        <source>Undo Change</source>
+        <translation>Undo Change</translation>
+    </message>
+    <message id="ValueChanged">
+        <source>Value changed. Ctrl+Z takes it back.</source>
+        <translation>Value changed. Ctrl+Z takes it back.</translation>
+    </message>
+    <message id="ValueSetNull">
+        <source>Value set to NULL. Ctrl+Z takes it back.</source>
+        <translation>Value set to NULL. Ctrl+Z takes it back.</translation>
+    </message>
+    <message id="RowInserted">
+        <source>Row inserted. Ctrl+Z takes it out again.</source>
+        <translation>Row inserted. Ctrl+Z takes it out again.</translation>
+    </message>
+    <message id="RowsDeletedOne">
+        <source>1 row deleted. Ctrl+Z puts it back.</source>
+        <translation>1 row deleted. Ctrl+Z puts it back.</translation>
+    </message>
+    <message id="RowsDeletedMany">
+        <source>%1 rows deleted. Ctrl+Z puts them back.</source>
+        <translation>%1 rows deleted. Ctrl+Z puts them back.</translation>
+    </message>
+    <message id="ChangeUndone">
+        <source>Change undone.</source>
+        <translation>Change undone.</translation>
+    </message>
+    <message id="NothingToUndo">
+        <source>Nothing to undo.</source>
+        <translation>Nothing to undo.</translation>
+    </message>
+    <message id="ChangeFailed">
+        <source>Not changed: %1</source>
+        <translation>Not changed: %1</translation>
+    </message>
+    <message id="UndoFailed">
+        <source>Could not undo: %1</source>
+        <translation>Could not undo: %1</translation>
+    </message>
+    <message id="DeleteRowsQuestion">
+        <source>Delete %1 rows from %2?</source>
+        <translation>Delete %1 rows from %2?</translation>
+    </message>
+    <message id="DeleteRowQuestion">
+        <source>Delete 1 row from %1?</source>
+        <translation>Delete 1 row from %1?</translation>
+    </message>
+    <message id="DeleteRowsInfo">
+        <source>Undo Change (Ctrl+Z) puts them back while the file stays open.</source>
+        <translation>Undo Change (Ctrl+Z) puts them back while the file stays open.</translation>
+    </message>
+    <message id="Delete">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="TooManyRowsToDelete">
+        <source>Select at most %1 rows to delete here; a DELETE statement in the console deletes more.</source>
+        <translation>Select at most %1 rows to delete here; a DELETE statement in the console deletes more.</translation>
+    </message>
+    <message id="RowsNotReadYet">
+        <source>Some of the selected rows are still being read; try again in a moment.</source>
+        <translation>Some of the selected rows are still being read; try again in a moment.</translation>
+    </message>
+    <message id="ReadOnlyRows">
+        <source>Only the rows of a table can be changed; query results and views are read-only.</source>
+        <translation>Only the rows of a table can be changed; query results and views are read-only.</translation>
+    </message>
+    <message id="CellNotEditable">
+        <source>This value is edited in the console (an UPDATE statement): it is a BLOB or too long to edit in a cell.</source>
+        <translation>This value is edited in the console (an UPDATE statement): it is a BLOB or too long to edit in a cell.</translation>
+    </message>
 </context>
 </TS>

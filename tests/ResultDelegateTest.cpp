@@ -134,13 +134,13 @@ TEST_F(ResultDelegateTest, TableNamesAreQuotedInTheConsoleWhenTheyNeedIt)
     }
 }
 
-TEST_F(ResultDelegateTest, CellsAreReadOnlyAndUseOneFixedFont)
+TEST_F(ResultDelegateTest, CellsOfATableAreEditableAndUseOneFixedFont)
 {
     select(QStringLiteral("t"));
     const QModelIndex first = model()->index(0, 0);
     const QModelIndex last = model()->index(3, 1);
 
-    EXPECT_EQ(model()->flags(last), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    EXPECT_EQ(model()->flags(last), Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     const QFont font = last.data(Qt::FontRole).value<QFont>();
     EXPECT_EQ(font.family(), QStringLiteral("Lucida Grande"));
     EXPECT_EQ(font.pointSize(), 12);

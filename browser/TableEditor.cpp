@@ -1,0 +1,96 @@
+#include "browser/TableEditor.h"
+
+#include "db/SqlWorkerHost.h"
+
+#include <QLocale>
+
+TableEditor::TableEditor(SqlWorkerHost* worker, QObject* parent) : QObject(parent), m_worker(worker)
+{
+    connect(m_worker, &SqlWorkerHost::changeApplied, this, &TableEditor::onChangeApplied);
+}
+
+TableEditor::~TableEditor() = default;
+
+QVariant TableEditor::typedValue(const QString& text)
+{
+    bool isInteger = false;
+    const qint64 integer = text.toLongLong(&isInteger);
+    if (isInteger && QString::number(integer) == text)
+        return integer;
+    bool isReal = false;
+    const double real = text.toDouble(&isReal);
+    if (isReal && QString::number(real, 'g', QLocale::FloatingPointShortest) == text)
+        return real;
+    return text;
+}
+
+void TableEditor::setValue(const QString& table, const QVariantList& key, const QString& column, const QVariant& value)
+{
+    RowChange change;
+    change.kind = RowChange::Kind::SetValue;
+    change.table = table;
+    change.keys = {key};
+    change.column = column;
+    change.value = value;
+    send(value.isNull() ? Action::SetNull : Action::SetValue, change);
+}
+
+void TableEditor::insertRow(const QString& table)
+{
+    RowChange change;
+    change.kind = RowChange::Kind::InsertRow;
+    change.table = table;
+    send(Action::InsertRow, change);
+}
+
+void TableEditor::deleteRows(const QString& table, const QList<QVariantList>& keys)
+{
+    RowChange change;
+    change.kind = RowChange::Kind::DeleteRows;
+    change.table = table;
+    change.keys = keys;
+    send(Action::DeleteRows, change);
+}
+
+bool TableEditor::canUndo() const
+{
+    return !m_undoStack.isEmpty();
+}
+
+void TableEditor::undo()
+{
+    if (m_undoStack.isEmpty())
+        return;
+    send(Action::Undo, m_undoStack.takeLast());
+}
+
+void TableEditor::forgetChanges()
+{
+    m_undoStack.clear();
+    // Outcomes still on their way belong to the file let go.
+    m_pending.clear();
+}
+
+bool TableEditor::isBusy() const
+{
+    return !m_pending.isEmpty();
+}
+
+void TableEditor::send(Action action, const RowChange& change)
+{
+    m_pending.append({m_worker->applyChange(change), action, change});
+}
+
+void TableEditor::onChangeApplied(quint64 id, const ChangeOutcome& outcome)
+{
+    const auto pending = std::find_if(m_pending.begin(), m_pending.end(), [id](const Pending& p) { return p.id == id; });
+    if (pending == m_pending.end())
+        return;
+    const Pending done = *pending;
+    m_pending.erase(pending);
+    if (done.action == Action::Undo && !outcome.ok())
+        m_undoStack.append(done.change);  // to be tried again
+    else if (done.action != Action::Undo && outcome.ok() && outcome.undoable)
+        m_undoStack.append(outcome.undo);
+    emit changeEnded(done.action, done.change.table, outcome);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "db/RowChange.h"
+
+#include <QList>
+#include <QObject>
+
+class SqlWorkerHost;
+
+// Changes rows of the tables of the open file on the SQL worker, one change at a time in
+// the order asked, and keeps what takes each change back so that the changes of this
+// session can be undone one by one, the latest first.
+class TableEditor final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What a change was: the outcome says how it went.
+    enum class Action { SetValue, SetNull, InsertRow, DeleteRows, Undo };
+
+    explicit TableEditor(SqlWorkerHost* worker, QObject* parent = nullptr);
+    ~TableEditor() override;
+
+    // The value typed into a cell as it is stored: a whole or real number when the text is
+    // exactly how SQLite writes that number, text otherwise. A column's affinity still
+    // applies, so "42" typed into a TEXT column is stored as the text "42".
+    static QVariant typedValue(const QString& text);
+
+    void setValue(const QString& table, const QVariantList& key, const QString& column, const QVariant& value);
+    void insertRow(const QString& table);
+    void deleteRows(const QString& table, const QList<QVariantList>& keys);
+    bool canUndo() const;
+    // Takes the latest change back; one that cannot be taken back stays to be tried again.
+    void undo();
+    // The file is let go: its changes can no longer be undone.
+    void forgetChanges();
+    bool isBusy() const;
+
+signals:
+    // A change has been made or has failed; `table` is the table it was made to.
+    void changeEnded(TableEditor::Action action, const QString& table, const ChangeOutcome& outcome);
+
+private:
+    struct Pending
+    {
+        quint64 id = 0;
+        Action action = Action::SetValue;
+        RowChange change;
+    };
+
+    void send(Action action, const RowChange& change);
+    void onChangeApplied(quint64 id, const ChangeOutcome& outcome);
+
+    SqlWorkerHost* m_worker;
+    QList<Pending> m_pending;  // in the order sent
+    QList<RowChange> m_undoStack;  // the latest last
+};

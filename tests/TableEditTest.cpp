@@ -1,0 +1,422 @@
+#include "ResultRows.h"
+#include "ScriptedPrompter.h"
+#include "TestHome.h"
+
+#include "browser/ResultDelegate.h"
+#include "browser/ResultTableModel.h"
+#include "browser/TableEditor.h"
+#include "db/DB.h"
+#include "db/RowWriter.h"
+#include "util/Localizer.h"
+#include "views/LongTableView.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+const char* const kSchema =
+    "CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, note, twice AS (id * 2));"
+    "INSERT INTO people(id, name, note) VALUES (1, 'ann', 'first'), (2, 'bob', NULL), (3, 'cy', x'00ff');"
+    "CREATE TABLE tags(tag TEXT PRIMARY KEY, n INT NOT NULL) WITHOUT ROWID;"
+    "INSERT INTO tags VALUES ('red', 1), ('blue', 2);"
+    // No column names the rowid: the rowid is the key, and must come back as it was.
+    "CREATE TABLE plain(x);"
+    "INSERT INTO plain(rowid, x) VALUES (10, 'ten'), (20, 'twenty');";
+
+RowChange setValue(const QString& table, const QVariantList& key, const QString& column, const QVariant& value)
+{
+    RowChange change;
+    change.table = table;
+    change.keys = {key};
+    change.column = column;
+    change.value = value;
+    return change;
+}
+
+}  // namespace
+
+// Changes to rows as the worker makes them, straight on a connection.
+class RowWriterTest : public MappingTest
+{
+protected:
+    void SetUp() override
+    {
+        MappingTest::SetUp();
+        run(QString::fromLatin1(kSchema));
+    }
+
+    static sqlite3* connection() { return DB::getDatabase(); }
+
+    // Every row of a table, each value quoted (so its type shows), the rowid first.
+    static QString dump(const QString& table)
+    {
+        const QString columns = table == QLatin1StringView("people") ? QStringLiteral("rowid, id, name, note, twice")
+                                : table == QLatin1StringView("tags") ? QStringLiteral("tag, n")
+                                                                      : QStringLiteral("rowid, x");
+        QStringList quoted;
+        for (const QString& column : columns.split(QStringLiteral(", ")))
+            quoted.append(QStringLiteral("quote(%1)").arg(column));
+        return scalar(QStringLiteral("SELECT group_concat(%1, ' | ') FROM %2")
+                          .arg(quoted.join(QStringLiteral(" || ',' || ")), table));
+    }
+};
+
+TEST_F(RowWriterTest, AChangeIsUndoneToTheWholeValueItReplaced)
+{
+    const QString longText = QString(20000, u'é') + QStringLiteral("\nend");
+    run(QStringLiteral("UPDATE people SET note = '%1' WHERE id = 1").arg(longText));
+    struct Case
+    {
+        QString table;
+        QVariantList key;
+        QString column;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {QStringLiteral("people"), {qint64(1)}, QStringLiteral("note"), QStringLiteral("short")},
+        {QStringLiteral("people"), {qint64(3)}, QStringLiteral("note"), QVariant()},  // a BLOB set to NULL
+        {QStringLiteral("tags"), {QStringLiteral("blue")}, QStringLiteral("n"), qint64(7)},
+        {QStringLiteral("plain"), {qint64(20)}, QStringLiteral("x"), 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.table + QLatin1Char('.') + c.column));
+        const QString before = dump(c.table);
+        const ChangeOutcome outcome = RowWriter::apply(connection(), setValue(c.table, c.key, c.column, c.value));
+        ASSERT_TRUE(outcome.ok()) << qPrintable(outcome.message);
+        EXPECT_EQ(outcome.rows, 1);
+        EXPECT_NE(dump(c.table), before);
+        ASSERT_TRUE(outcome.undoable);
+        ASSERT_TRUE(RowWriter::apply(connection(), outcome.undo).ok());
+        EXPECT_EQ(dump(c.table), before);
+    }
+    // A number typed goes in as a number, not as its text.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(x) FROM plain WHERE rowid = 20")), QStringLiteral("text"));
+    ASSERT_TRUE(RowWriter::apply(connection(), setValue("plain", {qint64(20)}, "x", TableEditor::typedValue("20"))).ok());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(x) FROM plain WHERE rowid = 20")), QStringLiteral("integer"));
+}
+
+TEST_F(RowWriterTest, TypedTextKeepsItsFormUnlessItIsExactlyANumber)
+{
+    const struct
+    {
+        const char* text;
+        QVariant stored;
+    } cases[] = {
+        {"42", qint64(42)}, {"-7", qint64(-7)}, {"2.5", 2.5}, {"007", QStringLiteral("007")}, {"1.50", QStringLiteral("1.50")},
+        {" 3", QStringLiteral(" 3")}, {"", QStringLiteral("")}, {"1e3", QStringLiteral("1e3")}, {"abc", QStringLiteral("abc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QVariant value = TableEditor::typedValue(QString::fromUtf8(c.text));
+        EXPECT_EQ(value, c.stored);
+        EXPECT_EQ(value.typeId(), c.stored.typeId());
+    }
+}
+
+TEST_F(RowWriterTest, AFailedChangeLeavesTheRowsAsStoredAndSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        RowChange change;
+        int code;
+        QString message;
+    };
+    RowChange insertIntoTags;
+    insertIntoTags.kind = RowChange::Kind::InsertRow;
+    insertIntoTags.table = QStringLiteral("tags");
+    const Case cases[] = {
+        {"unique", setValue("people", {qint64(2)}, "name", QStringLiteral("ann")), SQLITE_CONSTRAINT,
+         QStringLiteral("UNIQUE constraint failed: people.name")},
+        {"not null", setValue("people", {qint64(2)}, "name", QVariant()), SQLITE_CONSTRAINT,
+         QStringLiteral("NOT NULL constraint failed: people.name")},
+        {"generated", setValue("people", {qint64(2)}, "twice", qint64(5)), SQLITE_ERROR,
+         QStringLiteral("cannot UPDATE generated column \"twice\"")},
+        {"row gone", setValue("people", {qint64(99)}, "note", qint64(5)), SQLITE_NOTFOUND,
+         QStringLiteral("the row is no longer in the table")},
+        {"no default", insertIntoTags, SQLITE_CONSTRAINT, QStringLiteral("NOT NULL constraint failed: tags.tag")},
+    };
+    const QString people = dump(QStringLiteral("people"));
+    const QString tags = dump(QStringLiteral("tags"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChangeOutcome outcome = RowWriter::apply(connection(), c.change);
+        EXPECT_EQ(outcome.code & 0xff, c.code);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_FALSE(outcome.undoable);
+        EXPECT_EQ(dump(QStringLiteral("people")), people);
+        EXPECT_EQ(dump(QStringLiteral("tags")), tags);
+        EXPECT_EQ(sqlite3_get_autocommit(connection()), 1) << "no transaction is left open";
+    }
+
+    // Inside a transaction the console left open, a failure takes back only itself.
+    run(QStringLiteral("BEGIN; UPDATE people SET note = 'mine' WHERE id = 1"));
+    EXPECT_FALSE(RowWriter::apply(connection(), cases[0].change).ok());
+    EXPECT_EQ(sqlite3_get_autocommit(connection()), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM people WHERE id = 1")), QStringLiteral("mine"));
+    run(QStringLiteral("ROLLBACK"));
+
+    // A file opened read-only says so.
+    sqlite3* readOnly = nullptr;
+    sqlite3_open_v2(QFile::encodeName(pathInHome(QStringLiteral("mapping.sqlite3"))).constData(), &readOnly,
+                    SQLITE_OPEN_READONLY, nullptr);
+    const DB::Connection owner(readOnly);
+    const ChangeOutcome refused = RowWriter::apply(readOnly, setValue("people", {qint64(1)}, "note", qint64(1)));
+    EXPECT_EQ(refused.code, SQLITE_READONLY);
+    EXPECT_EQ(dump(QStringLiteral("people")), people);
+}
+
+TEST_F(RowWriterTest, DeletedRowsComeBackAsTheyWereAndAChangedKeyIsFollowed)
+{
+    for (const QString& table : {QStringLiteral("people"), QStringLiteral("tags"), QStringLiteral("plain")}) {
+        SCOPED_TRACE(qPrintable(table));
+        const QString before = dump(table);
+        RowChange remove;
+        remove.kind = RowChange::Kind::DeleteRows;
+        remove.table = table;
+        remove.keys = table == QLatin1StringView("tags") ? QList<QVariantList>{{QStringLiteral("red")}, {QStringLiteral("blue")}}
+                      : table == QLatin1StringView("plain") ? QList<QVariantList>{{qint64(10)}, {qint64(20)}, {qint64(30)}}
+                                                             : QList<QVariantList>{{qint64(1)}, {qint64(3)}};
+        const ChangeOutcome deleted = RowWriter::apply(connection(), remove);
+        ASSERT_TRUE(deleted.ok()) << qPrintable(deleted.message);
+        EXPECT_EQ(deleted.rows, 2);  // a key no longer there is passed over
+        ASSERT_TRUE(RowWriter::apply(connection(), deleted.undo).ok());
+        EXPECT_EQ(dump(table), before);
+    }
+
+    // The key itself changed: the change is taken back on the row where it now is.
+    const ChangeOutcome moved = RowWriter::apply(connection(), setValue("people", {qint64(1)}, "id", qint64(50)));
+    ASSERT_TRUE(moved.ok());
+    EXPECT_EQ(moved.newKey, QVariantList{qint64(50)});
+    ASSERT_TRUE(RowWriter::apply(connection(), moved.undo).ok());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM people WHERE id = 1")), QStringLiteral("ann"));
+
+    // A row inserted is taken out again.
+    RowChange insert;
+    insert.kind = RowChange::Kind::InsertRow;
+    insert.table = QStringLiteral("plain");
+    const ChangeOutcome inserted = RowWriter::apply(connection(), insert);
+    ASSERT_TRUE(inserted.ok());
+    EXPECT_EQ(inserted.newKey, QVariantList{qint64(21)});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM plain")), QStringLiteral("3"));
+    ASSERT_TRUE(RowWriter::apply(connection(), inserted.undo).ok());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM plain")), QStringLiteral("2"));
+}
+
+// Editing in the result table, as the window does it.
+class TableEditTest : public MappingTest
+{
+protected:
+    void SetUp() override
+    {
+        MappingTest::SetUp();
+        run(QString::fromLatin1(kSchema));
+        run(QStringLiteral("CREATE TABLE long(n INTEGER PRIMARY KEY, v);"
+                           "WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c WHERE n < 3000) "
+                           "INSERT INTO long SELECT n, n FROM c;"
+                           "CREATE VIEW named AS SELECT name FROM people"));
+        view.resize(600, 400);
+        delegate.setTextView(&console);
+        delegate.setTablesPopUpButton(&popUp);
+        delegate.setMessageLabel(&message);
+        delegate.setTableView(&view);
+        delegate.setPrompter(&prompter);
+        delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
+    }
+
+    void select(const QString& name)
+    {
+        popUp.clear();
+        popUp.addItems(DB::getTables() + DB::getViews());
+        popUp.setCurrentText(name);
+        delegate.changeTableAction();
+        ASSERT_TRUE(waitUntilIdle(delegate));
+        ASSERT_TRUE(settled());
+    }
+
+    // Until no change is on its way and the rows shown are read and counted afresh.
+    bool settled()
+    {
+        return QTest::qWaitFor([&] { return !delegate.editor()->isBusy() && !delegate.isCounting() && !delegate.isRunning(); },
+                               20000);
+    }
+
+    // Waits until the cell shows the text (its page may be read afresh first).
+    bool shows(qint64 row, int column, const QString& text)
+    {
+        return QTest::qWaitFor([&] { return cell(row, column) == text; }, 20000);
+    }
+
+    QString cell(qint64 row, int column)
+    {
+        ResultTableModel& model = *delegate.model();
+        const int modelRow = model.modelRow(row);
+        return modelRow < 0 ? QString() : model.data(model.index(modelRow, column)).toString();
+    }
+
+    void edit(qint64 row, int column, const QString& text)
+    {
+        ResultTableModel& model = *delegate.model();
+        ASSERT_TRUE(shows(row, column, cell(row, column)));  // its page is here
+        const QModelIndex index = model.index(model.modelRow(row), column);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(model.flags(index) & Qt::ItemIsEditable); }, 20000));
+        model.setData(index, text);  // what the cell's editor does on Enter
+        ASSERT_TRUE(settled());
+    }
+
+    void selectRows(const QList<int>& rows)
+    {
+        view.clearSelection();
+        for (const int row : rows)
+            view.selectionModel()->select(delegate.model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QPlainTextEdit console;
+    QComboBox popUp;
+    QLabel message;
+    LongTableView view;
+    ScriptedPrompter prompter;
+    ResultDelegate delegate;
+};
+
+TEST_F(TableEditTest, EditsAreWrittenShownAndUndoneOneByOne)
+{
+    select(QStringLiteral("people"));
+    edit(1, 2, QStringLiteral("new note"));
+    EXPECT_TRUE(shows(1, 2, QStringLiteral("new note")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM people WHERE id = 2")), QStringLiteral("new note"));
+    EXPECT_EQ(message.text(), Localizer::text("ValueChanged"));
+
+    edit(0, 1, QStringLiteral("anne"));
+    view.selectionModel()->select(delegate.model()->index(0, 2), QItemSelectionModel::ClearAndSelect);
+    delegate.setNullAction();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(shows(0, 2, QStringLiteral("NULL")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(note) FROM people WHERE id = 1")), QStringLiteral("null"));
+
+    // Each Undo takes back one change, the latest first.
+    const QStringList expected[] = {
+        {"anne", "first"}, {"ann", "first"}};
+    for (const QStringList& row : expected) {
+        delegate.undoAction();
+        ASSERT_TRUE(settled());
+        EXPECT_TRUE(shows(0, 1, row[0]));
+        EXPECT_TRUE(shows(0, 2, row[1]));
+    }
+    delegate.undoAction();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(shows(1, 2, QStringLiteral("NULL")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(note) FROM people WHERE id = 2")), QStringLiteral("null"));
+    delegate.undoAction();
+    EXPECT_EQ(message.text(), Localizer::text("NothingToUndo"));
+}
+
+TEST_F(TableEditTest, AFailedEditSaysWhyAndTheCellStaysAsStored)
+{
+    LogCapture quiet;
+    select(QStringLiteral("people"));
+    edit(1, 1, QStringLiteral("ann"));
+    EXPECT_EQ(message.text(), Localizer::text("ChangeFailed").arg("UNIQUE constraint failed: people.name"));
+    EXPECT_TRUE(message.styleSheet().contains(QStringLiteral("color")));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("bob"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM people WHERE id = 2")), QStringLiteral("bob"));
+    EXPECT_FALSE(delegate.editor()->canUndo());
+
+    // A BLOB cannot be edited in its cell, nor a generated column written.
+    const QModelIndex blob = delegate.model()->index(2, 2);
+    EXPECT_FALSE(delegate.model()->flags(blob) & Qt::ItemIsEditable);
+    edit(0, 3, QStringLiteral("9"));
+    EXPECT_EQ(message.text(), Localizer::text("ChangeFailed").arg("cannot UPDATE generated column \"twice\""));
+}
+
+TEST_F(TableEditTest, SortedFilteredAndFarRowsAreChangedByTheirKeyInPlace)
+{
+    select(QStringLiteral("long"));
+    // Far down a long table the view stays where it is while the rows are read afresh.
+    view.scrollToWholeRow(2500);
+    const qint64 top = view.topWholeRow();
+    edit(2600, 1, QStringLiteral("changed"));
+    EXPECT_TRUE(shows(2600, 1, QStringLiteral("changed")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT v FROM long WHERE n = 2601")), QStringLiteral("changed"));
+    EXPECT_EQ(view.topWholeRow(), top);
+    EXPECT_EQ(delegate.model()->totalRows(), 3000);
+
+    // Sorted by a column, descending: the row on top is the last one.
+    delegate.sortByColumn(0);
+    delegate.sortByColumn(0);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(shows(0, 0, QStringLiteral("3000")));
+    edit(0, 1, QStringLiteral("top"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT v FROM long WHERE n = 3000")), QStringLiteral("top"));
+
+    // Filtered: a row that no longer matches leaves the rows shown.
+    delegate.filterAction({QString(), QStringLiteral("top")});
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(delegate.model()->totalRows(), 1);
+    edit(0, 1, QStringLiteral("bottom"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.model()->totalRows() == 0; }, 20000));
+}
+
+TEST_F(TableEditTest, RowsAreInsertedAndDeletedOnceConfirmedAndPutBackByUndo)
+{
+    select(QStringLiteral("plain"));
+    delegate.insertRowAction();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.model()->totalRows() == 3; }, 20000));
+    EXPECT_EQ(view.currentIndex().row(), 2);  // the new row is shown
+    EXPECT_TRUE(shows(2, 0, QStringLiteral("NULL")));
+
+    selectRows({0, 2});
+    prompter.confirmations = {false};
+    delegate.deleteRowsAction();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM plain")), QStringLiteral("3"));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0], Localizer::text("DeleteRowsQuestion").arg("2", "plain"));
+
+    prompter.confirmations = {true};
+    delegate.deleteRowsAction();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.model()->totalRows() == 1; }, 20000));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(rowid) FROM plain")), QStringLiteral("20"));
+
+    delegate.undoAction();  // the two rows come back under their rowids
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(rowid || ':' || quote(x)) FROM plain")),
+              QStringLiteral("10:'ten',20:'twenty',21:NULL"));
+    delegate.undoAction();  // and the row inserted goes
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM plain")), QStringLiteral("2"));
+}
+
+TEST_F(TableEditTest, QueryResultsAndViewsAreReadOnly)
+{
+    for (const QString& shown : {QStringLiteral("query"), QStringLiteral("named")}) {
+        SCOPED_TRACE(qPrintable(shown));
+        if (shown == QLatin1StringView("query")) {
+            select(QStringLiteral("people"));
+            console.setPlainText(QStringLiteral("SELECT id, name FROM people"));
+            delegate.execAction();
+            ASSERT_TRUE(waitUntilIdle(delegate));
+        } else {
+            select(shown);
+        }
+        ASSERT_TRUE(shows(0, 0, shown == QLatin1StringView("query") ? QStringLiteral("1") : QStringLiteral("ann")));
+        EXPECT_FALSE(delegate.model()->flags(delegate.model()->index(0, 0)) & Qt::ItemIsEditable);
+        view.selectionModel()->select(delegate.model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        delegate.setNullAction();
+        delegate.insertRowAction();
+        EXPECT_EQ(message.text(), Localizer::text("ReadOnlyRows"));
+        EXPECT_FALSE(delegate.editor()->isBusy());
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM people WHERE name IS NULL OR id > 3")), QStringLiteral("0"));
+}
