@@ -88,6 +88,8 @@ void MainInterface::createControllers(Prompter& prompter)
                                  form.valuePreviousButton, form.valueNextButton, form.valueCopyButton, form.valueSaveButton);
     QObject::connect(form.resultTableView->selectionModel(), &QItemSelectionModel::currentChanged, m_valueInspector,
                      [inspector = m_valueInspector](const QModelIndex& current) { inspector->showCell(current); });
+    QObject::connect(m_resultDelegate, &ResultDelegate::rowsRefreshed, m_valueInspector,
+                     [inspector = m_valueInspector, view = form.resultTableView] { inspector->showCell(view->currentIndex()); });
 
     m_naviDelegate = new HoverTableAppDelegate(prompter, m_mainWindow.get());
     m_naviDelegate->setResultDelegate(m_resultDelegate);

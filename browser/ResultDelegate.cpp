@@ -812,6 +812,7 @@ void ResultDelegate::onSourceReady(quint64 ticket, const QStringList& columns, c
             revealLastRow();
         updateEditActions();
         showRowCount();
+        emit rowsRefreshed();
         return;
     }
     if (ticket == m_sortTicket) {

@@ -135,6 +135,8 @@ signals:
     // A console statement or read has finished, however it ended.
     void runFinished();
     void valueRead(quint64 id, int type, const QByteArray& bytes);
+    // The rows shown were read afresh after a change: values shown elsewhere may be old.
+    void rowsRefreshed();
 
 private:
     void connectWorker();

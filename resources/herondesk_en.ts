@@ -440,8 +440,8 @@
         <translation>Delete 1 row from %1?</translation>
     </message>
     <message id="DeleteRowsInfo">
-        <source>Undo Change (Ctrl+Z) puts them back while the file stays open.</source>
-        <translation>Undo Change (Ctrl+Z) puts them back while the file stays open.</translation>
+        <source>Undo Change (Ctrl+Z) puts back what is deleted, as long as the file stays open.</source>
+        <translation>Undo Change (Ctrl+Z) puts back what is deleted, as long as the file stays open.</translation>
     </message>
     <message id="Delete">
         <source>Delete</source>

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QApplication>
+#include <QFont>
 #include <QToolTip>
 
 CellToolTipDelegate::CellToolTipDelegate(QObject* parent) : QStyledItemDelegate(parent)
@@ -36,4 +37,15 @@ bool CellToolTipDelegate::showsLessThanItsToolTip(const QStyleOptionViewItem& op
     const QStyle* style = widget ? widget->style() : QApplication::style();
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
     return cell.fontMetrics.horizontalAdvance(cell.text) > textRect.width();
+}
+
+QWidget* CellToolTipDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (const QVariant font = index.data(Qt::FontRole); editor && font.canConvert<QFont>()) {
+        QFont typed = font.value<QFont>();
+        typed.setItalic(false);  // a NULL cell's mark is not what is typed
+        editor->setFont(typed);
+    }
+    return editor;
 }
