@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -383,4 +384,12 @@ TEST_F(ConsoleRunTest, FilterTextsNarrowTheRowsAndTheCountFollows)
     ASSERT_TRUE(changes.wait(5000));
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(changes.first().first().toStringList().first(), QStringLiteral("alp"));
+
+    // Scrolled sideways, each field stays under its column's title.
+    view.resize(180, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.horizontalScrollBar()->maximum() > 0; }));
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+    const QList<QLineEdit*> fields = header->findChildren<QLineEdit*>();
+    for (int column = 0; column < fields.size(); ++column)
+        EXPECT_EQ(fields[column]->x(), header->sectionViewportPosition(column) + header->viewport()->x()) << column;
 }

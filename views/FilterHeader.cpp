@@ -1,5 +1,6 @@
 #include "views/FilterHeader.h"
 
+#include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -14,6 +15,11 @@ FilterHeader::FilterHeader(QWidget* parent)
     connect(this, &QHeaderView::sectionMoved, this, &FilterHeader::placeFields);
     // Not while the header is being reset: its sections are not in order yet.
     connect(this, &QHeaderView::sectionCountChanged, this, &FilterHeader::matchFieldsToSections, Qt::QueuedConnection);
+    // The table moves the titles with its horizontal scroll bar through setOffset(), which
+    // is not virtual: the fields follow the same bar. The table's own connection comes
+    // first, so the titles have moved when the fields are placed.
+    if (auto* table = qobject_cast<QAbstractScrollArea*>(parent))
+        connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FilterHeader::placeFields);
 }
 
 QStringList FilterHeader::filters() const
@@ -90,8 +96,3 @@ int FilterHeader::fieldHeight() const
     return m_fieldHeight;
 }
 
-void FilterHeader::scrollContentsBy(int dx, int dy)
-{
-    QHeaderView::scrollContentsBy(dx, dy);
-    placeFields();
-}

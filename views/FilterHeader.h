@@ -32,7 +32,6 @@ signals:
 
 protected:
     void updateGeometries() override;
-    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void matchFieldsToSections();
