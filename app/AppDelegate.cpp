@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "browser/HoverTableAppDelegate.h"
 #include "browser/ResultDelegate.h"
-#include "db/DB.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -84,6 +84,11 @@ void AppDelegate::setResultDelegate(ResultDelegate* resultDelegate)
     m_resultDelegate = resultDelegate;
 }
 
+void AppDelegate::setNaviDelegate(HoverTableAppDelegate* naviDelegate)
+{
+    m_naviDelegate = naviDelegate;
+}
+
 void AppDelegate::setPrompter(Prompter* prompter)
 {
     m_prompter = prompter;
@@ -131,7 +136,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
-    DB::closeDB();
+    if (m_naviDelegate)
+        m_naviDelegate->closeDB();
 }
 
 void AppDelegate::showLoginWindow()

@@ -5,6 +5,7 @@
 
 class Prompter;
 class QAction;
+class HoverTableAppDelegate;
 class ResultDelegate;
 class QMainWindow;
 class QTabWidget;
@@ -36,6 +37,8 @@ public:
     // Asks about a transaction the console left open before the window closes or the
     // application quits.
     void setResultDelegate(ResultDelegate* resultDelegate);
+    // Lets the open file go when the application ends.
+    void setNaviDelegate(HoverTableAppDelegate* naviDelegate);
     void setPrompter(Prompter* prompter);
     void quitAction();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +60,7 @@ private:
     QPointer<QMainWindow> m_window;
     QPointer<QWidget> m_loginWindow;
     QPointer<ResultDelegate> m_resultDelegate;
+    QPointer<HoverTableAppDelegate> m_naviDelegate;
     Prompter* m_prompter = nullptr;
 
     // True when the application may end: no transaction is open, or the user said what to

@@ -1,12 +1,12 @@
 #include "app/LoginDelegate.h"
 
 #include "app/AppDelegate.h"
-#include "db/DB.h"
-#include "mapping/AccountSchema.h"
 #include "mapping/BLAccount.h"
 #include "util/Localizer.h"
 #include "util/MiscTool.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 
@@ -22,7 +22,11 @@ AppDelegate* LoginDelegate::appDelegate() const
 
 void LoginDelegate::setAppDelegate(AppDelegate* appDelegate)
 {
+    if (QWidget* window = loginWindow())
+        window->removeEventFilter(this);
     m_appDelegate = appDelegate;
+    if (QWidget* window = loginWindow())
+        window->installEventFilter(this);
 }
 
 QLineEdit* LoginDelegate::accountTextField() const
@@ -33,6 +37,7 @@ QLineEdit* LoginDelegate::accountTextField() const
 void LoginDelegate::setAccountTextField(QLineEdit* field)
 {
     m_accountTextField = field;
+    clearMessageWhenEdited(field);
 }
 
 QLineEdit* LoginDelegate::pwdTextField() const
@@ -43,6 +48,18 @@ QLineEdit* LoginDelegate::pwdTextField() const
 void LoginDelegate::setPwdTextField(QLineEdit* field)
 {
     m_pwdTextField = field;
+    clearMessageWhenEdited(field);
+}
+
+QLabel* LoginDelegate::messageLabel() const
+{
+    return m_messageLabel;
+}
+
+void LoginDelegate::setMessageLabel(QLabel* label)
+{
+    m_messageLabel = label;
+    clearMessage();
 }
 
 void LoginDelegate::initLocalizable()
@@ -60,8 +77,12 @@ void LoginDelegate::loginAction()
 {
     const QString account = m_accountTextField->text();
     const QString password = m_pwdTextField->text();
-    if (account.isEmpty() || password.isEmpty() || countMatchingAccounts(account, password) != 1) {
-        refuse();
+    if (account.isEmpty() || password.isEmpty()) {
+        refuse("LoginIncomplete");
+        return;
+    }
+    if (BLAccount::countMatchingAccounts(account, password) != 1) {
+        refuse("LoginRefused");
         return;
     }
     m_appDelegate->loginWindow()->hide();
@@ -71,27 +92,46 @@ void LoginDelegate::loginAction()
     window->activateWindow();
 }
 
-int LoginDelegate::countMatchingAccounts(const QString& account, const QString& password)
+bool LoginDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    // Both texts become SQL literals with their quotes doubled, so nothing
-    // typed can change the statement.
-    const QString where = QStringLiteral("Account=") + MiscTool::NSString2SQLString(account, true) +
-                          QStringLiteral(" AND Pwd=") + MiscTool::NSString2SQLString(password, true);
-    // The browser's connection is set aside for the look-up and put back after it.
-    DB::Connection browserConnection = DB::takeConnection();
-    DB::openDB();
-    qsizetype matches = 0;
-    {
-        BLAccount store;
-        const auto found = store.select(where, AccountSchema());
-        matches = found ? found->size() : 0;
-    }
-    DB::closeDB();
-    DB::restoreConnection(std::move(browserConnection));
-    return int(matches);
+    // The window system's own show events, as after a restore from the task
+    // bar, are no new opening.
+    if (watched == loginWindow() && event->type() == QEvent::Show && !event->spontaneous())
+        startAfresh();
+    return QObject::eventFilter(watched, event);
 }
 
-void LoginDelegate::refuse()
+QWidget* LoginDelegate::loginWindow() const
 {
-    MiscTool::shakeWindow(m_appDelegate ? m_appDelegate->loginWindow() : nullptr);
+    return m_appDelegate ? m_appDelegate->loginWindow() : nullptr;
+}
+
+void LoginDelegate::clearMessageWhenEdited(QLineEdit* field)
+{
+    if (field)
+        connect(field, &QLineEdit::textEdited, this, &LoginDelegate::clearMessage, Qt::UniqueConnection);
+}
+
+void LoginDelegate::startAfresh()
+{
+    if (m_pwdTextField)
+        m_pwdTextField->clear();
+    clearMessage();
+    // A dialog is centred over its parent when it opens unless it has been
+    // moved since; a shake moves it, so the mark is taken off and every
+    // opening is centred afresh.
+    loginWindow()->setAttribute(Qt::WA_Moved, false);
+}
+
+void LoginDelegate::refuse(const char* reasonKey)
+{
+    if (m_messageLabel)
+        m_messageLabel->setText(Localizer::text(reasonKey));
+    MiscTool::shakeWindow(loginWindow());
+}
+
+void LoginDelegate::clearMessage()
+{
+    if (m_messageLabel)
+        m_messageLabel->clear();
 }

@@ -2,36 +2,27 @@
 
 #include "app/AppDelegate.h"
 #include "app/LoginDelegate.h"
+#include "app/MainWindowEvents.h"
+#include "browser/AboutBox.h"
 #include "browser/HoverTableAppDelegate.h"
 #include "browser/ResultDelegate.h"
 #include "browser/ValueInspector.h"
 #include "ui_LoginWindow.h"
 #include "ui_MainWindow.h"
+#include "util/Localizer.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QItemSelectionModel>
 #include <QMainWindow>
 #include <QStyle>
 #include <QTimer>
 
-namespace {
-
-const QColor kNavigationBackground(0xE6, 0xEA, 0xF0);
-const QColor kResultBackground(0xF5, 0xF6, 0xF8);
-
-void tintBackground(QWidget* view, const QColor& color)
-{
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Base, color);
-    view->setPalette(palette);
-}
-
-}  // namespace
-
 MainInterface::MainInterface(Prompter& prompter)
     : m_mainWindow(std::make_unique<QMainWindow>()),
       m_mainForm(std::make_unique<Ui::MainWindow>()),
-      m_loginWindow(std::make_unique<QWidget>()),
+      m_loginWindow(std::make_unique<QDialog>(m_mainWindow.get())),
       m_loginForm(std::make_unique<Ui::LoginWindow>())
 {
     m_mainForm->setupUi(m_mainWindow.get());
@@ -43,9 +34,9 @@ MainInterface::MainInterface(Prompter& prompter)
     m_mainWindow->addAction(m_mainForm->actionRun);
     m_mainWindow->addAction(m_mainForm->actionStop);
     setStandardIcons();
-    setListBackgrounds();
     createControllers(prompter);
     connectCommands();
+    addFileCommands();
 }
 
 MainInterface::~MainInterface() = default;
@@ -57,13 +48,6 @@ void MainInterface::setStandardIcons()
     m_mainForm->actionClose->setIcon(style->standardIcon(QStyle::SP_DialogCloseButton));
     m_mainForm->execButton->setIcon(style->standardIcon(QStyle::SP_MediaPlay));
     m_mainForm->stopButton->setIcon(style->standardIcon(QStyle::SP_MediaStop));
-}
-
-void MainInterface::setListBackgrounds()
-{
-    // Tinted, so that the white band under the pointer shows.
-    tintBackground(m_mainForm->naviTableView, kNavigationBackground);
-    tintBackground(m_mainForm->resultTableView, kResultBackground);
 }
 
 void MainInterface::createControllers(Prompter& prompter)
@@ -105,12 +89,14 @@ void MainInterface::createControllers(Prompter& prompter)
     m_appDelegate->setWindow(m_mainWindow.get());
     m_appDelegate->setLoginWindow(m_loginWindow.get());
     m_appDelegate->setResultDelegate(m_resultDelegate);
+    m_appDelegate->setNaviDelegate(m_naviDelegate);
     m_appDelegate->setPrompter(&prompter);
 
     m_loginDelegate = new LoginDelegate(m_loginWindow.get());
     m_loginDelegate->setAppDelegate(m_appDelegate);
     m_loginDelegate->setAccountTextField(m_loginForm->accountTextField);
     m_loginDelegate->setPwdTextField(m_loginForm->pwdTextField);
+    m_loginDelegate->setMessageLabel(m_loginForm->loginMessageLabel);
     m_loginDelegate->initLocalizable();
 }
 
@@ -141,6 +127,48 @@ void MainInterface::connectCommands()
     QObject::connect(login.accountTextField, &QLineEdit::returnPressed, m_loginDelegate, &LoginDelegate::userAction);
     QObject::connect(login.pwdTextField, &QLineEdit::returnPressed, m_loginDelegate, &LoginDelegate::loginAction);
     QObject::connect(login.loginButton, &QPushButton::clicked, m_loginDelegate, &LoginDelegate::loginAction);
+}
+
+void MainInterface::addFileCommands()
+{
+    const Ui::MainWindow& form = *m_mainForm;
+    // Ctrl+W closes the selected entry, F5 shows the file afresh.
+    form.actionClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W)});
+    auto* newDatabase = new QAction(Localizer::text("ActionNewDatabase"), m_mainWindow.get());
+    newDatabase->setObjectName(QStringLiteral("actionNewDatabase"));
+    newDatabase->setShortcut(QKeySequence::New);
+    form.menuFile->insertAction(form.actionOpen, newDatabase);
+    QObject::connect(newDatabase, &QAction::triggered, m_naviDelegate, &HoverTableAppDelegate::newDatabaseAction);
+    auto* reload = new QAction(Localizer::text("ActionReload"), m_mainWindow.get());
+    reload->setObjectName(QStringLiteral("actionReload"));
+    reload->setShortcut(QKeySequence(Qt::Key_F5));
+    form.menuFile->insertAction(form.actionClose, reload);
+    QObject::connect(reload, &QAction::triggered, m_resultDelegate, &ResultDelegate::reloadAction);
+    auto* about = new QAction(Localizer::text("ActionAbout"), m_mainWindow.get());
+    about->setObjectName(QStringLiteral("actionAbout"));
+    about->setMenuRole(QAction::AboutRole);
+    form.menuHelp->addAction(about);
+    QObject::connect(about, &QAction::triggered, m_mainWindow.get(), [this] { AboutBox::show(m_mainWindow.get()); });
+
+    // The title names the open file.
+    QObject::connect(m_naviDelegate, &HoverTableAppDelegate::openFileChanged, m_mainWindow.get(),
+                     [window = m_mainWindow.get()](const QString& name) {
+                         window->setWindowTitle(name.isEmpty() ? Localizer::text("AppTitle")
+                                                               : Localizer::text("AppTitleWithFile").arg(name));
+                     });
+    m_mainWindow->setWindowTitle(Localizer::text("AppTitle"));
+
+    // Files dropped on the window are opened; coming back to the window looks for changes
+    // that other programs made to the open file meanwhile.
+    auto* events = new MainWindowEvents(m_mainWindow.get());
+    QObject::connect(events, &MainWindowEvents::filesDropped, m_naviDelegate, &HoverTableAppDelegate::openFiles);
+    QObject::connect(events, &MainWindowEvents::activated, m_resultDelegate, &ResultDelegate::checkFileAction);
+}
+
+void MainInterface::openFiles(const QStringList& paths)
+{
+    if (!paths.isEmpty())
+        m_naviDelegate->openFiles(paths);
 }
 
 void MainInterface::launch()

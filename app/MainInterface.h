@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -8,6 +9,7 @@ class AppDelegate;
 class HoverTableAppDelegate;
 class LoginDelegate;
 class Prompter;
+class QDialog;
 class QMainWindow;
 class QPushButton;
 class QWidget;
@@ -31,6 +33,9 @@ public:
 
     // Shows the main window; the login window is put away once the event loop runs.
     void launch();
+    // Lists the files (those not listed yet) and selects the last: names given on the
+    // command line.
+    void openFiles(const QStringList& paths);
 
     QMainWindow* mainWindow() const;
     QWidget* loginWindow() const;
@@ -45,13 +50,14 @@ public:
 
 private:
     void setStandardIcons();
-    void setListBackgrounds();
     void createControllers(Prompter& prompter);
     void connectCommands();
+    void addFileCommands();
 
     std::unique_ptr<QMainWindow> m_mainWindow;
     std::unique_ptr<Ui::MainWindow> m_mainForm;
-    std::unique_ptr<QWidget> m_loginWindow;
+    // A child of the main window, declared after it so that it is deleted first.
+    std::unique_ptr<QDialog> m_loginWindow;
     std::unique_ptr<Ui::LoginWindow> m_loginForm;
     // Owned by the window they serve.
     AppDelegate* m_appDelegate = nullptr;

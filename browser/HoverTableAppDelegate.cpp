@@ -8,6 +8,7 @@
 #include "util/Prompter.h"
 #include "util/ResourceBundle.h"
 #include "util/SecurityScope.h"
+#include "db/DatabaseFile.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,6 +59,8 @@ ResultDelegate* HoverTableAppDelegate::resultDelegate() const
 void HoverTableAppDelegate::setResultDelegate(ResultDelegate* resultDelegate)
 {
     m_resultDelegate = resultDelegate;
+    if (m_resultDelegate)
+        connect(m_resultDelegate, &ResultDelegate::fileFailed, this, &HoverTableAppDelegate::onFileFailed);
 }
 
 QAction* HoverTableAppDelegate::openItem() const
@@ -88,7 +91,11 @@ QTableView* HoverTableAppDelegate::tableView() const
 void HoverTableAppDelegate::setTableView(QTableView* tableView)
 {
     m_tableView = tableView;
+    if (!m_tableView)
+        return;
     m_tableView->setModel(m_model);
+    // Tab moves on to the next control, as everywhere else; arrows move between entries.
+    m_tableView->setTabKeyNavigation(false);
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &HoverTableAppDelegate::tableViewSelectionDidChange);
 }
@@ -117,13 +124,12 @@ void HoverTableAppDelegate::copySampleDB()
 NaviItem HoverTableAppDelegate::getNaviItem(const QString& name, const QString& image, const QByteArray& bookmark)
 {
     const QString imagePath = ResourceBundle::pathForResource(image, QStringLiteral("png"));
-    return {QIcon(imagePath), Localizer::text(name), bookmark};
+    return {QIcon(imagePath), Localizer::text(name), bookmark, std::nullopt};
 }
 
 bool HoverTableAppDelegate::hasItem(const QString& fileName) const
 {
-    const QList<NaviItem>& items = m_model->items();
-    return std::any_of(items.cbegin(), items.cend(), [&](const NaviItem& item) { return item.name == fileName; });
+    return m_model->containsName(fileName);
 }
 
 void HoverTableAppDelegate::save2UserDefaults() const
@@ -144,6 +150,7 @@ void HoverTableAppDelegate::loadStoredItems()
 {
     // Elements that are not records with a name are passed over; the stored
     // copy of the sample's entry is too, since the sample is listed already.
+    // Linear in the entries: the name test is a hash look-up.
     const QVariantList records = QSettings().value(kOpenedFilesKey).toList();
     for (const QVariant& element : records) {
         const QVariantMap record = element.toMap();
@@ -165,8 +172,65 @@ void HoverTableAppDelegate::openAction()
         m_prompter.inform(dialogParent(), Localizer::text("AlreadyOpenedAlert"), Localizer::text("AlreadyOpenedInfo"));
         return;
     }
-    m_model->append(getNaviItem(fileName, kEntryImage, MiscTool::bookmarkForURL(QUrl::fromLocalFile(*chosen))));
+    addEntry(*chosen);
     save2UserDefaults();
+}
+
+void HoverTableAppDelegate::openFiles(const QStringList& paths)
+{
+    QStringList problems;
+    int last = -1;
+    bool added = false;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        // Only files that are there: nothing is created for a name that is not.
+        if (!info.isFile()) {
+            problems.append(Localizer::text("NoSuchFile").arg(QDir::toNativeSeparators(path)));
+            continue;
+        }
+        int row = m_model->rowOfPath(info.canonicalFilePath());
+        if (row < 0) {
+            if (hasItem(info.fileName())) {
+                problems.append(Localizer::text("NameAlreadyListed").arg(QDir::toNativeSeparators(path)));
+                continue;
+            }
+            row = addEntry(info.absoluteFilePath());
+            added = true;
+        }
+        last = row;
+    }
+    if (added)
+        save2UserDefaults();
+    if (last >= 0 && m_tableView)
+        m_tableView->selectRow(last);  // the selection connects to it
+    if (!problems.isEmpty())
+        m_prompter.inform(dialogParent(), Localizer::text("FilesNotOpened"), problems.join(QLatin1Char('\n')));
+}
+
+void HoverTableAppDelegate::newDatabaseAction()
+{
+    const std::optional<QString> chosen = m_prompter.chooseNewDatabaseFile(dialogParent());
+    if (!chosen)
+        return;
+    if (hasItem(QFileInfo(*chosen).fileName())) {
+        m_prompter.inform(dialogParent(), Localizer::text("AlreadyOpenedAlert"), Localizer::text("AlreadyOpenedInfo"));
+        return;
+    }
+    QString message;
+    if (!DatabaseFile::create(*chosen, message)) {
+        m_prompter.inform(dialogParent(), Localizer::text("NewDatabaseFailed"), message);
+        return;
+    }
+    const int row = addEntry(*chosen);
+    save2UserDefaults();
+    if (m_tableView)
+        m_tableView->selectRow(row);
+}
+
+int HoverTableAppDelegate::addEntry(const QString& path)
+{
+    m_model->append(getNaviItem(QFileInfo(path).fileName(), kEntryImage, MiscTool::bookmarkForURL(QUrl::fromLocalFile(path))));
+    return int(m_model->items().size()) - 1;
 }
 
 void HoverTableAppDelegate::closeAction()
@@ -181,11 +245,7 @@ void HoverTableAppDelegate::closeAction()
         return;
     if (m_resultDelegate && !m_resultDelegate->settleOpenTransaction(m_prompter, dialogParent()))
         return;
-    DB::closeDB();
-    if (m_resultDelegate) {
-        m_resultDelegate->closeFile();
-        m_resultDelegate->clearAll();
-    }
+    closeDB();
     // Without this the view would move the selection to a neighbour and connect to it.
     m_tableView->selectionModel()->clear();
     m_connectedRow = -1;
@@ -224,54 +284,67 @@ void HoverTableAppDelegate::naviItemSelectAction()
         return;
     closeDB();
     m_connectedRow = selectedRow();
-    const bool opened = openDB() == SQLITE_OK;
-    if (!opened)
+    // The result controller lists the file's tables and shows the first once its worker has
+    // opened the file: the window never waits for that.
+    if (openDB() != SQLITE_OK)
         qWarning().noquote() << QStringLiteral("Database open failed.");
-    const QStringList tables = opened ? DB::getTables() : QStringList();
-    if (!m_resultDelegate)
-        return;
-    // The rows of the file selected before must not stay on screen under this entry.
-    if (tables.isEmpty()) {
-        m_resultDelegate->clearAll();
-        return;
-    }
-    m_resultDelegate->tablesPopUpButton()->clear();
-    m_resultDelegate->showTableNames(tables, DB::getViews());
-    m_resultDelegate->changeTableAction();
 }
 
 int HoverTableAppDelegate::openDB()
 {
     const int row = selectedRow();
-    const QByteArray bookmark = row >= 0 ? m_model->items().at(row).bookmark : QByteArray();
-    m_bookmarkURL = MiscTool::urlForBookmark(bookmark);
-    // A file that cannot be found is a failed open, not an empty database in its place.
-    if (m_bookmarkURL.isEmpty())
+    if (row < 0)
         return SQLITE_CANTOPEN;
+    const QByteArray bookmark = m_model->items().at(row).bookmark;
+    m_bookmarkURL = MiscTool::urlForBookmark(bookmark);
+    // What is there now, not what was there when the list was shown.
+    m_model->recheck(row);
+    const DatabaseFile::State state = m_model->stateOf(row);
+    // A file that cannot be found or read is a failed open, not an empty database in its place.
+    if (m_bookmarkURL.isEmpty() || state != DatabaseFile::State::Database) {
+        reportProblem(row, state);
+        return state == DatabaseFile::State::NotADatabase ? SQLITE_NOTADB : SQLITE_CANTOPEN;
+    }
     m_accessBegun = SecurityScope::begin(m_bookmarkURL);
-    const int result = DB::openDB(m_bookmarkURL.toLocalFile());
+    const QString path = m_bookmarkURL.toLocalFile();
+    const int result = DB::openDB(path);
     // The rows and the console run on the worker, over a connection of its own to the file.
     if (result == SQLITE_OK && m_resultDelegate)
-        m_resultDelegate->openFile(m_bookmarkURL.toLocalFile());
+        m_resultDelegate->openFile(path);
+    if (result == SQLITE_OK)
+        emit openFileChanged(m_model->items().at(row).name, path);
     return result;
+}
+
+void HoverTableAppDelegate::reportProblem(int row, DatabaseFile::State state)
+{
+    if (!m_resultDelegate)
+        return;
+    const QString path = m_model->pathOf(row);
+    const QString where = path.isEmpty() ? m_model->items().at(row).name : QDir::toNativeSeparators(path);
+    const QString problem = NaviListModel::problemText(state);
+    m_resultDelegate->reportFileProblem(where + QStringLiteral(": ") +
+                                        (problem.isEmpty() ? NaviListModel::problemText(DatabaseFile::State::Missing) : problem));
 }
 
 void HoverTableAppDelegate::closeDB()
 {
+    // One way out for the file, whatever the reason: its access ends, the worker lets it go
+    // (stopping what runs), the views are emptied, and the connection is closed.
     if (m_accessBegun) {
         SecurityScope::end(m_bookmarkURL);
         m_accessBegun = false;
     }
     if (m_resultDelegate)
         m_resultDelegate->closeFile();
-    if (DB::closeDB() != SQLITE_OK) {
+    if (DB::closeDB() != SQLITE_OK)
         qWarning().noquote() << QStringLiteral("Database close failed.");
-        return;
-    }
-    if (m_resultDelegate) {
-        m_resultDelegate->textView()->clear();
-        m_resultDelegate->tablesPopUpButton()->clear();
-    }
+    emit openFileChanged(QString(), QString());
+}
+
+void HoverTableAppDelegate::onFileFailed(const QString& path)
+{
+    m_model->recheck(m_model->rowOfPath(path));
 }
 
 void HoverTableAppDelegate::execAction()

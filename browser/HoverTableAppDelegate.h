@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/NaviItem.h"
+#include "db/DatabaseFile.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,6 +46,12 @@ public:
 
     void openAction();
     void closeAction();
+    // Adds the files that are not listed yet (a file found in the list is not added again)
+    // and selects the last one: from the command line, or dropped on the window. A name that
+    // is not an existing file is said, and nothing is created for it.
+    void openFiles(const QStringList& paths);
+    // Makes an empty database where the user chooses, lists it and selects it.
+    void newDatabaseAction();
 
     void tableViewSelectionDidChange();
     void naviItemSelectAction();
@@ -54,7 +61,14 @@ public:
     void execAction();
     void clearAction();
 
+signals:
+    // The file now open, by its entry's name and its path; both empty when none is.
+    void openFileChanged(const QString& name, const QString& path);
+
 private:
+    int addEntry(const QString& path);  // returns its row
+    void reportProblem(int row, DatabaseFile::State state);
+    void onFileFailed(const QString& path);
     void loadStoredItems();
     void restoreConnectedSelection();
     int selectedRow() const;

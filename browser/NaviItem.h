@@ -1,8 +1,12 @@
 #pragma once
 
+#include "db/DatabaseFile.h"
+
 #include <QByteArray>
 #include <QIcon>
 #include <QString>
+
+#include <optional>
 
 // Keys of a navigation entry's stored record (and of its map form).
 extern const QString kIconKey;   // "icon"
@@ -15,4 +19,7 @@ struct NaviItem
     QIcon icon;
     QString name;         // the display name, unique in the list
     QByteArray bookmark;  // null when no bookmark could be made
+    // What is at the bookmarked path, looked at when the entry is first shown and again when
+    // it is selected or its file fails; absent until then.
+    mutable std::optional<DatabaseFile::State> state;
 };

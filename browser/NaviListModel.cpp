@@ -1,7 +1,59 @@
 #include "browser/NaviListModel.h"
 
+#include "util/Localizer.h"
+#include "util/MiscTool.h"
+
 #include <QFont>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVariantMap>
+
+namespace {
+
+constexpr int kIconSize = 64;
+
+// The entry's own icon, greyed, with a round badge over its lower right corner (where the
+// good entry's check mark is): a mark on a colour.
+QIcon withBadge(const QIcon& icon, const QColor& colour, const QString& mark)
+{
+    QPixmap canvas(kIconSize, kIconSize);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(canvas.rect(), icon.pixmap(kIconSize, kIconSize, QIcon::Disabled));
+    const QRectF badge(kIconSize * 0.44, kIconSize * 0.44, kIconSize * 0.54, kIconSize * 0.54);
+    painter.setPen(QPen(Qt::white, kIconSize / 16.0));
+    painter.setBrush(colour);
+    painter.drawEllipse(badge);
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(int(badge.height() * 0.75));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, mark);
+    painter.end();
+    return QIcon(canvas);
+}
+
+const char* problemKey(DatabaseFile::State state)
+{
+    switch (state) {
+    case DatabaseFile::State::Missing:
+        return "EntryMissing";
+    case DatabaseFile::State::NotAFile:
+        return "EntryNotAFile";
+    case DatabaseFile::State::Unreadable:
+        return "EntryUnreadable";
+    case DatabaseFile::State::NotADatabase:
+        return "EntryNotADatabase";
+    case DatabaseFile::State::Database:
+        break;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 NaviListModel::NaviListModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -25,10 +77,11 @@ QVariant NaviListModel::data(const QModelIndex& index, int role) const
     const NaviItem& item = m_items.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return item.name;
+    case Qt::ToolTipRole:
+        return toolTipOf(index.row());
     case Qt::DecorationRole:
-        return item.icon;
+        return iconOf(index.row());
     case Qt::FontRole: {
         QFont font;
         font.setBold(index.row() == m_boldRow);
@@ -58,7 +111,75 @@ void NaviListModel::append(const NaviItem& item)
     const int row = int(m_items.size());
     beginInsertRows({}, row, row);
     m_items.append(item);
+    ++m_nameCounts[item.name];
     endInsertRows();
+}
+
+bool NaviListModel::containsName(const QString& name) const
+{
+    return m_nameCounts.value(name) > 0;
+}
+
+int NaviListModel::rowOfPath(const QString& path) const
+{
+    for (int row = 0; row < m_items.size(); ++row) {
+        if (!path.isEmpty() && pathOf(row) == path)
+            return row;
+    }
+    return -1;
+}
+
+QString NaviListModel::pathOf(int row) const
+{
+    return row >= 0 && row < m_items.size() ? MiscTool::bookmarkedPath(m_items[row].bookmark) : QString();
+}
+
+DatabaseFile::State NaviListModel::stateOf(int row) const
+{
+    const NaviItem& item = m_items.at(row);
+    if (!item.state)
+        item.state = DatabaseFile::check(pathOf(row));
+    return *item.state;
+}
+
+void NaviListModel::recheck(int row)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    m_items[row].state.reset();
+    emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+QIcon NaviListModel::iconOf(int row) const
+{
+    const NaviItem& item = m_items.at(row);
+    switch (stateOf(row)) {
+    case DatabaseFile::State::Database:
+        return item.icon;
+    case DatabaseFile::State::Missing:
+        return withBadge(item.icon, QColor(0xC0, 0x39, 0x2B), QStringLiteral("✕"));
+    case DatabaseFile::State::Unreadable:
+        return withBadge(item.icon, QColor(0xC0, 0x39, 0x2B), QStringLiteral("!"));
+    case DatabaseFile::State::NotAFile:
+    case DatabaseFile::State::NotADatabase:
+        return withBadge(item.icon, QColor(0xD3, 0x84, 0x00), QStringLiteral("?"));
+    }
+    return item.icon;
+}
+
+QString NaviListModel::toolTipOf(int row) const
+{
+    const QString path = pathOf(row);
+    if (path.isEmpty())
+        return m_items.at(row).name;
+    const QString problem = problemText(stateOf(row));
+    return problem.isEmpty() ? path : path + QLatin1Char('\n') + problem;
+}
+
+QString NaviListModel::problemText(DatabaseFile::State state)
+{
+    const char* key = problemKey(state);
+    return key ? Localizer::text(key) : QString();
 }
 
 void NaviListModel::remove(int row)
@@ -66,6 +187,8 @@ void NaviListModel::remove(int row)
     if (row < 0 || row >= m_items.size())
         return;
     beginRemoveRows({}, row, row);
+    if (--m_nameCounts[m_items[row].name] <= 0)
+        m_nameCounts.remove(m_items[row].name);
     m_items.removeAt(row);
     if (m_boldRow == row)
         m_boldRow = -1;

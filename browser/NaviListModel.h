@@ -3,10 +3,13 @@
 #include "browser/NaviItem.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 
 // The navigation list's entries: one row per opened file, one column showing
-// the icon and the name; the selected entry's name shows in bold.
+// the icon and the name; the selected entry's name shows in bold. An entry whose file is
+// missing, unreadable or not a database shows an icon that says so, and each entry's
+// tooltip is its file's full path.
 class NaviListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -26,10 +29,23 @@ public:
     void append(const NaviItem& item);
     void remove(int row);
     void setBoldRow(int row);  // -1: none
+    bool containsName(const QString& name) const;
+    // The row of the entry whose bookmark names this path; -1 when none does.
+    int rowOfPath(const QString& path) const;
+    // The path an entry's bookmark names (empty without one).
+    QString pathOf(int row) const;
+    DatabaseFile::State stateOf(int row) const;
+    // What is wrong with a file in this state, for the user; empty for a good one.
+    static QString problemText(DatabaseFile::State state);
+    // Looks at the entry's file again; its icon and tooltip follow.
+    void recheck(int row);
 
 private:
     QVariant itemMap(const NaviItem& item) const;
+    QIcon iconOf(int row) const;
+    QString toolTipOf(int row) const;
 
     QList<NaviItem> m_items;
+    QHash<QString, int> m_nameCounts;  // how many entries have each name
     int m_boldRow = -1;
 };

@@ -9,11 +9,13 @@
 #include "views/CellToolTipDelegate.h"
 #include "views/FilterHeader.h"
 #include "views/LongTableView.h"
+#include "views/PaletteTones.h"
 #include "views/SqlHighlighter.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -38,6 +40,9 @@ constexpr int kWidestColumn = 320;
 // Rows further down may hold longer values than the first page that the width is fitted to.
 constexpr int kNarrowestColumn = 88;
 constexpr int kElapsedRefreshMs = 100;
+// How often the open file is looked at for changes by other programs (also when the window
+// is activated).
+constexpr int kFileCheckMs = 5000;
 // Copying more rows than this asks first: they are read from the file and all held at once.
 constexpr qint64 kRowsCopiedWithoutAsking = 10000;
 // Deleted rows are held whole so that Undo can put them back: so many at most.
@@ -69,6 +74,8 @@ ResultDelegate::ResultDelegate(QObject* parent)
 {
     m_elapsedTicker.setInterval(kElapsedRefreshMs);
     connect(&m_elapsedTicker, &QTimer::timeout, this, &ResultDelegate::showElapsed);
+    m_fileCheckTimer.setInterval(kFileCheckMs);
+    connect(&m_fileCheckTimer, &QTimer::timeout, this, &ResultDelegate::checkFileAction);
     connectWorker();
 }
 
@@ -93,6 +100,8 @@ void ResultDelegate::connectWorker()
             [this](quint64 id, qint64 rows) { onExportEnded(id, SQLITE_OK, QString(), rows); });
     connect(m_worker, &SqlWorkerHost::exportFailed, this,
             [this](quint64 id, int code, const QString& message) { onExportEnded(id, code, message, 0); });
+    connect(m_worker, &SqlWorkerHost::fileOpened, this, &ResultDelegate::onFileOpened);
+    connect(m_worker, &SqlWorkerHost::fileChanged, this, &ResultDelegate::onFileChanged);
     connect(m_model, &ResultTableModel::cellEdited, this, &ResultDelegate::onCellEdited);
     connect(m_editor, &TableEditor::changeEnded, this, &ResultDelegate::onChangeEnded);
     connect(m_worker, &SqlWorkerHost::copyFailed, this, [this](quint64 id, const QString& message) {
@@ -111,7 +120,7 @@ void ResultDelegate::setTextView(QPlainTextEdit* textView)
     m_textView = textView;
     if (!m_textView)
         return;
-    new SqlHighlighter(m_textView->document());  // owned by the document
+    (new SqlHighlighter(m_textView->document()))->adaptTo(m_textView->palette());  // owned by the document
     m_history->attach(m_textView);
 }
 
@@ -207,7 +216,7 @@ void ResultDelegate::setSchemaTextView(QPlainTextEdit* textView)
     if (!m_schemaTextView)
         return;
     m_schemaTextView->setReadOnly(true);
-    new SqlHighlighter(m_schemaTextView->document());  // owned by the document
+    (new SqlHighlighter(m_schemaTextView->document()))->adaptTo(m_schemaTextView->palette());  // owned by the document
 }
 
 QLabel* ResultDelegate::rowCountLabel() const
@@ -232,7 +241,7 @@ ConsoleHistory* ResultDelegate::history() const
 
 bool ResultDelegate::isRunning() const
 {
-    return m_runningRead != 0 || m_runningStatement != 0 || m_exportId != 0;
+    return m_runningRead != 0 || m_runningStatement != 0 || m_exportId != 0 || m_openId != 0;
 }
 
 quint64 ResultDelegate::readValue(const QModelIndex& index)
@@ -306,7 +315,93 @@ bool ResultDelegate::isCounting() const
 void ResultDelegate::openFile(const QString& path)
 {
     m_editor->forgetChanges();
-    m_worker->openFile(path);
+    m_filePath = path;
+    m_fileGoneReported = false;
+    m_openId = m_worker->openFile(path);
+    m_fileCheckTimer.start();
+    setMessage(QString());
+    updateStopButton();
+}
+
+QString ResultDelegate::filePath() const
+{
+    return m_filePath;
+}
+
+void ResultDelegate::onFileOpened(quint64 id, int code, const QString& message, const QStringList& tables,
+                                  const QStringList& views)
+{
+    if (id != m_openId)
+        return;
+    m_openId = 0;
+    if (code == SQLITE_OK) {
+        showTables(tables, views);
+    } else {
+        clearAll();
+        if (code != SQLITE_INTERRUPT)
+            setMessage(Localizer::text("FileNotOpened").arg(failureText(code, message)), true);
+        emit fileFailed(m_filePath);
+    }
+    finishRun();
+}
+
+void ResultDelegate::showTables(const QStringList& tables, const QStringList& views)
+{
+    if (tables.isEmpty() && views.isEmpty()) {
+        clearAll();
+        return;
+    }
+    showTableNames(tables, views);
+    changeTableAction();
+}
+
+void ResultDelegate::reportFileProblem(const QString& text)
+{
+    setMessage(text, true);
+}
+
+void ResultDelegate::reloadAction()
+{
+    if (m_filePath.isEmpty() || m_openId != 0)
+        return;
+    m_namesId = m_worker->listNames();
+}
+
+void ResultDelegate::checkFileAction()
+{
+    if (m_filePath.isEmpty() || m_openId != 0)
+        return;
+    if (!QFileInfo::exists(m_filePath)) {
+        // The connection still reads the file it opened; the user must know it is gone.
+        if (!m_fileGoneReported) {
+            m_fileGoneReported = true;
+            setMessage(Localizer::text("FileGone").arg(m_filePath), true);
+            emit fileFailed(m_filePath);
+        }
+        return;
+    }
+    m_worker->checkForChanges();
+}
+
+void ResultDelegate::onFileChanged(quint64)
+{
+    reloadAction();
+    setMessage(Localizer::text("FileChangedOutside"));
+}
+
+QString ResultDelegate::failureText(int code, const QString& message)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Localizer::text("FileLocked").arg(message);
+    case SQLITE_NOTADB:
+        return Localizer::text("NotADatabase");
+    case SQLITE_READONLY:
+        return Localizer::text("FileReadOnly").arg(message);
+    default:
+        return message;
+    }
 }
 
 bool ResultDelegate::hasOpenTransaction() const
@@ -340,28 +435,35 @@ void ResultDelegate::closeFile()
     // Results of the file's reads that are still on their way are not shown.
     m_model->expect(m_worker->closeFile());
     m_editor->forgetChanges();
+    m_fileCheckTimer.stop();
+    m_filePath.clear();
     m_transactionOpen = false;
     m_runningRead = 0;
     m_runningStatement = 0;
+    m_openId = 0;
+    m_namesId = 0;
     m_counting = false;
+    clearAll();
     finishRun();
 }
 
 bool ResultDelegate::showTableNames(const QStringList& tables, const QStringList& views)
 {
-    if (!m_tablesPopUpButton)
-        return false;
     const QString selected = selectedTable();
-    const QSignalBlocker quiet(m_tablesPopUpButton);
-    m_tablesPopUpButton->clear();
-    m_tablesPopUpButton->addItems(tables);
-    if (!views.isEmpty()) {
-        if (!tables.isEmpty())
-            m_tablesPopUpButton->insertSeparator(m_tablesPopUpButton->count());
-        m_tablesPopUpButton->addItems(views);
+    const QStringList names = tables + views;
+    m_selectedName = names.contains(selected) ? selected : names.value(0);
+    if (m_tablesPopUpButton) {
+        const QSignalBlocker quiet(m_tablesPopUpButton);
+        m_tablesPopUpButton->clear();
+        m_tablesPopUpButton->addItems(tables);
+        if (!views.isEmpty()) {
+            if (!tables.isEmpty())
+                m_tablesPopUpButton->insertSeparator(m_tablesPopUpButton->count());
+            m_tablesPopUpButton->addItems(views);
+        }
+        m_tablesPopUpButton->setCurrentIndex(
+            m_selectedName.isEmpty() ? -1 : m_tablesPopUpButton->findText(m_selectedName, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
-    const int kept = selected.isEmpty() ? -1 : m_tablesPopUpButton->findText(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    m_tablesPopUpButton->setCurrentIndex(kept >= 0 ? kept : (m_tablesPopUpButton->count() > 0 ? 0 : -1));
     return selectedTable() != selected;
 }
 
@@ -377,6 +479,15 @@ void ResultDelegate::onNamesListed(quint64 id, const QStringList& tables, const 
     // Only the names after the run under way: a file left since has names of its own.
     if (id == m_runningStatement)
         m_selectionChangedByRun = showTableNames(tables, views);
+    if (id != m_namesId)
+        return;
+    m_namesId = 0;
+    // The table shown is gone or renamed: the first one shows; otherwise the rows shown are
+    // read afresh where they are. A query's result is not run again.
+    if (showTableNames(tables, views))
+        changeTableAction();
+    else if (!m_showingQuery && hasSelectedTable())
+        refreshShownRows();
 }
 
 void ResultDelegate::changeTableAction()
@@ -416,6 +527,7 @@ void ResultDelegate::clearAll()
         m_schemaTextView->clear();
     if (m_tablesPopUpButton)
         m_tablesPopUpButton->clear();
+    m_selectedName.clear();
     m_model->removeAllColumns();
     setMessage(QString());
     if (m_rowCountLabel)
@@ -639,7 +751,7 @@ void ResultDelegate::onChangeEnded(TableEditor::Action action, const QString& ta
 {
     if (!outcome.ok()) {
         const char* key = action == TableEditor::Action::Undo ? "UndoFailed" : "ChangeFailed";
-        setMessage(Localizer::text(key).arg(outcome.message), true);
+        setMessage(Localizer::text(key).arg(failureText(outcome.code, outcome.message)), true);
         return;
     }
     switch (action) {
@@ -848,7 +960,7 @@ void ResultDelegate::onSourceFailed(quint64 ticket, const QStringList& columns, 
     if (ticket == m_runningRead)
         m_runningRead = 0;
     if (code != SQLITE_INTERRUPT)
-        setMessage(message, true);
+        setMessage(failureText(code, message), true);
     showRowCount();
     finishRun();
 }
@@ -863,7 +975,7 @@ void ResultDelegate::onPageFailed(quint64 ticket, qint64 page, int code, const Q
     }
     m_model->markPageFailed(ticket, page);
     if (ticket == m_model->ticket())
-        setMessage(Localizer::text("PageReadFailed").arg(message), true);
+        setMessage(Localizer::text("PageReadFailed").arg(failureText(code, message)), true);
 }
 
 void ResultDelegate::onRowsCounted(quint64 ticket, qint64 rows, bool complete)
@@ -938,8 +1050,8 @@ void ResultDelegate::showRunOutcome()
             message += QStringLiteral(" — ") + outcome.message;
     } else if (outcome.code != SQLITE_OK) {
         message = outcome.severalStatements
-                      ? Localizer::text("StatementFailed").arg(outcome.failedStatement).arg(outcome.message)
-                      : outcome.message;
+                      ? Localizer::text("StatementFailed").arg(outcome.failedStatement).arg(failureText(outcome.code, outcome.message))
+                      : failureText(outcome.code, outcome.message);
         isError = true;
     } else if (outcome.showsQuery) {
         return;  // told when its rows arrive
@@ -998,7 +1110,8 @@ void ResultDelegate::setMessage(const QString& text, bool isError)
     if (!m_messageLabel)
         return;
     m_messageLabel->setText(text);
-    m_messageLabel->setStyleSheet(isError ? QStringLiteral("color: #C0392B;") : QString());
+    m_messageLabel->setStyleSheet(isError ? QStringLiteral("color: %1;").arg(PaletteTones::errorText(m_messageLabel->palette()).name())
+                                          : QString());
 }
 
 void ResultDelegate::setCounting(bool counting)
@@ -1025,12 +1138,14 @@ void ResultDelegate::fitColumnsToContents()
 
 bool ResultDelegate::hasSelectedTable() const
 {
-    return m_tablesPopUpButton && m_tablesPopUpButton->currentIndex() >= 0;
+    return !selectedTable().isEmpty();
 }
 
 QString ResultDelegate::selectedTable() const
 {
-    return hasSelectedTable() ? m_tablesPopUpButton->currentText() : QString();
+    if (!m_tablesPopUpButton)
+        return m_selectedName;
+    return m_tablesPopUpButton->currentIndex() >= 0 ? m_tablesPopUpButton->currentText() : QString();
 }
 
 QString ResultDelegate::textToRun() const

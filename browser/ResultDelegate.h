@@ -68,9 +68,24 @@ public:
     // True while the rows shown are being counted in the background.
     bool isCounting() const;
 
-    // The worker connects to the file, or lets it go; reads and statements use it.
+    // The worker connects to the file, lists its tables and views, and the first of them is
+    // shown (showTables). A file that cannot be opened, is not a database or stays locked
+    // says so on the message line, and fileFailed tells.
     void openFile(const QString& path);
+    // The connection went away: whatever runs on the file stops, a transaction left open is
+    // rolled back, and the console, the pop-up, the rows and the schema are emptied.
     void closeFile();
+    // Lists these tables, then these views, in the pop-up and shows the first one.
+    void showTables(const QStringList& tables, const QStringList& views);
+    // Says on the message line what is wrong with the file chosen (it is not opened).
+    void reportFileProblem(const QString& text);
+    // Shows the file's tables and the rows shown afresh, keeping the place, sort and filters:
+    // after a change by another program, or when asked (F5).
+    void reloadAction();
+    // Looks whether another program changed the file or it went away, and if so shows the
+    // file afresh or says it is gone. Cheap: called when the window is activated and on a timer.
+    void checkFileAction();
+    QString filePath() const;  // the file open, or on its way; empty when none
 
     // True when the console's last run left a transaction open.
     bool hasOpenTransaction() const;
@@ -137,6 +152,8 @@ signals:
     void valueRead(quint64 id, int type, const QByteArray& bytes);
     // The rows shown were read afresh after a change: values shown elsewhere may be old.
     void rowsRefreshed();
+    // The file could not be opened, or is gone since: the navigation marks its entry.
+    void fileFailed(const QString& path);
 
 private:
     void connectWorker();
@@ -154,6 +171,11 @@ private:
     void updateEditActions();
     void onCellEdited(qint64 row, int column, const QString& text);
     void onChangeEnded(TableEditor::Action action, const QString& table, const ChangeOutcome& outcome);
+    void onFileOpened(quint64 id, int code, const QString& message, const QStringList& tables, const QStringList& views);
+    void onFileChanged(quint64 id);
+    // SQLite's message for a failure, with what it means for the user where that is not plain.
+    static QString failureText(int code, const QString& message);
+    void clearViews();
     // Reads the rows shown afresh, keeping the place in them.
     void refreshShownRows();
     void revealLastRow();
@@ -209,6 +231,11 @@ private:
     QStringList m_filters;
     quint64 m_filterTicket = 0;  // the filtered read on its way
     quint64 m_refreshTicket = 0;  // the rows shown, read afresh after a change
+    quint64 m_openId = 0;         // the file's opening on its way; 0: none
+    quint64 m_namesId = 0;        // the names listed afresh on their way; 0: none
+    QString m_filePath;
+    bool m_fileGoneReported = false;
+    QString m_selectedName;  // the table or view shown, also without a pop-up
     bool m_revealLastRow = false;  // after a row was added: show it once the rows are counted
     bool m_allRowsSelected = false;
     bool m_selectingAll = false;
@@ -221,4 +248,5 @@ private:
     bool m_counting = false;
     QElapsedTimer m_runClock;
     QTimer m_elapsedTicker;
+    QTimer m_fileCheckTimer;
 };

@@ -3,9 +3,12 @@
 #include "db/CopyText.h"
 #include "db/RowSource.h"
 #include "db/SqlWorker.h"
+#include "views/PaletteTones.h"
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QPalette>
 
 #include <sqlite3.h>
 
@@ -14,16 +17,34 @@
 
 namespace {
 
-QFont makeCellFont()
+// Italic and nothing else: the view's font in all other respects, as for every cell.
+QFont makeNullFont()
 {
-    QFont font(QStringLiteral("Lucida Grande"), 12);
-    font.setStyleHint(QFont::SansSerif);  // picks a sans-serif face where Lucida Grande is missing
+    QFont font;
+    font.setItalic(true);
+    font.setResolveMask(QFont::StyleResolved);
     return font;
 }
 
+// Chosen for a light palette; carried over to a dark one when asked for.
 const QColor kPlaceholderColor(0xA0, 0xA4, 0xAA);
-const QColor kUnreadColor(0xC0, 0x39, 0x2B);
 const QColor kDimColor(0x8A, 0x8F, 0x98);
+
+QColor placeholderColor()
+{
+    return PaletteTones::adaptedText(kPlaceholderColor, QGuiApplication::palette());
+}
+
+QColor dimColor()
+{
+    return PaletteTones::adaptedText(kDimColor, QGuiApplication::palette());
+}
+
+QColor unreadColor()
+{
+    return PaletteTones::errorText(QGuiApplication::palette());
+}
+
 const QString kPlaceholder = QStringLiteral("…");
 
 qint64 pageOfRow(qint64 row)
@@ -34,9 +55,8 @@ qint64 pageOfRow(qint64 row)
 }  // namespace
 
 ResultTableModel::ResultTableModel(QObject* parent)
-    : RowWindowModel(parent), m_cellFont(makeCellFont()), m_nullFont(m_cellFont)
+    : RowWindowModel(parent), m_nullFont(makeNullFont())
 {
-    m_nullFont.setItalic(true);
 }
 
 ResultTableModel::~ResultTableModel() = default;
@@ -216,9 +236,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const
         case PendingRole:
             return true;
         case Qt::ForegroundRole:
-            return m_failedPages.contains(pageOfRow(row)) ? kUnreadColor : kPlaceholderColor;
-        case Qt::FontRole:
-            return m_cellFont;
+            return m_failedPages.contains(pageOfRow(row)) ? unreadColor() : placeholderColor();
         default:
             return {};
         }
@@ -231,9 +249,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const
         case Qt::DisplayRole:
             return unread ? kPlaceholder : QString();
         case Qt::ForegroundRole:
-            return unread ? QVariant(kUnreadColor) : QVariant();
-        case Qt::FontRole:
-            return m_cellFont;
+            return unread ? QVariant(unreadColor()) : QVariant();
         default:
             return {};
         }
@@ -256,9 +272,9 @@ QVariant ResultTableModel::cellData(const QString& value, int type, int role) co
     case PendingRole:
         return false;
     case Qt::FontRole:
-        return type == SQLITE_NULL ? m_nullFont : m_cellFont;
+        return type == SQLITE_NULL ? QVariant(m_nullFont) : QVariant();
     case Qt::ForegroundRole:
-        return type == SQLITE_NULL || type == SQLITE_BLOB ? QVariant(kDimColor) : QVariant();
+        return type == SQLITE_NULL || type == SQLITE_BLOB ? QVariant(dimColor()) : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter |
                                    (type == SQLITE_INTEGER || type == SQLITE_FLOAT ? Qt::AlignRight : Qt::AlignLeft));

@@ -106,6 +106,6 @@ private:
     QList<qint64> m_failedPages;
     mutable QList<qint64> m_wanted;  // asked for and not here yet; the latest last
     mutable qint64 m_lastWanted = 0;
-    QFont m_cellFont;
-    QFont m_nullFont;  // italic, so that NULL never reads as the text "NULL"
+    // Cells write in the view's font; NULL in its italic, so that it never reads as the text "NULL".
+    QFont m_nullFont;
 };

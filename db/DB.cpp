@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
@@ -18,7 +19,18 @@ namespace {
 DB::Connection database;
 
 const QString kAccountDatabaseFile = QStringLiteral("Herondesk.sqlite3");
+constexpr int kBusyTimeoutMs = 5000;
 const QString kNoConnection = QStringLiteral("no database is open");
+
+// The account database holds passwords, so a new one is made readable and
+// writable by its owner alone before SQLite opens it; SQLite gives its journal
+// files the rights of the database file. An existing file keeps its rights. A
+// file that cannot be made here is left for SQLite's open to report.
+void createOwnerOnlyFile(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 
 // The catalog and row queries write their own line, without the arrow of the common log line.
 void logSelectFailed(const char* method)
@@ -65,7 +77,9 @@ sqlite3* DB::getDatabase()
 
 int DB::openDB()
 {
-    return openDB(dbFilePath());
+    const QString path = dbFilePath();
+    createOwnerOnlyFile(path);
+    return openDB(path);
 }
 
 int DB::openDB(const QString& path)
@@ -75,6 +89,9 @@ int DB::openDB(const QString& path)
     const char16_t* name = path.isEmpty() ? u"" : reinterpret_cast<const char16_t*>(path.utf16());
     sqlite3* opened = nullptr;
     const int result = sqlite3_open16(name, &opened);
+    // Another program may hold the file for a moment: wait a little before giving up.
+    if (result == SQLITE_OK)
+        sqlite3_busy_timeout(opened, kBusyTimeoutMs);
     // Even a failed open may leave a connection object; the next close releases it.
     database.reset(opened);
     return result;

@@ -104,14 +104,77 @@ void SqlWorker::shutDown()
     stop(std::numeric_limits<quint64>::max(), std::numeric_limits<quint64>::max());
 }
 
-void SqlWorker::openFile(const QString& path)
+void SqlWorker::openFile(quint64 id, const QString& path)
 {
     dropSource();
-    // A file that cannot be opened shows when it is read: the read fails with the reason.
-    if (m_connection.open(path) != SQLITE_OK)
+    m_dataVersion = -1;
+    QStringList tables;
+    QStringList views;
+    if (const int opened = m_connection.open(path); opened != SQLITE_OK) {
+        emit fileOpened(id, opened, m_connection.errorMessage(), tables, views);
         return;
+    }
     sqlite3_progress_handler(m_connection.handle(), kProgressSteps, &SqlWorker::stopRequested, this);
     sqlite3_busy_handler(m_connection.handle(), &SqlWorker::waitWhileBusy, this);
+    if (beginJob(JobKind::Statements, id) != JobStart::Run) {
+        emit fileOpened(id, SQLITE_INTERRUPT, kInterrupted, tables, views);
+        return;
+    }
+    QString message;
+    const int listed = readNames(tables, views, message);
+    m_dataVersion = dataVersion();
+    endJob();
+    emit fileOpened(id, listed, message, tables, views);
+}
+
+void SqlWorker::listNames(quint64 id)
+{
+    QStringList tables;
+    QStringList views;
+    QString message;
+    if (!m_connection.isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run)
+        return;
+    const int listed = readNames(tables, views, message);
+    endJob();
+    if (listed == SQLITE_OK)
+        emit namesListed(id, tables, views);
+}
+
+void SqlWorker::checkForChanges(quint64 id)
+{
+    if (!m_connection.isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run)
+        return;
+    const qint64 version = dataVersion();
+    endJob();
+    if (version < 0)
+        return;
+    const bool changed = m_dataVersion >= 0 && version != m_dataVersion;
+    m_dataVersion = version;
+    if (changed)
+        emit fileChanged(id);
+}
+
+int SqlWorker::readNames(QStringList& tables, QStringList& views, QString& message)
+{
+    sqlite3* connection = m_connection.handle();
+    const std::optional<QStringList> tableNames = TableInfo::names(connection, QStringLiteral("table"));
+    const std::optional<QStringList> viewNames = tableNames ? TableInfo::names(connection, QStringLiteral("view")) : std::nullopt;
+    if (!tableNames || !viewNames) {
+        message = m_connection.errorMessage();
+        const int code = sqlite3_errcode(connection);
+        return code == SQLITE_OK ? SQLITE_ERROR : code;
+    }
+    tables = *tableNames;
+    views = *viewNames;
+    return SQLITE_OK;
+}
+
+qint64 SqlWorker::dataVersion() const
+{
+    const SqliteStatement statement = prepareStatement(m_connection.handle(), QStringLiteral("PRAGMA data_version"));
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(statement.get(), 0);
 }
 
 void SqlWorker::closeFile()

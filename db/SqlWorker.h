@@ -61,7 +61,14 @@ public:
     void shutDown();
 
 public slots:
-    void openFile(const QString& path);
+    // Connects to the file and lists its tables and views (fileOpened); a file that is not a
+    // database, or that another program holds longer than the busy wait, fails here.
+    void openFile(quint64 id, const QString& path);
+    // Lists the tables and views of the file afresh (namesListed).
+    void listNames(quint64 id);
+    // Tells whether another connection has committed to the file since the file was opened
+    // or looked at last (fileChanged); this connection's own changes do not count.
+    void checkForChanges(quint64 id);
     // Lets the file go; a transaction left open is rolled back.
     void closeFile();
     // Commits the transaction left open; returns SQLite's result code, and its message in
@@ -117,6 +124,8 @@ signals:
     void exported(quint64 id, qint64 rows);
     void exportFailed(quint64 id, int code, const QString& message);
     void changeApplied(quint64 id, const ChangeOutcome& outcome);
+    void fileOpened(quint64 id, int code, const QString& message, const QStringList& tables, const QStringList& views);
+    void fileChanged(quint64 id);
 
 private:
     // What a job is: a read's first page, a page, a step of the count, or console statements.
@@ -170,6 +179,10 @@ private:
     static int stopRequested(void* worker);
     static int waitWhileBusy(void* worker, int attempts);
     bool inTransaction() const;
+    // The tables and views of the file; SQLite's result code, with its message on failure.
+    int readNames(QStringList& tables, QStringList& views, QString& message);
+    // PRAGMA data_version: changes when another connection commits; -1 when it cannot be read.
+    qint64 dataVersion() const;
     // Takes back a transaction that stopped statements began; true when it did.
     bool rollBackAfterStop(int code, bool wasInTransaction);
     void serveWaitingPage();
@@ -200,6 +213,7 @@ private:
     qint64 m_countedSoFar = 0;
     QElapsedTimer m_countReported;
     QTimer* m_idleRelease;  // child: moves to the worker's thread with it
+    qint64 m_dataVersion = -1;  // as last seen
 
     // Written under m_jobMutex; read without it where a late value only costs a wasted step.
     std::atomic<quint64> m_latestTicket{0};

@@ -29,6 +29,8 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
     connect(m_worker, &SqlWorker::exported, this, &SqlWorkerHost::exported);
     connect(m_worker, &SqlWorker::exportFailed, this, &SqlWorkerHost::exportFailed);
     connect(m_worker, &SqlWorker::changeApplied, this, &SqlWorkerHost::changeApplied);
+    connect(m_worker, &SqlWorker::fileOpened, this, &SqlWorkerHost::fileOpened);
+    connect(m_worker, &SqlWorker::fileChanged, this, &SqlWorkerHost::fileChanged);
     m_thread->start();
 }
 
@@ -40,10 +42,26 @@ SqlWorkerHost::~SqlWorkerHost()
     m_thread->wait();
 }
 
-void SqlWorkerHost::openFile(const QString& path)
+quint64 SqlWorkerHost::openFile(const QString& path)
 {
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, path] { worker->openFile(path); },
+    const quint64 id = ++m_lastExecution;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id, path] { worker->openFile(id, path); },
                               Qt::QueuedConnection);
+    return id;
+}
+
+quint64 SqlWorkerHost::listNames()
+{
+    const quint64 id = ++m_lastExecution;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id] { worker->listNames(id); }, Qt::QueuedConnection);
+    return id;
+}
+
+quint64 SqlWorkerHost::checkForChanges()
+{
+    const quint64 id = ++m_lastExecution;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id] { worker->checkForChanges(id); }, Qt::QueuedConnection);
+    return id;
 }
 
 quint64 SqlWorkerHost::closeFile()

@@ -24,7 +24,13 @@ public:
     ~SqlWorkerHost() override;
     Q_DISABLE_COPY_MOVE(SqlWorkerHost)
 
-    void openFile(const QString& path);
+    // Connects to the file and lists its tables and views; returns the id fileOpened carries.
+    quint64 openFile(const QString& path);
+    // Lists the file's tables and views afresh; returns the id namesListed carries.
+    quint64 listNames();
+    // Looks whether another program has committed to the file since the last look; returns
+    // the id fileChanged carries when it has.
+    quint64 checkForChanges();
     // Lets the file go; a statement or read still running on it is stopped, and a transaction
     // left open is rolled back. Returns the ticket that ends the reads of the file.
     quint64 closeFile();
@@ -79,6 +85,8 @@ signals:
     void exported(quint64 id, qint64 rows);
     void exportFailed(quint64 id, int code, const QString& message);
     void changeApplied(quint64 id, const ChangeOutcome& outcome);
+    void fileOpened(quint64 id, int code, const QString& message, const QStringList& tables, const QStringList& views);
+    void fileChanged(quint64 id);
 
 private:
     quint64 nextReadTicket();

@@ -13,4 +13,13 @@ public:
     explicit BLAccount(QObject* parent = nullptr);
 
     void initialize();
+
+    // The number of accounts whose name and password equal the given texts
+    // exactly, in the application's own account database. The database is
+    // opened for this look-up alone: the connection open before is set aside
+    // and put back afterwards.
+    static qsizetype countMatchingAccounts(const QString& account, const QString& password);
+
+private:
+    static QString loginClause(const QString& account, const QString& password);
 };

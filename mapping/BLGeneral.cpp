@@ -27,7 +27,7 @@ bool BLGeneral::remove(const QString& where)
 
 bool BLGeneral::run(const QString& statement, const char* method)
 {
-    // An empty statement means the record class could not be mapped, which has been reported.
+    // An empty statement means the record could not be written, which has been reported.
     if (statement.isEmpty())
         return false;
     QString error;

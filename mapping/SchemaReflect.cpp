@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 namespace {
 
 // How a field's value stands in SQL: integers "%d", doubles "%.2f", texts as
@@ -27,6 +29,47 @@ QString sqlValue(const RecordFields::Field& field, const void* gadget)
     }
     }
     return {};
+}
+
+// Why a field's value cannot stand in SQL text, or nothing when it can. A
+// double that is not finite would be written as nan or inf, which SQL reads
+// as a column name; a NUL would end the statement text where it stands. The
+// text itself stays out of the reason: it may be a password.
+std::optional<QString> unwritableReason(const RecordFields::Field& field, const void* gadget)
+{
+    const QVariant value = field.property.readOnGadget(gadget);
+    switch (field.kind) {
+    case RecordFields::Kind::Integer:
+        break;
+    case RecordFields::Kind::Double:
+        if (!std::isfinite(value.toDouble()))
+            return QStringLiteral("is %1, which SQL cannot hold as a number").arg(value.toDouble());
+        break;
+    case RecordFields::Kind::Text:
+        if (value.toString().contains(QChar(u'\0')))
+            return QStringLiteral("holds a NUL character, which would cut the statement short");
+        break;
+    }
+    return std::nullopt;
+}
+
+// The fields of a record whose values after the key can all be written;
+// otherwise nothing, with one log line about the first value that cannot.
+std::optional<RecordFields> writableFields(const QMetaObject& record, const void* gadget, const char* method)
+{
+    std::optional<RecordFields> fields = RecordFields::of(record, method);
+    if (!fields)
+        return std::nullopt;
+    for (qsizetype position = 1; position < fields->size(); ++position) {
+        const RecordFields::Field& field = fields->at(position);
+        if (const std::optional<QString> reason = unwritableReason(field, gadget)) {
+            MiscTool::printMsg("SchemaReflect", QString::fromLatin1(method),
+                               QStringLiteral("%1.%2 %3; nothing is written.")
+                                   .arg(QLatin1StringView(record.className()), field.name, *reason));
+            return std::nullopt;
+        }
+    }
+    return fields;
 }
 
 // One text per field after the key, joined by commas.
@@ -107,19 +150,19 @@ QString SchemaReflect::columnNameList(const QMetaObject& record)
 
 QString SchemaReflect::columnValueList(const QMetaObject& record, const void* gadget)
 {
-    const std::optional<RecordFields> fields = RecordFields::of(record, "getColumnValueList");
+    const std::optional<RecordFields> fields = writableFields(record, gadget, "getColumnValueList");
     return fields ? valueList(*fields, gadget) : QString();
 }
 
 QString SchemaReflect::updateList(const QMetaObject& record, const void* gadget)
 {
-    const std::optional<RecordFields> fields = RecordFields::of(record, "getUpdateStr");
+    const std::optional<RecordFields> fields = writableFields(record, gadget, "getUpdateStr");
     return fields ? assignmentList(*fields, record, gadget) : QString();
 }
 
 QString SchemaReflect::insertStatement(const QString& table, const QMetaObject& record, const void* gadget)
 {
-    const std::optional<RecordFields> fields = RecordFields::of(record, "getFullInsertStatement");
+    const std::optional<RecordFields> fields = writableFields(record, gadget, "getFullInsertStatement");
     if (!fields)
         return {};
     return QStringLiteral("INSERT INTO ") + table + QLatin1Char('(') + nameList(*fields) + QStringLiteral(") VALUES(") +
@@ -128,7 +171,7 @@ QString SchemaReflect::insertStatement(const QString& table, const QMetaObject& 
 
 QString SchemaReflect::updateStatement(const QString& table, const QMetaObject& record, const void* gadget)
 {
-    const std::optional<RecordFields> fields = RecordFields::of(record, "getFullUpdateStatement");
+    const std::optional<RecordFields> fields = writableFields(record, gadget, "getFullUpdateStatement");
     if (!fields)
         return {};
     return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignmentList(*fields, record, gadget);

@@ -71,7 +71,9 @@ public:
     static bool initTable(const QString& table);
 
 private:
-    // The builders give an empty text for a record class they cannot map.
+    // The builders give an empty text, with one log line, for a record class
+    // they cannot map and for a value that SQL text cannot carry: a double that
+    // is not finite, or a text holding a NUL character.
     static QString columnNameList(const QMetaObject& record);
     static QString columnValueList(const QMetaObject& record, const void* gadget);
     static QString updateList(const QMetaObject& record, const void* gadget);

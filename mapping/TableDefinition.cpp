@@ -18,9 +18,15 @@ using PlistPointer = std::unique_ptr<void, PlistFree>;
 
 PlistPointer parse(const QByteArray& bytes)
 {
+    if (bytes.isEmpty())
+        return {};
     plist_t root = nullptr;
-    if (!bytes.isEmpty())
-        plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+#ifdef HERONDESK_PLIST_FROM_MEMORY_HAS_FORMAT
+    plist_format_t format{};  // libplist 2.3 and later also report the format they found
+    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root, &format);
+#else
+    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+#endif
     return PlistPointer(root);
 }
 

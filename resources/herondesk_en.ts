@@ -143,6 +143,14 @@
         <source>Log In</source>
         <translation>Log In</translation>
     </message>
+    <message id="LoginIncomplete">
+        <source>Enter an account name and a password.</source>
+        <translation>Enter an account name and a password.</translation>
+    </message>
+    <message id="LoginRefused">
+        <source>The account name or password is wrong.</source>
+        <translation>The account name or password is wrong.</translation>
+    </message>
     <message id="ButtonStop">
         <source>Stop</source>
         <translation>Stop</translation>
@@ -378,6 +386,98 @@
     <message id="ButtonSave">
         <source>Save to File...</source>
         <translation>Save to File...</translation>
+    </message>
+    <message id="FileNotOpened">
+        <source>The file was not opened: %1</source>
+        <translation>The file was not opened: %1</translation>
+    </message>
+    <message id="FileLocked">
+        <source>the file is locked by another program (%1). Try again once it lets go.</source>
+        <translation>the file is locked by another program (%1). Try again once it lets go.</translation>
+    </message>
+    <message id="NotADatabase">
+        <source>the file is not a SQLite database, or it is encrypted.</source>
+        <translation>the file is not a SQLite database, or it is encrypted.</translation>
+    </message>
+    <message id="FileReadOnly">
+        <source>the file cannot be written (%1): it is read-only, or its folder is.</source>
+        <translation>the file cannot be written (%1): it is read-only, or its folder is.</translation>
+    </message>
+    <message id="FileGone">
+        <source>The file %1 is gone: it was deleted or moved. The rows shown were read before.</source>
+        <translation>The file %1 is gone: it was deleted or moved. The rows shown were read before.</translation>
+    </message>
+    <message id="FileChangedOutside">
+        <source>Another program changed the file: its tables and rows are shown afresh.</source>
+        <translation>Another program changed the file: its tables and rows are shown afresh.</translation>
+    </message>
+    <message id="EntryMissing">
+        <source>The file is missing: it was deleted or moved.</source>
+        <translation>The file is missing: it was deleted or moved.</translation>
+    </message>
+    <message id="EntryNotAFile">
+        <source>This is a folder or a special file, not a database file.</source>
+        <translation>This is a folder or a special file, not a database file.</translation>
+    </message>
+    <message id="EntryUnreadable">
+        <source>The file cannot be read: you have no permission to read it.</source>
+        <translation>The file cannot be read: you have no permission to read it.</translation>
+    </message>
+    <message id="EntryNotADatabase">
+        <source>The file is not a SQLite database, or it is encrypted.</source>
+        <translation>The file is not a SQLite database, or it is encrypted.</translation>
+    </message>
+    <message id="SqliteDatabasesFilter">
+        <source>SQLite databases</source>
+        <translation>SQLite databases</translation>
+    </message>
+    <message id="AllFilesFilter">
+        <source>All files</source>
+        <translation>All files</translation>
+    </message>
+    <message id="NewDatabaseTitle">
+        <source>New Database</source>
+        <translation>New Database</translation>
+    </message>
+    <message id="FilesNotOpened">
+        <source>Some files were not opened.</source>
+        <translation>Some files were not opened.</translation>
+    </message>
+    <message id="NoSuchFile">
+        <source>%1: there is no such file.</source>
+        <translation>%1: there is no such file.</translation>
+    </message>
+    <message id="NameAlreadyListed">
+        <source>%1: a file of that name is listed already.</source>
+        <translation>%1: a file of that name is listed already.</translation>
+    </message>
+    <message id="NewDatabaseFailed">
+        <source>The database was not made.</source>
+        <translation>The database was not made.</translation>
+    </message>
+    <message id="ActionNewDatabase">
+        <source>New Database...</source>
+        <translation>New Database...</translation>
+    </message>
+    <message id="ActionReload">
+        <source>Show Afresh</source>
+        <translation>Show Afresh</translation>
+    </message>
+    <message id="ActionAbout">
+        <source>About Herondesk</source>
+        <translation>About Herondesk</translation>
+    </message>
+    <message id="AboutText">
+        <source>&lt;h3&gt;Herondesk %1&lt;/h3&gt;&lt;p&gt;A desktop client for SQLite database files.&lt;/p&gt;&lt;p&gt;Running with SQLite %2 and Qt %3.&lt;/p&gt;&lt;p&gt;Released under the MIT License. Copyright © 2026 the Herondesk developers.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Herondesk %1&lt;/h3&gt;&lt;p&gt;A desktop client for SQLite database files.&lt;/p&gt;&lt;p&gt;Running with SQLite %2 and Qt %3.&lt;/p&gt;&lt;p&gt;Released under the MIT License. Copyright © 2026 the Herondesk developers.&lt;/p&gt;</translation>
+    </message>
+    <message id="AppTitle">
+        <source>Herondesk</source>
+        <translation>Herondesk</translation>
+    </message>
+    <message id="AppTitleWithFile">
+        <source>%1 — Herondesk</source>
+        <translation>%1 — Herondesk</translation>
     </message>
     <message id="ActionSetNull">
         <source>Set to NULL</source>

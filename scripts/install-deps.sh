@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Herondesk needs to build, test and run.
+# Installs the Debian packages Herondesk needs to build, test and run:
+#   scripts/install-deps.sh        everything (build, run, tests and benchmarks)
+#   scripts/install-deps.sh run    only what building and running the program needs
 # Installs only what is missing and prints nothing when everything is there.
 set -euo pipefail
 
-packages=(
+run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libgl-dev
   libsqlite3-dev sqlite3 libplist-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick fonts-dejavu-core fonts-wqy-microhei
+  xvfb xauth fonts-dejavu-core fonts-wqy-microhei
 )
+# Tests, benchmarks, and screenshots of the window.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev imagemagick)
+
+case "${1:-all}" in
+  run) packages=("${run_packages[@]}") ;;
+  all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

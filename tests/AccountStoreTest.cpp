@@ -5,6 +5,7 @@
 #include "mapping/AccountSchema.h"
 #include "util/MiscTool.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -181,4 +182,43 @@ TEST(AccountSchemaTest, SetRootStampsBothTimesWithOneReadingAndKeepsTheKey)
     EXPECT_EQ(root.ID, 17);
     EXPECT_EQ(root.CreateTime, root.UpdateTime);
     EXPECT_FALSE(root.CreateTime.isEmpty());
+}
+
+// The login's look-up, made while another database is open.
+class AccountLookupTest : public TestHome
+{
+};
+
+TEST_F(AccountLookupTest, CountsExactMatchesInTheAccountDatabaseAndPutsTheOpenConnectionBack)
+{
+    ASSERT_EQ(DB::openDB(pathInHome(QStringLiteral("browsed.sqlite3"))), SQLITE_OK);
+    sqlite3* const browsed = DB::getDatabase();
+    struct Case
+    {
+        const char* account;
+        const char* password;
+        qsizetype matches;
+    };
+    const Case cases[] = {
+        {"root", "wisp", 1},
+        {"root", "Wisp", 0},
+        {"root ", "wisp", 0},
+        {"' OR '1'='1", "' OR '1'='1", 0},
+        {"root'--", "anything", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.account << "/" << c.password);
+        EXPECT_EQ(BLAccount::countMatchingAccounts(QString::fromUtf8(c.account), QString::fromUtf8(c.password)),
+                  c.matches);
+        EXPECT_EQ(DB::getDatabase(), browsed);
+    }
+    EXPECT_TRUE(DB::getTables().isEmpty()) << "the account table is in the account database only";
+
+    sqlite3* accountFile = nullptr;
+    sqlite3_open(QFile::encodeName(DB::dbFilePath()).constData(), &accountFile);
+    const DB::Connection twinWriter(accountFile);
+    ASSERT_EQ(sqlite3_exec(accountFile, "INSERT INTO Account(Account, Pwd) VALUES ('root', 'wisp')", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(BLAccount::countMatchingAccounts(QStringLiteral("root"), QStringLiteral("wisp")), 2);
 }

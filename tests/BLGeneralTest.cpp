@@ -4,6 +4,8 @@
 #include "TestRecords.h"
 #include "db/DB.h"
 
+#include <limits>
+
 class BLGeneralTest : public MappingTest
 {
 protected:
@@ -122,4 +124,44 @@ TEST_F(BLGeneralTest, ARecordThatCannotBeMappedIsRefused)
     EXPECT_TRUE(log.lines()[1].startsWith(QStringLiteral("[SchemaReflect]->(select):WideRecord.Big")));
     EXPECT_EQ(log.lines()[2], QStringLiteral("[BLGeneral]->(select):failed"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Wide")), QStringLiteral("0"));
+}
+
+TEST_F(BLGeneralTest, AValueThatSqlTextCannotCarryIsRefusedBeforeAnyStatementRuns)
+{
+    ASSERT_TRUE(store.insert(Item{0, QStringLiteral("tea"), 1, 1}));
+    const QString rows = QStringLiteral("SELECT group_concat(ID || ':' || Name || ':' || Price || ':' || Qty, ';') "
+                                        "FROM (SELECT * FROM Item ORDER BY ID)");
+    const QString before = scalar(rows);
+
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* label;
+        Item record;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"NaN", Item{1, QStringLiteral("milk"), nan, 2}, "Item.Price is nan"},
+        {"+inf", Item{1, QStringLiteral("milk"), infinity, 2}, "Item.Price is inf"},
+        {"-inf", Item{1, QStringLiteral("milk"), -infinity, 2}, "Item.Price is -inf"},
+        {"NUL", Item{1, QString::fromUtf16(u"a\0b", 3), 2, 2}, "Item.Name holds a NUL character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const bool update : {false, true}) {
+            SCOPED_TRACE(update ? "update" : "insert");
+            LogCapture log;
+            EXPECT_FALSE(update ? store.update(c.record) : store.insert(c.record));
+            const QString method = update ? QStringLiteral("getFullUpdateStatement") : QStringLiteral("getFullInsertStatement");
+            ASSERT_EQ(log.lines().size(), 1) << qPrintable(log.lines().join('\n'));
+            EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[SchemaReflect]->(%1):%2").arg(method, QLatin1StringView(c.refusal))))
+                << qPrintable(log.lines().first());
+            EXPECT_EQ(scalar(rows), before) << "nothing is written";
+        }
+    }
+
+    ASSERT_TRUE(store.insert(Item{0, QStringLiteral("milk"), 2, 2}));
+    ASSERT_TRUE(store.update(Item{1, QStringLiteral("green tea"), 3.5, 4}));
+    EXPECT_EQ(scalar(rows), QStringLiteral("1:green tea:3.5:4;2:milk:2.0:2"));
 }

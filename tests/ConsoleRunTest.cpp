@@ -46,6 +46,7 @@ protected:
         delegate.setTablesPopUpButton(&popUp);
         delegate.setMessageLabel(&message);
         delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
+        ASSERT_TRUE(waitUntilIdle(delegate));  // the file is open and its first table shown
     }
 
     void select(const QString& name)

@@ -1,12 +1,17 @@
 #include "views/HoverTableView.h"
 
 #include "PixelCheck.h"
+#include "views/CellToolTipDelegate.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -234,4 +239,217 @@ TEST_F(HoverTableViewTest, SelectingARowRepaintsItAcrossTheWholeWidth)
     view.horizontalHeader()->resizeSection(1, 30);
     recordPaints();
     EXPECT_EQ(paintedAfter([&] { selectRow(2); }) & rows({2}), rows({2}));
+}
+
+namespace {
+
+// Pixels of the palette's highlight colour: the focus outline, or a style's focus frame.
+int bluishPixelsIn(const QImage& image, const QRect& area)
+{
+    int bluish = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor color = image.pixelColor(x, y);
+            bluish += color.blue() > color.red() + 40 && color.blue() > color.green() ? 1 : 0;
+        }
+    }
+    return bluish;
+}
+
+}  // namespace
+
+class HoverTableViewFocusTest : public HoverTableViewTest
+{
+protected:
+    static constexpr int kFocusRowHeight = 28;
+
+    void SetUp() override
+    {
+        HoverTableViewTest::SetUp();
+        // Rows as high as the result table's, so that the band holds the text.
+        layOut(3, kFocusRowHeight, 200);
+        for (int column = 0; column < 2; ++column)
+            model.setItem(1, column, new QStandardItem(QStringLiteral("WW")));
+        // The styles draw their focus frame only once the keyboard has moved the focus.
+        view.setAttribute(Qt::WA_KeyboardFocusChange);
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    }
+
+    void focus()
+    {
+        view.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }));
+    }
+
+    // The box around the dark pixels of the cell's text.
+    QRect textInkOf(const QImage& image, int row, int column) const
+    {
+        const QRect cell = view.visualRect(model.index(row, column));
+        QRect ink;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if (image.pixelColor(x, y).value() < 60)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        return ink;
+    }
+};
+
+TEST_F(HoverTableViewFocusTest, TheFocusIsAnOutlineAroundTheCurrentCellThatNeverCrossesItsText)
+{
+    focus();
+    const struct {
+        const char* name;
+        int column;
+        int outlineX;  // a pixel of the outline's straight side, at the row's middle
+    } cases[] = {
+        {"first column", 0, 99},
+        {"second column", 1, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.selectionModel()->setCurrentIndex(model.index(1, c.column),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QImage image = render();
+        for (int column = 0; column < 2; ++column) {
+            const QRect ink = textInkOf(image, 1, column);
+            ASSERT_FALSE(ink.isEmpty()) << "column " << column;
+            EXPECT_EQ(bluishPixelsIn(image, ink.adjusted(-1, -1, 1, 1)), 0) << "column " << column;
+        }
+        const int middle = kFocusRowHeight + kFocusRowHeight / 2;
+        EXPECT_GT(bluishPixelsIn(image, QRect(c.outlineX, middle - 1, 1, 2)), 0);
+        EXPECT_TRUE(colorNear(image.pixelColor(150 - 100 * c.column, middle), QColor(209, 209, 209)))
+            << "the rest of the row shows the selection";
+    }
+
+    view.clearFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.hasFocus(); }));
+    EXPECT_EQ(bluishPixelsIn(render(), view.viewport()->rect()), 0) << "no focus, no outline";
+}
+
+TEST_F(HoverTableViewFocusTest, TakingFocusWithoutACurrentCellShowsNothingSelectedAndTheFirstKeyGoesToTheFirstRow)
+{
+    focus();
+    EXPECT_FALSE(view.currentIndex().isValid());
+    const QImage image = render();
+    for (int y = 0; y < 3 * kFocusRowHeight; ++y) {
+        SCOPED_TRACE(testing::Message() << "y " << y);
+        const QColor color = image.pixelColor(150, y);
+        EXPECT_TRUE(colorNear(color, kBackground) || y % kFocusRowHeight == kFocusRowHeight - 1)
+            << describeColor(color).toStdString();
+    }
+
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.currentIndex(), model.index(0, 0));
+    EXPECT_TRUE(view.selectionModel()->isRowSelected(0, {}));
+}
+
+TEST_F(HoverTableViewTest, ADarkPaletteGetsDarkRowsWithAVisibleHoverBandSelectionAndSeparators)
+{
+    view.horizontalHeader()->resizeSection(0, kWidth);
+    selectRow(0);
+    // From another row, so that the pointer moves whatever test left it where.
+    QTest::mouseMove(view.viewport(), QPoint(kWidth / 2, 10));
+    QTest::mouseMove(view.viewport(), QPoint(kWidth / 2, 50));
+    ASSERT_EQ(view.hoveredRow(), 2);
+    const auto lightness = [](const QColor& color) { return color.lightness(); };
+    const struct {
+        const char* name;
+        QColor base;
+        QColor text;
+        bool dark;
+    } cases[] = {
+        {"white", Qt::white, Qt::black, false},
+        {"near white", QColor(0xF5, 0xF6, 0xF8), Qt::black, false},
+        {"tinted", QColor(0xE6, 0xEA, 0xF0), Qt::black, false},
+        {"dark", QColor(0x2A, 0x2A, 0x2A), QColor(0xEE, 0xEE, 0xEE), true},
+        {"dark blue", QColor(0x1B, 0x22, 0x30), Qt::white, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Base, c.base);
+        palette.setColor(QPalette::Text, c.text);
+        view.setPalette(palette);  // after the view is shown: it must follow
+        const QImage image = render();
+
+        const QColor row = image.pixelColor(kWidth / 2, 30);
+        const QColor hovered = image.pixelColor(kWidth / 2, 50);
+        const QColor selected = image.pixelColor(kWidth / 2, 10);
+        const QColor separator = image.pixelColor(kWidth / 2, 39);
+        EXPECT_TRUE(colorNear(row, c.base)) << describeColor(row).toStdString();
+        EXPECT_GE(std::abs(lightness(hovered) - lightness(row)), 15) << describeColor(hovered).toStdString();
+        EXPECT_GE(std::abs(lightness(separator) - lightness(row)), 15) << describeColor(separator).toStdString();
+        EXPECT_GE(std::abs(lightness(selected) - lightness(row)), 15) << describeColor(selected).toStdString();
+        EXPECT_EQ(lightness(selected) < 128, c.dark) << describeColor(selected).toStdString();
+        if (!c.dark) {
+            EXPECT_TRUE(colorNear(selected, QColor(209, 209, 209)));
+            EXPECT_TRUE(colorNear(separator, QColor(204, 204, 204)));
+        }
+    }
+}
+
+TEST(HoverTableViewTintTest, TheTintedBaseFollowsTheInheritedPaletteToDarkAndBack)
+{
+    const QColor tint(0xF5, 0xF6, 0xF8);
+    QWidget parent;
+    parent.setPalette(QPalette(Qt::white));
+    auto* const view = new HoverTableView(&parent);
+    view->setBaseTint(tint);
+    EXPECT_EQ(view->palette().color(QPalette::Base), tint);
+
+    QPalette dark(QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    parent.setPalette(dark);
+    const QColor darkBase = view->palette().color(QPalette::Base);
+    EXPECT_LT(darkBase.lightness(), 80) << describeColor(darkBase).toStdString();
+    EXPECT_NE(darkBase, dark.color(QPalette::Base)) << "still a tint of its own";
+
+    parent.setPalette(QPalette(Qt::white));
+    EXPECT_EQ(view->palette().color(QPalette::Base), tint);
+}
+
+TEST_F(HoverTableViewTest, AModelWithoutColumnsShowsAnEmptyGridWithNothingToScroll)
+{
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layOut(50, kRowHeight, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.verticalScrollBar()->isVisible(); }));
+
+    model.setColumnCount(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.verticalScrollBar()->isVisible(); }));
+    EXPECT_EQ(view.yPositionPastLastRow(), 0);
+    const QImage image = render();
+    EXPECT_TRUE(colorNear(image.pixelColor(kWidth / 2, 19), kBackground)) << "the grid starts one row down";
+    EXPECT_TRUE(colorNear(image.pixelColor(kWidth / 2, 20), QColor(204, 204, 204)));
+}
+
+TEST_F(HoverTableViewTest, ACellCutShortByTheRoundedEndOffersItsTextAsATooltip)
+{
+    CellToolTipDelegate cells;
+    view.setItemDelegate(&cells);
+    const QString text = QStringLiteral("WWWW");
+    auto* const item = new QStandardItem(text);
+    item->setToolTip(text);
+    model.setItem(0, 0, item);
+    const int textWidth = view.fontMetrics().horizontalAdvance(text);
+    const struct {
+        const char* name;
+        int columnWidth;
+        QString toolTip;
+    } cases[] = {
+        {"room beside the rounded end", textWidth + 40, QString()},
+        {"room in the cell, not beside the rounded end", textWidth + 12, text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.horizontalHeader()->resizeSection(0, c.columnWidth);
+        const QPoint inCell = view.visualRect(model.index(0, 0)).center();
+        QHelpEvent event(QEvent::ToolTip, inCell, view.viewport()->mapToGlobal(inCell));
+        QApplication::sendEvent(view.viewport(), &event);
+        EXPECT_EQ(QToolTip::text(), c.toolTip);
+        QToolTip::hideText();
+    }
 }

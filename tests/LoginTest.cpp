@@ -10,8 +10,10 @@
 #include "ui_LoginWindow.h"
 #include "ui_MainWindow.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +21,8 @@
 #include <QVariantAnimation>
 
 #include <sqlite3.h>
+
+#include <functional>
 
 class LoginTest : public TestHome
 {
@@ -58,6 +62,7 @@ protected:
     }
 
     bool shaken() const { return interface->loginWindow()->findChild<QVariantAnimation*>(QStringLiteral("frame")); }
+    QString message() const { return interface->loginForm().loginMessageLabel->text(); }
 
     ScriptedPrompter prompter;
     std::unique_ptr<MainInterface> interface;
@@ -158,6 +163,111 @@ TEST_F(LoginTest, ReturnInTheAccountFieldMovesOnToThePassword)
     EXPECT_TRUE(interface->loginForm().pwdTextField->hasFocus());
     EXPECT_FALSE(shaken());
     EXPECT_FALSE(QFileInfo::exists(DB::dbFilePath()));
+}
+
+TEST_F(LoginTest, TheLoginWindowIsAModalDialogCentredOverTheMainWindow)
+{
+    auto* dialog = qobject_cast<QDialog*>(interface->loginWindow());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), interface->mainWindow());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+
+    // A shake moves the window; the next opening is centred over wherever the main window is then.
+    logIn(QStringLiteral("root"), QStringLiteral("wrong"));
+    const auto* shake = interface->loginWindow()->findChild<QVariantAnimation*>(QStringLiteral("frame"));
+    ASSERT_NE(shake, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([shake] { return shake->state() == QAbstractAnimation::Stopped; }, 5000));
+    dialog->hide();
+    interface->mainWindow()->move(interface->mainWindow()->pos() + QPoint(37, 23));
+    interface->appDelegate()->showLoginWindow();
+    const QPoint offset = dialog->geometry().center() - interface->mainWindow()->geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+}
+
+TEST_F(LoginTest, EscapeAndCancelCloseTheWindowWithoutLoggingIn)
+{
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Escape", [this] { QTest::keyClick(interface->loginForm().pwdTextField, Qt::Key_Escape); }},
+        {"Cancel", [this] { QTest::mouseClick(interface->loginForm().cancelButton, Qt::LeftButton); }},
+    };
+    interface->mainWindow()->hide();
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        interface->appDelegate()->showLoginWindow();
+        interface->loginForm().accountTextField->setText(QStringLiteral("root"));
+        interface->loginForm().pwdTextField->setText(QStringLiteral("wisp"));
+        close();
+        EXPECT_FALSE(interface->loginWindow()->isVisible());
+        EXPECT_FALSE(interface->mainWindow()->isVisible()) << "a login would have brought the main window forward";
+        EXPECT_FALSE(QFileInfo::exists(DB::dbFilePath())) << "no account was looked up";
+        EXPECT_FALSE(shaken());
+    }
+}
+
+TEST_F(LoginTest, ARefusalSaysWhyUnderTheFieldsUntilTheUserTypesAgain)
+{
+    struct Attempt
+    {
+        const char* account;
+        const char* password;
+        const char* message;
+        QLineEdit* Ui::LoginWindow::*typedInto;
+    };
+    const Attempt attempts[] = {
+        {"root", "Wisp", "The account name or password is wrong.", &Ui::LoginWindow::pwdTextField},
+        {"nobody", "wisp", "The account name or password is wrong.", &Ui::LoginWindow::accountTextField},
+        {"", "wisp", "Enter an account name and a password.", &Ui::LoginWindow::accountTextField},
+        {"root", "", "Enter an account name and a password.", &Ui::LoginWindow::pwdTextField},
+    };
+    const Ui::LoginWindow& form = interface->loginForm();
+    EXPECT_TRUE(message().isEmpty());
+    for (const Attempt& attempt : attempts) {
+        SCOPED_TRACE(testing::Message() << attempt.account << "/" << attempt.password);
+        logIn(QString::fromUtf8(attempt.account), QString::fromUtf8(attempt.password));
+        EXPECT_TRUE(shaken());
+        EXPECT_EQ(message(), QString::fromUtf8(attempt.message));
+        EXPECT_TRUE(form.loginMessageLabel->isVisibleTo(interface->loginWindow()));
+
+        QTest::keyClicks(form.*attempt.typedInto, QStringLiteral("x"));
+        EXPECT_TRUE(message().isEmpty());
+    }
+}
+
+TEST_F(LoginTest, ThePasswordFieldIsEmptyWheneverTheWindowOpens)
+{
+    const Ui::LoginWindow& form = interface->loginForm();
+    const auto closeAndReopen = [this] {
+        interface->loginWindow()->hide();
+        interface->appDelegate()->showLoginWindow();
+    };
+
+    logIn(QStringLiteral("root"), QStringLiteral("wrong"));
+    ASSERT_FALSE(message().isEmpty());
+    QTest::keyClick(form.pwdTextField, Qt::Key_Escape);
+    interface->appDelegate()->showLoginWindow();
+    EXPECT_TRUE(form.pwdTextField->text().isEmpty()) << "after a refusal and Escape";
+    EXPECT_EQ(form.accountTextField->text(), QStringLiteral("root")) << "the name is kept";
+    EXPECT_TRUE(message().isEmpty()) << "the old refusal is gone";
+
+    logIn(QStringLiteral("root"), QStringLiteral("wisp"));
+    ASSERT_FALSE(interface->loginWindow()->isVisible());
+    interface->appDelegate()->showLoginWindow();
+    EXPECT_TRUE(form.pwdTextField->text().isEmpty()) << "after a good login";
+
+    form.pwdTextField->setText(QStringLiteral("typed, then closed"));
+    closeAndReopen();
+    EXPECT_TRUE(form.pwdTextField->text().isEmpty()) << "after closing the window";
+}
+
+TEST_F(LoginTest, ReturnInThePasswordFieldLogsIn)
+{
+    interface->mainWindow()->hide();
+    interface->loginForm().accountTextField->setText(QStringLiteral("root"));
+    interface->loginForm().pwdTextField->setText(QStringLiteral("wisp"));
+    QTest::keyClick(interface->loginForm().pwdTextField, Qt::Key_Return);
+    EXPECT_FALSE(interface->loginWindow()->isVisible());
+    EXPECT_TRUE(interface->mainWindow()->isVisible());
+    EXPECT_FALSE(shaken());
 }
 
 TEST_F(LoginTest, ClosingTheMainWindowEndsTheApplicationAndClosesTheDatabase)

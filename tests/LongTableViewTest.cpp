@@ -42,7 +42,15 @@ public:
 
     int columnCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : 2;
+        return parent.isValid() ? 0 : m_columns;
+    }
+
+    // The rows stay.
+    void setColumns(int columns)
+    {
+        beginResetModel();
+        m_columns = columns;
+        endResetModel();
     }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
@@ -51,6 +59,9 @@ public:
             return {};
         return QString::number(wholeRow(index.row()));
     }
+
+private:
+    int m_columns = 2;
 };
 
 // The model's notifications, in order, as short texts.
@@ -413,4 +424,13 @@ TEST_F(LongTableViewTest, OtherModelsKeepTheNativeScrolling)
         EXPECT_EQ(plain.currentIndex().row(), 999);
         EXPECT_EQ(plain.verticalScrollBar()->value(), plain.verticalScrollBar()->maximum());
     }
+}
+
+TEST_F(LongTableViewTest, RowsWithoutColumnsLeaveNothingToScroll)
+{
+    ASSERT_TRUE(wholeBar()->isVisible());
+    model.setColumns(0);
+    EXPECT_FALSE(wholeBar()->isVisible());
+    model.setColumns(2);
+    EXPECT_TRUE(wholeBar()->isVisible());
 }

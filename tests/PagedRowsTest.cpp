@@ -134,9 +134,9 @@ class RealDatabasePagesTest : public PagedRowsTest, public testing::WithParamInt
 
 TEST_P(RealDatabasePagesTest, EveryTableAndViewShowsTheRowsOfGetRecords)
 {
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     const QString copy = copyTestData(QString::fromUtf8(GetParam()), homePath());
-    if (copy.isEmpty())
-        GTEST_SKIP() << "the shared test data is not beside this clone";
+    ASSERT_FALSE(copy.isEmpty()) << "test data missing: " << GetParam();
     use(copy);
     const QStringList names = tablesAndViews(copy);
     ASSERT_FALSE(names.isEmpty());

@@ -80,6 +80,7 @@ class RealDatabaseTest : public TestHome, public ::testing::WithParamInterface<s
 
 TEST_P(RealDatabaseTest, TablesColumnsAndRowsMatchWhatSqliteReports)
 {
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     const auto [fileName, tableCount] = GetParam();
     const QString path = copyTestData(QString::fromUtf8(fileName), homePath());
     ASSERT_FALSE(path.isEmpty()) << "test data missing: " << fileName;

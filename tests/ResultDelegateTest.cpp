@@ -5,12 +5,15 @@
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
 #include "views/CellToolTipDelegate.h"
+#include "views/PaletteTones.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextCursor>
 #include <QPlainTextEdit>
@@ -48,6 +51,7 @@ protected:
         delegate.setTableView(&table);
         delegate.setTablesPopUpButton(&popUp);
         delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
+        ASSERT_TRUE(waitUntilIdle(delegate));  // the file is open and its first table shown
     }
 
     // Fills the pop-up with the database's tables and picks one, as a user would.
@@ -134,18 +138,34 @@ TEST_F(ResultDelegateTest, TableNamesAreQuotedInTheConsoleWhenTheyNeedIt)
     }
 }
 
-TEST_F(ResultDelegateTest, CellsOfATableAreEditableAndUseOneFixedFont)
+TEST_F(ResultDelegateTest, CellsOfATableAreEditableAndWriteInTheViewsFont)
 {
+    table.setFont(QFont(QStringLiteral("DejaVu Serif"), 17));
     select(QStringLiteral("t"));
-    const QModelIndex first = model()->index(0, 0);
     const QModelIndex last = model()->index(3, 1);
-
     EXPECT_EQ(model()->flags(last), Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-    const QFont font = last.data(Qt::FontRole).value<QFont>();
-    EXPECT_EQ(font.family(), QStringLiteral("Lucida Grande"));
-    EXPECT_EQ(font.pointSize(), 12);
-    EXPECT_EQ(font.styleHint(), QFont::SansSerif);
-    EXPECT_EQ(first.data(Qt::FontRole).value<QFont>(), font);
+
+    // As a delegate takes a cell's font: what the cell sets, the rest from the view.
+    const auto shownFont = [&](const QModelIndex& cell) {
+        const QVariant font = cell.data(Qt::FontRole);
+        return font.isValid() ? font.value<QFont>().resolve(table.font()) : table.font();
+    };
+    const struct {
+        const char* name;
+        QModelIndex cell;
+        bool italic;
+    } cases[] = {
+        {"number", model()->index(0, 0), false},
+        {"text", last, false},
+        {"NULL", model()->index(2, 1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QFont font = shownFont(c.cell);
+        EXPECT_EQ(font.family(), table.font().family());
+        EXPECT_EQ(font.pointSize(), 17);
+        EXPECT_EQ(font.italic(), c.italic);
+    }
 }
 
 TEST_F(ResultDelegateTest, SqliteDecidesWhatIsAQueryAndItsRowsShowUnderItsOwnColumns)
@@ -379,6 +399,37 @@ TEST_F(ResultDelegateTest, NullEmptyTextBlobsAndNumbersEachLookTheirOwn)
     EXPECT_TRUE(offers(6)) << "more lines than the first";
     EXPECT_TRUE(offers(7)) << "cut to fit";
     EXPECT_FALSE(offers(4)) << "a number that fits";
+}
+
+TEST_F(ResultDelegateTest, DimAndUnreadCellsAreAsReadableOnADarkDesktopAsOnALightOne)
+{
+    execute(QStringLiteral("SELECT NULL AS n, x'0102' AS b"));
+    ResultTableModel* const rows = delegate.model();
+    rows->setCountedRows(rows->ticket(), 3, true);
+    rows->markPageFailed(rows->ticket(), 0);  // rows 1 and 2 could not be read
+    const QModelIndex cells[] = {rows->index(0, 0), rows->index(0, 1), rows->index(2, 0)};
+    const auto coloursOfCells = [&] {
+        QList<QColor> colours;
+        for (const QModelIndex& cell : cells)
+            colours.append(cell.data(Qt::ForegroundRole).value<QColor>());
+        return colours;
+    };
+    const QList<QColor> onLight = coloursOfCells();
+
+    const QPalette light = QApplication::palette();
+    QPalette dark(QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    const QList<QColor> onDark = coloursOfCells();
+
+    for (int cell = 0; cell < onLight.size(); ++cell) {
+        SCOPED_TRACE(cell);
+        ASSERT_TRUE(onLight[cell].isValid());
+        EXPECT_GE(PaletteTones::contrast(onDark[cell], dark.color(QPalette::Base)),
+                  PaletteTones::contrast(onLight[cell], Qt::white) - 0.05);
+    }
 }
 
 TEST_F(ResultDelegateTest, TheSchemaTabShowsTheStatementsThatMadeTheTableItsIndexesAndTriggers)

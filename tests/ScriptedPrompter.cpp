@@ -34,3 +34,9 @@ std::optional<QString> ScriptedPrompter::chooseValueFile(QWidget*)
     asked.append(QStringLiteral("<save value dialog>"));
     return valueFiles.isEmpty() ? std::nullopt : valueFiles.takeFirst();
 }
+
+std::optional<QString> ScriptedPrompter::chooseNewDatabaseFile(QWidget*)
+{
+    asked.append(QStringLiteral("<new database dialog>"));
+    return newDatabaseFiles.isEmpty() ? std::nullopt : newDatabaseFiles.takeFirst();
+}

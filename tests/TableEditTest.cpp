@@ -230,6 +230,7 @@ protected:
         delegate.setTableView(&view);
         delegate.setPrompter(&prompter);
         delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
+        ASSERT_TRUE(waitUntilIdle(delegate));  // the file is open and its first table shown
     }
 
     void select(const QString& name)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSettings>
 
@@ -95,9 +96,19 @@ void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& me
         s_active->m_lines.append(message);
 }
 
+QString sharedTestDataFolder()
+{
+    return QStringLiteral(HERONDESK_TESTDATA_DIR);
+}
+
+bool hasSharedTestData()
+{
+    return QFileInfo(sharedTestDataFolder()).isDir();
+}
+
 QString copyTestData(const QString& fileName, const QString& folder)
 {
-    const QString source = QDir(QStringLiteral(HERONDESK_TESTDATA_DIR)).filePath(fileName);
+    const QString source = QDir(sharedTestDataFolder()).filePath(fileName);
     const QString target = QDir(folder).filePath(fileName);
     QFile::remove(target);
     if (!QFile::copy(source, target))

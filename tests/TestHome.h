@@ -60,5 +60,18 @@ private:
     QStringList m_lines;
 };
 
+// The folder of real databases that some tests read, set by HERONDESK_TESTDATA_DIR when
+// configuring; a clone may be used without it.
+QString sharedTestDataFolder();
+bool hasSharedTestData();
+
+// Ends the running test as skipped when the shared test data folder is absent. A file
+// missing from a folder that is there still fails the test that copies it.
+#define SKIP_WITHOUT_SHARED_TEST_DATA()                                                     \
+    if (hasSharedTestData()) {                                                              \
+    } else                                                                                  \
+        GTEST_SKIP() << "no shared test data at " << sharedTestDataFolder().toStdString() \
+                     << "; configure with -DHERONDESK_TESTDATA_DIR=<folder> to run this test"
+
 // Copies a file of the shared test data into the given folder; returns the copy's path.
 QString copyTestData(const QString& fileName, const QString& folder);

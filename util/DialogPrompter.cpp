@@ -4,16 +4,54 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace {
+
+const QString kLastFolderKey = QStringLiteral("LAST_DATABASE_FOLDER");
+
+QString databaseFilter()
+{
+    return Localizer::text("SqliteDatabasesFilter") + QStringLiteral(" (*.sqlite *.sqlite3 *.db *.db3 *.s3db)");
+}
+
+}  // namespace
+
+QString DialogPrompter::lastDatabaseFolder()
+{
+    // The user's home the first time, not whatever folder the program was started from.
+    const QString folder = QSettings().value(kLastFolderKey).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+void DialogPrompter::rememberDatabaseFolder(const QString& chosenFile)
+{
+    QSettings().setValue(kLastFolderKey, QFileInfo(chosenFile).absolutePath());
+}
+
 std::optional<QString> DialogPrompter::chooseFile(QWidget* parent)
 {
-    // Any file may be a database: no type filter. The dialog starts in the user's home,
-    // not in whatever folder the program happened to be started from.
-    const QString path = QFileDialog::getOpenFileName(parent, Localizer::text("OpenDialogTitle"), QDir::homePath());
+    // SQLite databases first; any file may still be one, so "All files" is offered too.
+    const QString filters = databaseFilter() + QStringLiteral(";;") + Localizer::text("AllFilesFilter") + QStringLiteral(" (*)");
+    const QString path = QFileDialog::getOpenFileName(parent, Localizer::text("OpenDialogTitle"), lastDatabaseFolder(), filters);
     if (path.isEmpty())
         return std::nullopt;
+    rememberDatabaseFolder(path);
+    return path;
+}
+
+std::optional<QString> DialogPrompter::chooseNewDatabaseFile(QWidget* parent)
+{
+    QFileDialog dialog(parent, Localizer::text("NewDatabaseTitle"), lastDatabaseFolder(), databaseFilter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("sqlite3"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().first();
+    rememberDatabaseFolder(path);
     return path;
 }
 

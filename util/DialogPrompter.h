@@ -13,4 +13,10 @@ public:
     OpenTransactionChoice askAboutOpenTransaction(QWidget* parent) override;
     std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql) override;
     std::optional<QString> chooseValueFile(QWidget* parent) override;
+    std::optional<QString> chooseNewDatabaseFile(QWidget* parent) override;
+
+private:
+    // Database files are looked for, and made, where the user last opened or made one.
+    static QString lastDatabaseFolder();
+    static void rememberDatabaseFolder(const QString& chosenFile);
 };

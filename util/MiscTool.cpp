@@ -89,7 +89,8 @@ struct BookmarkTarget
     QString problem;
 };
 
-BookmarkTarget bookmarkTarget(const QByteArray& bookmark)
+// The path a bookmark holds, whether or not a file is there.
+BookmarkTarget bookmarkPath(const QByteArray& bookmark)
 {
     if (bookmark.isEmpty())
         return {{}, QStringLiteral("empty bookmark")};
@@ -103,12 +104,20 @@ BookmarkTarget bookmarkTarget(const QByteArray& bookmark)
         return {{}, QStringLiteral("bookmark path is not valid UTF-8")};
     if (path->isEmpty() || QDir::isRelativePath(*path))
         return {{}, QStringLiteral("bookmark path is not absolute: \"%1\"").arg(*path)};
-    const QFileInfo info(*path);
-    if (!info.exists())
-        return {{}, QStringLiteral("bookmarked file no longer exists: %1").arg(*path)};
-    if (!info.isFile())
-        return {{}, QStringLiteral("bookmarked path is not a regular file: %1").arg(*path)};
     return {*path, {}};
+}
+
+BookmarkTarget bookmarkTarget(const QByteArray& bookmark)
+{
+    const BookmarkTarget named = bookmarkPath(bookmark);
+    if (!named.problem.isEmpty())
+        return named;
+    const QFileInfo info(named.path);
+    if (!info.exists())
+        return {{}, QStringLiteral("bookmarked file no longer exists: %1").arg(named.path)};
+    if (!info.isFile())
+        return {{}, QStringLiteral("bookmarked path is not a regular file: %1").arg(named.path)};
+    return named;
 }
 
 QDate currentDate()
@@ -206,6 +215,11 @@ QByteArray MiscTool::bookmarkForURL(const QUrl& url)
     if (path.isEmpty())
         return {};
     return kBookmarkMagic + kBookmarkVersion + path.toUtf8();
+}
+
+QString MiscTool::bookmarkedPath(const QByteArray& bookmark)
+{
+    return bookmarkPath(bookmark).path;
 }
 
 QUrl MiscTool::urlForBookmark(const QByteArray& bookmark)

@@ -31,6 +31,9 @@ public:
     static QString getAppDocumentFolder();
     static QByteArray bookmarkForURL(const QUrl& url);      // null QByteArray: absent
     static QUrl urlForBookmark(const QByteArray& bookmark);  // empty QUrl: absent
+    // The path a bookmark holds, whether or not a file is there now; empty for a bookmark
+    // that holds none. Logs nothing.
+    static QString bookmarkedPath(const QByteArray& bookmark);
     static QString getUserHome();
     static QString getDownloadFolder();
 

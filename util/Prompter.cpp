@@ -16,3 +16,8 @@ std::optional<QString> Prompter::chooseValueFile(QWidget*)
 {
     return std::nullopt;
 }
+
+std::optional<QString> Prompter::chooseNewDatabaseFile(QWidget*)
+{
+    return std::nullopt;
+}

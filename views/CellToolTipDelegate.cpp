@@ -32,11 +32,13 @@ bool CellToolTipDelegate::showsLessThanItsToolTip(const QStyleOptionViewItem& op
     initStyleOption(&cell, index);
     if (cell.text != toolTip)
         return true;
-    // The room the style leaves for the text, margins and any icon taken off.
+    // The room the style leaves for the text: any icon taken off, and the margin that it
+    // keeps on either side of the text within that (the focus frame's, plus one).
     const QWidget* widget = cell.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
-    return cell.fontMetrics.horizontalAdvance(cell.text) > textRect.width();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return cell.fontMetrics.horizontalAdvance(cell.text) > textRect.width() - 2 * margin;
 }
 
 QWidget* CellToolTipDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const

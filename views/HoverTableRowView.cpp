@@ -1,15 +1,17 @@
 #include "views/HoverTableRowView.h"
 
+#include "views/PaletteTones.h"
+
 #include <QBrush>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
-const QColor kHoverColor = Qt::white;
 const QColor kSeparatorColor = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
 const QColor kSelectionFillColor = QColor::fromRgbF(0.82f, 0.82f, 0.82f);
 const QColor kSelectionStrokeColor = QColor::fromRgbF(0.72f, 0.72f, 0.72f);
@@ -20,6 +22,23 @@ QColor transparent(QColor color)
 {
     color.setAlphaF(0.0f);
     return color;
+}
+
+QPainterPath roundedBand(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, kSelectionCornerRadius, kSelectionCornerRadius);
+    return path;
+}
+
+void drawSmoothPath(QPainter& painter, const QPainterPath& path, const QPen& pen, const QBrush& brush)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(pen);
+    painter.setBrush(brush);
+    painter.drawPath(path);
+    painter.restore();
 }
 
 }  // namespace
@@ -38,6 +57,23 @@ void DrawSeparatorInRect(QPainter& painter, const QRectF& rect)
 {
     static const QBrush separatorBand(gradientWithTargetColor(kSeparatorColor));
     painter.fillRect(rect, separatorBand);
+}
+
+void DrawSeparatorInRect(QPainter& painter, const QRectF& rect, const QPalette& palette)
+{
+    const QColor color = PaletteTones::adapted(kSeparatorColor, palette);
+    if (color == kSeparatorColor) {
+        DrawSeparatorInRect(painter, rect);
+        return;
+    }
+    // A dark palette's band, kept while its colour stays: a paint draws many separators.
+    static QColor bandColor;
+    static QBrush band;
+    if (color != bandColor) {
+        bandColor = color;
+        band = QBrush(gradientWithTargetColor(color));
+    }
+    painter.fillRect(rect, band);
 }
 
 HoverTableRowView::HoverTableRowView(const QRectF& bounds) : m_bounds(bounds)
@@ -84,6 +120,11 @@ void HoverTableRowView::setSelectionHighlightStyle(SelectionHighlightStyle style
     m_selectionHighlightStyle = style;
 }
 
+void HoverTableRowView::setPalette(const QPalette& palette)
+{
+    m_palette = palette;
+}
+
 bool HoverTableRowView::mouseInside() const
 {
     return m_mouseInside;
@@ -106,33 +147,52 @@ void HoverTableRowView::drawBackgroundInRect(QPainter& painter, const QRectF&) c
 {
     painter.fillRect(m_bounds, m_backgroundColor);
     if (m_mouseInside)
-        painter.fillRect(m_bounds, gradientWithTargetColor(kHoverColor));
+        painter.fillRect(m_bounds, gradientWithTargetColor(PaletteTones::hoverBand(m_backgroundColor, m_palette)));
 }
 
 void HoverTableRowView::drawSelectionInRect(QPainter& painter, const QRectF&) const
 {
     if (m_selectionHighlightStyle == SelectionHighlightStyle::None)
         return;
-    QPainterPath path;
-    path.addRoundedRect(m_bounds.adjusted(kSelectionInset, kSelectionInset, -kSelectionInset, -kSelectionInset),
-                        kSelectionCornerRadius, kSelectionCornerRadius);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kSelectionStrokeColor, 1.0));
-    painter.setBrush(kSelectionFillColor);
-    painter.drawPath(path);
-    painter.restore();
+    drawSmoothPath(painter, roundedBand(selectionRect()),
+                   QPen(PaletteTones::adapted(kSelectionStrokeColor, m_palette), 1.0),
+                   PaletteTones::adapted(kSelectionFillColor, m_palette));
+}
+
+void HoverTableRowView::drawFocusAroundCell(QPainter& painter, const QRectF& cell) const
+{
+    // The rounded band cut to the cell's columns: its ends keep the band's round, its sides
+    // run straight along the cell's edge pixels, clear of the text within the cell margins.
+    QPainterPath columns;
+    columns.addRect(QRectF(cell.left() + 0.5, m_bounds.top(), cell.width() - 1.0, m_bounds.height()));
+    // The intersection leaves its outline open where it started: closed, it is stroked whole.
+    QPainterPath outline = roundedBand(selectionRect()).intersected(columns);
+    outline.closeSubpath();
+    drawSmoothPath(painter, outline, QPen(m_palette.color(QPalette::Active, QPalette::Highlight), 1.0), Qt::NoBrush);
 }
 
 void HoverTableRowView::drawSeparatorInRect(QPainter& painter, const QRectF&) const
 {
-    DrawSeparatorInRect(painter, separatorRect());
+    DrawSeparatorInRect(painter, separatorRect(), m_palette);
 }
 
 QRectF HoverTableRowView::separatorRect() const
 {
     return QRectF(m_bounds.x(), m_bounds.bottom() - separatorThickness, m_bounds.width(),
                   separatorThickness);
+}
+
+QRectF HoverTableRowView::selectionRect() const
+{
+    return m_bounds.adjusted(kSelectionInset, kSelectionInset, -kSelectionInset, -kSelectionInset);
+}
+
+QRectF HoverTableRowView::selectionInterior() const
+{
+    // A radius beyond half the height or width is drawn as that half.
+    const QRectF band = selectionRect();
+    const qreal round = std::min({kSelectionCornerRadius, band.height() / 2, band.width() / 2});
+    return band.adjusted(round, 0, -round, 0);
 }
 
 HoverTableRowView::BackgroundStyle HoverTableRowView::interiorBackgroundStyle()

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QLinearGradient>
 #include <QObject>
+#include <QPalette>
 #include <QRectF>
 
 #include <functional>
@@ -15,9 +16,13 @@ QLinearGradient gradientWithTargetColor(const QColor& target);
 
 // Draws the faded 0.8 grey separator band into rect; the band is made once per process.
 void DrawSeparatorInRect(QPainter& painter, const QRectF& rect);
+// The same band in the separator colour carried over to the palette (PaletteTones): on a
+// light palette the 0.8 grey band above. A band is made again only when the colour changes.
+void DrawSeparatorInRect(QPainter& painter, const QRectF& rect, const QPalette& palette);
 
-// The drawing and state of one table row: its background, the white band while the
-// pointer is over it, the rounded grey selection and the separator along its bottom edge.
+// The drawing and state of one table row: its background, the band while the pointer is
+// over it, the rounded grey selection and the separator along its bottom edge. Its colours
+// are those of a light palette; on a dark palette they are carried over (PaletteTones).
 // A lightweight value: the table makes one for each row it paints or repaints, in the
 // viewport's coordinates, and attaches a callback that schedules a repaint of a rectangle.
 class HoverTableRowView
@@ -45,6 +50,8 @@ public:
     void setSelected(bool selected);
     SelectionHighlightStyle selectionHighlightStyle() const;
     void setSelectionHighlightStyle(SelectionHighlightStyle style);
+    // The palette of the table: whether it is dark, and its colour for keyboard focus.
+    void setPalette(const QPalette& palette);
 
     bool mouseInside() const;
     // Repaints the whole row when the value changes, nothing otherwise.
@@ -59,6 +66,16 @@ public:
     void drawSelectionInRect(QPainter& painter, const QRectF& dirtyRect) const;
     void drawSeparatorInRect(QPainter& painter, const QRectF& dirtyRect) const;
     QRectF separatorRect() const;
+    // Where the rounded selection lies: the bounds inset on every side.
+    QRectF selectionRect() const;
+    // The selection without its rounded ends: what the cells show within it stays clear of
+    // the selection's outline and of the focus outline.
+    QRectF selectionInterior() const;
+    // The keyboard focus on a cell of this row: an outline in the palette's highlight colour
+    // around the cell, within the selection's top and bottom edges and rounded as the
+    // selection is, so that it runs between the texts of the cells and never through them.
+    // Spanning the whole row, it traces the selection's own outline.
+    void drawFocusAroundCell(QPainter& painter, const QRectF& cell) const;
 
     // The cells of a row draw as on a light background, selected or not.
     static BackgroundStyle interiorBackgroundStyle();
@@ -69,6 +86,7 @@ private:
     QRectF m_bounds;
     RepaintRequest m_repaintRequest;
     QColor m_backgroundColor = Qt::white;
+    QPalette m_palette;
     bool m_selected = false;
     bool m_mouseInside = false;
     SelectionHighlightStyle m_selectionHighlightStyle = SelectionHighlightStyle::Regular;

@@ -1,23 +1,28 @@
 #include "views/HoverTableView.h"
 
+#include "views/CellOverRowDelegate.h"
+#include "views/PaletteTones.h"
+
+#include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QHoverEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QtMath>
 
 namespace {
 
 // Cells paint over their row, which has already drawn the (alternating) background and
-// the selection; a cell in a selected row keeps the text colour of the row's interior.
-// The highlight keeps its hue, since styles derive the focus frame's colour from it.
+// the selection: the style's panel behind a cell or a selected row stays clear. A cell in
+// a selected row keeps the text colour of the row's interior.
 void makeCellsDrawOverRow(QPalette& palette, HoverTableRowView::BackgroundStyle interior)
 {
     palette.setBrush(QPalette::AlternateBase, Qt::transparent);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        QColor highlight = palette.color(group, QPalette::Highlight);
-        highlight.setAlpha(0);
-        palette.setColor(group, QPalette::Highlight, highlight);
+        palette.setBrush(group, QPalette::Highlight, Qt::transparent);
         if (interior == HoverTableRowView::BackgroundStyle::Light)
             palette.setBrush(group, QPalette::HighlightedText, palette.brush(group, QPalette::Text));
     }
@@ -25,7 +30,8 @@ void makeCellsDrawOverRow(QPalette& palette, HoverTableRowView::BackgroundStyle 
 
 }  // namespace
 
-HoverTableView::HoverTableView(QWidget* parent) : QTableView(parent)
+HoverTableView::HoverTableView(QWidget* parent)
+    : QTableView(parent), m_cellOverRow(new CellOverRowDelegate(this))
 {
     setShowGrid(false);
     // Hover events tell which row the pointer is over and when it leaves the viewport.
@@ -50,10 +56,40 @@ int HoverTableView::hoveredRow() const
     return m_hoveredRow;
 }
 
+QColor HoverTableView::baseTint() const
+{
+    return m_baseTint;
+}
+
+void HoverTableView::setBaseTint(const QColor& tint)
+{
+    m_baseTint = tint;
+    applyBaseTint();
+}
+
+bool HoverTableView::showsFocus() const
+{
+    return hasFocus() || viewport()->hasFocus();
+}
+
+QAbstractItemDelegate* HoverTableView::itemDelegateForIndex(const QModelIndex& index) const
+{
+    QAbstractItemDelegate* const delegate = QTableView::itemDelegateForIndex(index);
+    if (!m_presentingCells || !delegate)
+        return delegate;
+    m_cellOverRow->setCellDelegate(delegate);
+    return m_cellOverRow;
+}
+
+bool HoverTableView::isTakingFocus() const
+{
+    return m_takingFocus;
+}
+
 qreal HoverTableView::yPositionPastLastRow() const
 {
     const QHeaderView* rows = verticalHeader();
-    return rows->count() > 0 ? rows->length() - rows->offset() : 0.0;
+    return rows->count() > 0 && hasColumns() ? rows->length() - rows->offset() : 0.0;
 }
 
 QList<qreal> HoverTableView::gridLinePositions() const
@@ -71,10 +107,11 @@ QList<qreal> HoverTableView::gridLinePositions() const
 void HoverTableView::drawGridInClipRect(QPainter& painter, const QRectF& clipRect) const
 {
     const QRect bounds = viewport()->rect();
+    const QPalette palette = viewport()->palette();
     for (const qreal y : gridLinePositions()) {
         const QRectF line(bounds.x(), y, bounds.width(), HoverTableRowView::separatorThickness);
         if (line.intersects(clipRect))
-            DrawSeparatorInRect(painter, line);
+            DrawSeparatorInRect(painter, line, palette);
     }
 }
 
@@ -82,19 +119,32 @@ void HoverTableView::paintEvent(QPaintEvent* event)
 {
     const QRect dirty = event->rect();
     const QList<HoverTableRowView> rows = rowViewsIn(dirty);
+    paintRows(rows, dirty);
     {
-        QPainter painter(viewport());
-        for (const HoverTableRowView& row : rows) {
-            row.drawBackgroundInRect(painter, dirty);
-            if (row.isSelected())
-                row.drawSelectionInRect(painter, dirty);
-        }
+        const QScopedValueRollback presentingCells(m_presentingCells, true);
+        keepCellsWithinSelectionInterior();
+        QTableView::paintEvent(event);
     }
-    QTableView::paintEvent(event);
     QPainter painter(viewport());
     for (const HoverTableRowView& row : rows)
         row.drawSeparatorInRect(painter, dirty);
     drawGridInClipRect(painter, dirty);
+}
+
+// Under the cells, so that their text is drawn over the selection and the focus outline.
+void HoverTableView::paintRows(const QList<HoverTableRowView>& rows, const QRect& dirty)
+{
+    QPainter painter(viewport());
+    for (const HoverTableRowView& row : rows) {
+        row.drawBackgroundInRect(painter, dirty);
+        if (row.isSelected())
+            row.drawSelectionInRect(painter, dirty);
+    }
+    const QModelIndex current = currentIndex();
+    if (!showsFocus() || !current.isValid())
+        return;
+    if (const std::optional<HoverTableRowView> currentRow = rowViewAt(current.row()))
+        currentRow->drawFocusAroundCell(painter, visualRect(current));
 }
 
 void HoverTableView::resizeEvent(QResizeEvent* event)
@@ -137,6 +187,14 @@ bool HoverTableView::viewportEvent(QEvent* event)
     case QEvent::HoverMove:
         updateHoveredRowAt(static_cast<QHoverEvent*>(event)->position().toPoint());
         break;
+    case QEvent::ToolTip:
+    case QEvent::QueryWhatsThis:
+    case QEvent::WhatsThis: {
+        // Whether a cell shows all of its text depends on the room it has when painted.
+        const QScopedValueRollback presentingCells(m_presentingCells, true);
+        keepCellsWithinSelectionInterior();
+        return QTableView::viewportEvent(event);
+    }
     default:
         break;
     }
@@ -156,11 +214,75 @@ void HoverTableView::initViewItemOption(QStyleOptionViewItem* option) const
     makeCellsDrawOverRow(option->palette, HoverTableRowView::interiorBackgroundStyle());
 }
 
+void HoverTableView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyBaseTint();
+}
+
+void HoverTableView::focusInEvent(QFocusEvent* event)
+{
+    const QScopedValueRollback takingFocus(m_takingFocus, true);
+    QTableView::focusInEvent(event);
+}
+
+void HoverTableView::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();  // the focus outline goes
+}
+
+QModelIndex HoverTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (m_takingFocus)
+        return {};
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+void HoverTableView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!hasColumns())
+        verticalScrollBar()->setRange(0, 0);
+}
+
+void HoverTableView::keepCellsWithinSelectionInterior() const
+{
+    const HoverTableRowView row(QRectF(0, 0, viewport()->width(), verticalHeader()->defaultSectionSize()));
+    const QRectF interior = row.selectionInterior();
+    m_cellOverRow->setContentSpan(qCeil(interior.left()), qFloor(interior.right()) - 1);
+}
+
+bool HoverTableView::hasColumns() const
+{
+    return horizontalHeader()->count() > 0;
+}
+
+QPalette HoverTableView::inheritedPalette() const
+{
+    return parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
+}
+
+// Sets the base only when it differs, so that the palette change it causes ends here.
+void HoverTableView::applyBaseTint()
+{
+    if (!m_baseTint.isValid())
+        return;
+    const QColor base = PaletteTones::adapted(m_baseTint, inheritedPalette());
+    if (palette().color(QPalette::Base) == base)
+        return;
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Base, base);
+    setPalette(tinted);
+}
+
 std::optional<HoverTableRowView> HoverTableView::rowViewAt(int row) const
 {
-    if (row < 0 || row >= verticalHeader()->count() || isRowHidden(row))
+    if (row < 0 || row >= verticalHeader()->count() || isRowHidden(row) || !hasColumns())
         return std::nullopt;
     HoverTableRowView rowView(QRectF(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+    rowView.setPalette(viewport()->palette());
     rowView.setBackgroundColor(backgroundColorOfRow(row));
     rowView.setSelected(selectionModel() && selectionModel()->rowIntersectsSelection(row, rootIndex()));
     rowView.setSelectionHighlightStyle(m_selectionHighlightStyle);

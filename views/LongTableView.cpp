@@ -70,7 +70,7 @@ void LongTableView::updateGeometries()
 
 QModelIndex LongTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    if (m_windowModel) {
+    if (m_windowModel && !isTakingFocus()) {
         if ((modifiers & Qt::ControlModifier) && (cursorAction == MoveHome || cursorAction == MoveEnd))
             return moveToEndOfList(cursorAction == MoveHome ? Qt::TopEdge : Qt::BottomEdge);
         // Without a current index the base goes to the first row, as in any table.
@@ -156,9 +156,10 @@ void LongTableView::updateWholeListBar()
         m_wholeListBar->setPageStep(static_cast<int>(std::max<qint64>(1, rowsThatFit() / m_rowsPerBarUnit)));
     }
     syncWholeListBarValue();
-    m_wholeListBar->setVisible(lastTop > 0);
+    const bool scrolls = lastTop > 0 && hasColumns();
+    m_wholeListBar->setVisible(scrolls);
     m_cornerSpacer->setFixedWidth(m_wholeListBar->sizeHint().width());
-    m_cornerSpacer->setVisible(lastTop > 0);
+    m_cornerSpacer->setVisible(scrolls);
 }
 
 void LongTableView::syncWholeListBarValue()

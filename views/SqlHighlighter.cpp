@@ -1,6 +1,10 @@
 #include "views/SqlHighlighter.h"
 
+#include "views/PaletteTones.h"
+
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QFont>
 #include <QSet>
 #include <QStringView>
@@ -77,10 +81,10 @@ qsizetype skipDigits(const QString& text, qsizetype pos)
     return pos;
 }
 
-QTextCharFormat coloured(const char* colour)
+QTextCharFormat coloured(const char* colour, const QPalette& palette)
 {
     QTextCharFormat format;
-    format.setForeground(QColor(QLatin1StringView(colour)));
+    format.setForeground(PaletteTones::adaptedText(QColor(QLatin1StringView(colour)), palette));
     return format;
 }
 
@@ -88,15 +92,26 @@ QTextCharFormat coloured(const char* colour)
 
 SqlHighlighter::SqlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document)
 {
-    // Calm colours that keep enough contrast on a white background.
-    QTextCharFormat keyword = coloured("#1a4d8f");
+    setFormats(QGuiApplication::palette());
+}
+
+void SqlHighlighter::adaptTo(const QPalette& palette)
+{
+    setFormats(palette);
+    rehighlight();
+}
+
+void SqlHighlighter::setFormats(const QPalette& palette)
+{
+    // Calm colours that keep enough contrast on a white background, carried over to a dark one.
+    QTextCharFormat keyword = coloured("#1a4d8f", palette);
     keyword.setFontWeight(QFont::Bold);
-    QTextCharFormat comment = coloured("#6a737d");
+    QTextCharFormat comment = coloured("#6a737d", palette);
     comment.setFontItalic(true);
     m_formats[int(Kind::Keyword)] = keyword;
-    m_formats[int(Kind::String)] = coloured("#2b7a3b");
-    m_formats[int(Kind::Identifier)] = coloured("#6b3fa0");
-    m_formats[int(Kind::Number)] = coloured("#a8551e");
+    m_formats[int(Kind::String)] = coloured("#2b7a3b", palette);
+    m_formats[int(Kind::Identifier)] = coloured("#6b3fa0", palette);
+    m_formats[int(Kind::Number)] = coloured("#a8551e", palette);
     m_formats[int(Kind::Comment)] = comment;
 }
 

@@ -19,6 +19,10 @@ public:
 
     explicit SqlHighlighter(QTextDocument* document);
 
+    // Picks the colours for text on this palette (on a dark one, lighter tones of the same
+    // hues) and highlights the document again. The application's palette is used until then.
+    void adaptTo(const QPalette& palette);
+
     // The format given to text of the kind.
     QTextCharFormat format(Kind kind) const;
 
@@ -26,6 +30,8 @@ protected:
     void highlightBlock(const QString& text) override;
 
 private:
+    void setFormats(const QPalette& palette);
+
     // What the end of a line leaves open; stored as the block state.
     enum class OpenSpan { None = 0, BlockComment, String, DoubleQuoted, Bracketed, Backticked };
 
