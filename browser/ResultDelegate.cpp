@@ -777,12 +777,16 @@ void ResultDelegate::onChangeEnded(TableEditor::Action action, const QString& ta
         break;
     }
     if (!m_showingQuery && table == selectedTable())
-        refreshShownRows();
+        refreshShownRows(outcome.rowsKept);
 }
 
-void ResultDelegate::refreshShownRows()
+void ResultDelegate::refreshShownRows(bool rowsKept)
 {
-    m_refreshTicket = m_worker->browse(selectedTable(), m_sortColumn, m_sortDescending, m_filters);
+    // In the table's own order, a change that moved no row leaves every row where it was:
+    // the rows are read again where they are, without counting them again.
+    const bool inKeyOrder = m_sortColumn < 0 && m_filters.join(QString()).trimmed().isEmpty();
+    m_refreshTicket = rowsKept && inKeyOrder ? m_worker->reread()
+                                             : m_worker->browse(selectedTable(), m_sortColumn, m_sortDescending, m_filters);
     m_model->expect(m_refreshTicket);
 }
 

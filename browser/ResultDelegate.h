@@ -176,8 +176,9 @@ private:
     // SQLite's message for a failure, with what it means for the user where that is not plain.
     static QString failureText(int code, const QString& message);
     void clearViews();
-    // Reads the rows shown afresh, keeping the place in them.
-    void refreshShownRows();
+    // Reads the rows shown afresh, keeping the place in them; `rowsKept` when the change
+    // moved no row.
+    void refreshShownRows(bool rowsKept = false);
     void revealLastRow();
     // The rows of the whole list that are selected, in order, and the columns.
     void selectedRowsAndColumns(QList<qint64>& rows, QList<int>& columns) const;

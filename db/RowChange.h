@@ -34,6 +34,7 @@ struct ChangeOutcome
     QString message;
     qint64 rows = 0;        // the rows changed, inserted or deleted
     QVariantList newKey;    // the key of the row set or inserted, as it is now
+    bool rowsKept = false;  // no row came or went and no key changed: the rows keep their places
     bool undoable = false;  // `undo` takes the change back
     RowChange undo;
 

@@ -84,6 +84,7 @@ public:
         if (const int end = sqlite3_step(update.get()); end != SQLITE_DONE)
             return failed(end);
         outcome.rows = 1;
+        outcome.rowsKept = outcome.newKey == key;
         outcome.undoable = true;
         outcome.undo = m_change;
         outcome.undo.keys = {outcome.newKey};

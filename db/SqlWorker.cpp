@@ -212,6 +212,38 @@ void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, boo
         m_sourceTable = table;
 }
 
+void SqlWorker::reread(quint64 ticket)
+{
+    if (!dynamic_cast<KeysetSource*>(m_source.get())) {
+        if (!m_sourceTable.isEmpty())
+            browse(ticket, m_sourceTable);
+        return;
+    }
+    switch (beginJob(JobKind::FirstPage, ticket)) {
+    case JobStart::Superseded:
+        return;
+    case JobStart::Stopped:
+        emit sourceFailed(ticket, m_source->columns(), SQLITE_INTERRUPT, kInterrupted);
+        return;
+    case JobStart::Run:
+        break;
+    }
+    RowPage firstPage;
+    const RowSource::Outcome outcome = m_source->readPage(0, firstPage);
+    endJob();
+    if (!outcome.ok()) {
+        // Read from the start instead, as any other table.
+        browse(ticket, m_sourceTable);
+        return;
+    }
+    m_sourceTicket = ticket;
+    m_waitingPages.clear();
+    m_countScheduledFor = 0;
+    emit sourceReady(ticket, m_source->columns(), firstPage, firstPage.rowCount() < RowSource::kPageRows);
+    // Goes on from where it was; a count that was complete says so at once.
+    scheduleCount(ticket);
+}
+
 void SqlWorker::sortQuery(quint64 ticket, int column, bool descending)
 {
     const QString sql = m_querySql;

@@ -79,6 +79,10 @@ public slots:
     // Filtered by texts typed under the columns (see RowFilter).
     void browse(quint64 ticket, const QString& table, int sortColumn = -1, bool descending = false,
                 const QStringList& filters = {});
+    // Reads the rows of the table shown afresh under a new ticket, after a change that moved
+    // no row: a table read by its key keeps the keys its count noted (and the count), so the
+    // rows anywhere in it are one seek away at once; any other read starts again.
+    void reread(quint64 ticket);
     // Shows the query that the console showed last sorted by a column (-1: as it came).
     // A result that was read once and kept cannot be sorted: sourceFailed says so.
     void sortQuery(quint64 ticket, int column, bool descending);

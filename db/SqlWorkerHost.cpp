@@ -95,6 +95,13 @@ quint64 SqlWorkerHost::browse(const QString& table, int sortColumn, bool descend
     return ticket;
 }
 
+quint64 SqlWorkerHost::reread()
+{
+    const quint64 ticket = nextReadTicket();
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, ticket] { worker->reread(ticket); }, Qt::QueuedConnection);
+    return ticket;
+}
+
 quint64 SqlWorkerHost::sortQuery(int column, bool descending)
 {
     const quint64 ticket = nextReadTicket();

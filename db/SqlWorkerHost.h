@@ -40,6 +40,9 @@ public:
     int commitTransaction(QString& message);
     // Each read replaces the one before and returns the ticket its results carry.
     quint64 browse(const QString& table, int sortColumn = -1, bool descending = false, const QStringList& filters = {});
+    // The rows of the table shown, read afresh after a change that moved no row (see
+    // SqlWorker::reread); returns the ticket its results carry.
+    quint64 reread();
     // The console's last query again, sorted by a column (-1: as it came).
     quint64 sortQuery(int column, bool descending);
     // Ends the read under way without starting another; returns the ticket that ends it.
