@@ -108,10 +108,13 @@ TEST_F(DesktopTest, FilesFromTheCommandLineAreListedOnceAndTheLastIsSelected)
     const QString missing = pathInHome(QStringLiteral("missing.sqlite3"));
     const QString sameName = makeDatabase(pathInHome(QStringLiteral("other/shop.db")), QStringLiteral("CREATE TABLE y(x)"));
 
-    interface->openFiles({shop, missing, farm, homePath(), sameName});
+    const QString text = makeFile(pathInHome(QStringLiteral("notes.db")), "no database, only some words to read");
+
+    interface->openFiles({shop, missing, text, farm, homePath(), sameName});
     ASSERT_TRUE(idle());
-    EXPECT_EQ(listedNames(), (QStringList{"sample.sqlite3", "shop.db", "farm.sqlite"}));
-    EXPECT_EQ(selectedRow(), 2);
+    EXPECT_EQ(listedNames(), (QStringList{"sample.sqlite3", "shop.db", "notes.db", "farm.sqlite"}));
+    EXPECT_EQ(navi().stateOf(2), DatabaseFile::State::NotADatabase) << "listed, and its icon says what it is";
+    EXPECT_EQ(selectedRow(), 3);
     EXPECT_EQ(form().tablesPopUpButton->currentText(), QStringLiteral("cow"));
     EXPECT_EQ(interface->mainWindow()->windowTitle(), Localizer::text("AppTitleWithFile").arg("farm.sqlite"));
     EXPECT_FALSE(QFileInfo::exists(missing)) << "nothing is created for a name that is not a file";
@@ -122,11 +125,11 @@ TEST_F(DesktopTest, FilesFromTheCommandLineAreListedOnceAndTheLastIsSelected)
     prompter.asked.clear();
     interface->openFiles({QDir(homePath()).filePath(QStringLiteral("./shop.db"))});
     ASSERT_TRUE(idle());
-    EXPECT_EQ(listedNames().size(), 3);
+    EXPECT_EQ(listedNames().size(), 4);
     EXPECT_EQ(selectedRow(), 1);
     EXPECT_EQ(form().tablesPopUpButton->currentText(), QStringLiteral("item"));
     EXPECT_TRUE(prompter.asked.isEmpty());
-    EXPECT_EQ(QSettings().value(QStringLiteral("OPENED_FILES")).toList().size(), 3);
+    EXPECT_EQ(QSettings().value(QStringLiteral("OPENED_FILES")).toList().size(), 4);
 }
 
 TEST_F(DesktopTest, FilesDroppedOnTheWindowAreOpened)
@@ -313,14 +316,26 @@ TEST_F(DesktopTest, AChangeByAnotherProgramIsShownAndADeletedFileIsReported)
         DB::Connection other = connectTo(path);
         sqlite3_exec(other.get(), "INSERT INTO t VALUES (2); CREATE TABLE u(y)", nullptr, nullptr, nullptr);
     }
-    results().checkFileAction();  // as when the window is activated, or on the timer
+    // Coming back to the window looks at the file.
+    QMainWindow* window = interface->mainWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return results().model()->totalRows() == 2; }));
     EXPECT_EQ(message(), Localizer::text("FileChangedOutside"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form().tablesPopUpButton->findText(QStringLiteral("u")) >= 0; }));
     EXPECT_EQ(form().tablesPopUpButton->currentText(), QStringLiteral("t"));
 
+    // F5 shows the file afresh whether or not anything changed.
+    {
+        DB::Connection other = connectTo(path);
+        sqlite3_exec(other.get(), "INSERT INTO t VALUES (3)", nullptr, nullptr, nullptr);
+    }
+    interface->mainWindow()->findChild<QAction*>(QStringLiteral("actionReload"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return results().model()->totalRows() == 3; }));
+
     ASSERT_TRUE(QFile::remove(path));
-    results().checkFileAction();
+    results().checkFileAction();  // as on the timer
     EXPECT_EQ(message(), Localizer::text("FileGone").arg(path));
     EXPECT_EQ(navi().stateOf(1), DatabaseFile::State::Missing);
 }
