@@ -320,6 +320,8 @@ void ResultDelegate::openFile(const QString& path)
     m_openId = m_worker->openFile(path);
     m_fileCheckTimer.start();
     setMessage(QString());
+    m_runClock.start();
+    m_elapsedTicker.start();
     updateStopButton();
 }
 
@@ -335,10 +337,15 @@ void ResultDelegate::onFileOpened(quint64 id, int code, const QString& message, 
         return;
     m_openId = 0;
     if (code == SQLITE_OK) {
+        setMessage(QString());
         showTables(tables, views);
     } else {
         clearAll();
-        if (code != SQLITE_INTERRUPT)
+        // Held by another program: the connection is there, and F5 lists the tables again.
+        const bool locked = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+        if (locked)
+            setMessage(Localizer::text("FileLockedAtOpen").arg(message), true);
+        else if (code != SQLITE_INTERRUPT)
             setMessage(Localizer::text("FileNotOpened").arg(failureText(code, message)), true);
         emit fileFailed(m_filePath);
     }
@@ -1096,8 +1103,11 @@ void ResultDelegate::finishRun()
 
 void ResultDelegate::showElapsed()
 {
-    if (isRunning() && m_runClock.isValid())
-        setMessage(Localizer::text("StatusRunning").arg(elapsedText(m_runClock.elapsed())));
+    if (!isRunning() || !m_runClock.isValid())
+        return;
+    // Opening takes long only when another program holds the file: the wait shows.
+    const char* key = m_openId != 0 ? "StatusOpening" : "StatusRunning";
+    setMessage(Localizer::text(key).arg(elapsedText(m_runClock.elapsed())));
 }
 
 void ResultDelegate::showRowCount()
@@ -1114,6 +1124,7 @@ void ResultDelegate::setMessage(const QString& text, bool isError)
     if (!m_messageLabel)
         return;
     m_messageLabel->setText(text);
+    m_messageLabel->setToolTip(text);  // the whole text, should the line be too short for it
     m_messageLabel->setStyleSheet(isError ? QStringLiteral("color: %1;").arg(PaletteTones::errorText(m_messageLabel->palette()).name())
                                           : QString());
 }

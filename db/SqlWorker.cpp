@@ -122,7 +122,9 @@ void SqlWorker::openFile(quint64 id, const QString& path)
     }
     QString message;
     const int listed = readNames(tables, views, message);
-    m_dataVersion = dataVersion();
+    // Not after a failure: a file held by another program would be waited for once more.
+    if (listed == SQLITE_OK)
+        m_dataVersion = dataVersion();
     endJob();
     emit fileOpened(id, listed, message, tables, views);
 }

@@ -392,8 +392,8 @@
         <translation>The file was not opened: %1</translation>
     </message>
     <message id="FileLocked">
-        <source>the file is locked by another program (%1). Try again once it lets go.</source>
-        <translation>the file is locked by another program (%1). Try again once it lets go.</translation>
+        <source>the file is locked by another program (%1).</source>
+        <translation>the file is locked by another program (%1).</translation>
     </message>
     <message id="NotADatabase">
         <source>the file is not a SQLite database, or it is encrypted.</source>
@@ -478,6 +478,14 @@
     <message id="AppTitleWithFile">
         <source>%1 — Herondesk</source>
         <translation>%1 — Herondesk</translation>
+    </message>
+    <message id="StatusOpening">
+        <source>Opening the file… %1</source>
+        <translation>Opening the file… %1</translation>
+    </message>
+    <message id="FileLockedAtOpen">
+        <source>Another program holds the file (%1). Press F5 to try again.</source>
+        <translation>Another program holds the file (%1). Press F5 to try again.</translation>
     </message>
     <message id="ActionSetNull">
         <source>Set to NULL</source>

@@ -282,7 +282,8 @@ TEST_F(DesktopTest, AFileLockedForAMomentIsWaitedForAndOneLockedForLongSaysSo)
     ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     interface->openFiles({path});
     // The window answers meanwhile; the open has not failed at once.
-    EXPECT_FALSE(QTest::qWaitFor([&] { return !message().isEmpty(); }, 300));
+    const QString lockedPrefix = Localizer::text("FileLockedAtOpen").section(QLatin1Char('('), 0, 0);
+    EXPECT_FALSE(QTest::qWaitFor([&] { return message().startsWith(lockedPrefix); }, 300));
     ASSERT_EQ(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     ASSERT_TRUE(idle());
     EXPECT_EQ(form().tablesPopUpButton->currentText(), QStringLiteral("t"));
@@ -297,6 +298,20 @@ TEST_F(DesktopTest, AFileLockedForAMomentIsWaitedForAndOneLockedForLongSaysSo)
     EXPECT_TRUE(message().startsWith(Localizer::text("FileLocked").arg(QString()).section(QLatin1Char('('), 0, 0)))
         << qPrintable(message());
     sqlite3_exec(other.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+
+    // Opened while held past the wait: it says so, and F5 tries again once the file is free.
+    form().naviTableView->selectRow(0);
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    form().naviTableView->selectRow(1);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(message(), Localizer::text("FileLockedAtOpen").arg(QStringLiteral("database is locked")));
+    EXPECT_TRUE(form().tablesPopUpButton->currentText().isEmpty());
+    ASSERT_EQ(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    interface->mainWindow()->findChild<QAction*>(QStringLiteral("actionReload"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().tablesPopUpButton->currentText() == QStringLiteral("t"); }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(results().model()->totalRows(), 1);
 }
 
 TEST_F(DesktopTest, AChangeByAnotherProgramIsShownAndADeletedFileIsReported)
