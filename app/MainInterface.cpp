@@ -6,6 +6,7 @@
 #include "browser/AboutBox.h"
 #include "browser/HoverTableAppDelegate.h"
 #include "browser/ResultDelegate.h"
+#include "browser/ResultTableModel.h"
 #include "browser/ValueInspector.h"
 #include "ui_LoginWindow.h"
 #include "ui_MainWindow.h"
@@ -72,8 +73,12 @@ void MainInterface::createControllers(Prompter& prompter)
                                  form.valuePreviousButton, form.valueNextButton, form.valueCopyButton, form.valueSaveButton);
     QObject::connect(form.resultTableView->selectionModel(), &QItemSelectionModel::currentChanged, m_valueInspector,
                      [inspector = m_valueInspector](const QModelIndex& current) { inspector->showCell(current); });
-    QObject::connect(m_resultDelegate, &ResultDelegate::rowsRefreshed, m_valueInspector,
-                     [inspector = m_valueInspector, view = form.resultTableView] { inspector->showCell(view->currentIndex()); });
+    // Rows read afresh may hold another value; rows replaced by others leave no cell current.
+    const auto showCurrent = [inspector = m_valueInspector, view = form.resultTableView] {
+        inspector->showCell(view->currentIndex());
+    };
+    QObject::connect(m_resultDelegate, &ResultDelegate::rowsRefreshed, m_valueInspector, showCurrent);
+    QObject::connect(m_resultDelegate->model(), &QAbstractItemModel::modelReset, m_valueInspector, showCurrent);
 
     m_naviDelegate = new HoverTableAppDelegate(prompter, m_mainWindow.get());
     m_naviDelegate->setResultDelegate(m_resultDelegate);

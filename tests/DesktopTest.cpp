@@ -364,3 +364,18 @@ TEST_F(DesktopTest, TheAboutBoxNamesTheVersionsInUse)
     EXPECT_TRUE(text.contains(QStringLiteral("MIT License")));
     EXPECT_NE(interface->mainWindow()->findChild<QAction*>(QStringLiteral("actionAbout")), nullptr);
 }
+
+TEST_F(DesktopTest, TheValuePanelEmptiesWhenTheRowsItShowedAreGone)
+{
+    const QString path = makeDatabase(pathInHome(QStringLiteral("v.db")), QStringLiteral("CREATE TABLE t(x); INSERT INTO t VALUES ('hello')"));
+    interface->openFiles({path});
+    ASSERT_TRUE(idle());
+    form().resultTableView->setCurrentIndex(resultModel()->index(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().valueTextView->toPlainText() == QStringLiteral("hello"); }));
+
+    form().textView->setPlainText(QStringLiteral("SELECT x FROM t WHERE 0"));
+    results().execAction();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(resultModel()->rowCount(), 0);
+    EXPECT_EQ(form().valueTextView->toPlainText(), QString());
+}
