@@ -11,14 +11,25 @@
 #include "ui_LoginWindow.h"
 #include "ui_MainWindow.h"
 #include "util/Localizer.h"
+#include "util/ResourceBundle.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QMainWindow>
 #include <QStyle>
 #include <QTimer>
+
+void MainInterface::prepareApplication(QApplication& application)
+{
+    QApplication::setOrganizationName(QStringLiteral("Herondesk"));
+    QApplication::setApplicationName(QStringLiteral("Herondesk"));
+    ResourceBundle::registerCompiledResources();
+    Localizer::install(application);
+    QApplication::setWindowIcon(QIcon(ResourceBundle::pathForResource(QStringLiteral("herondesk"), QStringLiteral("png"))));
+}
 
 MainInterface::MainInterface(Prompter& prompter)
     : m_mainWindow(std::make_unique<QMainWindow>()),

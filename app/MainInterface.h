@@ -6,6 +6,7 @@
 #include <memory>
 
 class AppDelegate;
+class QApplication;
 class HoverTableAppDelegate;
 class LoginDelegate;
 class Prompter;
@@ -27,6 +28,10 @@ class LoginWindow;
 class MainInterface final
 {
 public:
+    // Names the application, registers its compiled-in resources, texts and icon: what every
+    // program that shows this interface does first.
+    static void prepareApplication(QApplication& application);
+
     explicit MainInterface(Prompter& prompter);
     ~MainInterface();
     Q_DISABLE_COPY_MOVE(MainInterface)

@@ -1,20 +1,13 @@
 #include "app/MainInterface.h"
 #include "util/DialogPrompter.h"
-#include "util/Localizer.h"
-#include "util/ResourceBundle.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Herondesk"));
-    QApplication::setApplicationName(QStringLiteral("Herondesk"));
-    ResourceBundle::registerCompiledResources();
-    Localizer::install(app);
-    QApplication::setWindowIcon(QIcon(ResourceBundle::pathForResource(QStringLiteral("herondesk"), QStringLiteral("png"))));
+    MainInterface::prepareApplication(app);
 
     DialogPrompter prompter;
     MainInterface interface(prompter);

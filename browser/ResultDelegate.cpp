@@ -597,15 +597,20 @@ void ResultDelegate::sortByColumn(int column)
     updateStopButton();
 }
 
+QAction* ResultDelegate::addTableAction(const char* name, const QString& text, const QKeySequence& keys)
+{
+    auto* action = new QAction(text, m_tableView);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_tableView->addAction(action);
+    return action;
+}
+
 void ResultDelegate::addCopyActions()
 {
     const auto add = [this](const char* name, const QString& text, const QKeySequence& keys) {
-        auto* action = new QAction(text, m_tableView);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        m_tableView->addAction(action);
-        return action;
+        return addTableAction(name, text, keys);
     };
     connect(add("actionCopy", Localizer::text("ActionCopy"), QKeySequence::Copy), &QAction::triggered, this,
             [this] { copyAction(false); });
@@ -627,11 +632,7 @@ void ResultDelegate::addCopyActions()
 void ResultDelegate::addEditActions()
 {
     const auto add = [this](const char* name, const QString& text, const QKeySequence& keys) {
-        auto* action = new QAction(text, m_tableView);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        m_tableView->addAction(action);
+        QAction* action = addTableAction(name, text, keys);
         m_editActions.append(action);
         return action;
     };
@@ -1095,6 +1096,9 @@ void ResultDelegate::finishRun()
 {
     if (isRunning())
         return;
+    // A count of seconds says nothing once the wait is over.
+    if (m_showsElapsed)
+        setMessage(QString());
     m_elapsedTicker.stop();
     m_runClock.invalidate();
     updateStopButton();
@@ -1108,6 +1112,7 @@ void ResultDelegate::showElapsed()
     // Opening takes long only when another program holds the file: the wait shows.
     const char* key = m_openId != 0 ? "StatusOpening" : "StatusRunning";
     setMessage(Localizer::text(key).arg(elapsedText(m_runClock.elapsed())));
+    m_showsElapsed = true;
 }
 
 void ResultDelegate::showRowCount()
@@ -1121,6 +1126,7 @@ void ResultDelegate::showRowCount()
 
 void ResultDelegate::setMessage(const QString& text, bool isError)
 {
+    m_showsElapsed = false;
     if (!m_messageLabel)
         return;
     m_messageLabel->setText(text);

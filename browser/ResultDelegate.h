@@ -10,6 +10,7 @@
 
 class ConsoleHistory;
 class QAction;
+class QKeySequence;
 class Prompter;
 class QComboBox;
 class QLabel;
@@ -166,6 +167,8 @@ private:
     void onNamesListed(quint64 id, const QStringList& tables, const QStringList& views);
     void onSchemaRead(quint64 ticket, const QStringList& statements);
     void onRowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
+    // An action of the result table, in its context menu, its shortcut for the table alone.
+    QAction* addTableAction(const char* name, const QString& text, const QKeySequence& keys);
     void addCopyActions();
     void addEditActions();
     void updateEditActions();
@@ -250,4 +253,5 @@ private:
     QElapsedTimer m_runClock;
     QTimer m_elapsedTicker;
     QTimer m_fileCheckTimer;
+    bool m_showsElapsed = false;  // the message line counts the time of what runs
 };

@@ -23,17 +23,6 @@
 
 namespace {
 
-// Makes a database file with the given statements, through a connection of its own.
-QString makeDatabase(const QString& path, const QString& sql)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    sqlite3* opened = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &opened);
-    DB::Connection connection(opened);
-    sqlite3_exec(connection.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-    return path;
-}
-
 QByteArray fileContent(const QString& path)
 {
     QFile file(path);

@@ -51,11 +51,7 @@ protected:
 
     void select(const QString& name)
     {
-        popUp.clear();
-        popUp.addItems(DB::getTables() + DB::getViews());
-        popUp.setCurrentText(name);
-        delegate.changeTableAction();
-        ASSERT_TRUE(waitUntilIdle(delegate));
+        ASSERT_TRUE(showTable(delegate, popUp, name));
     }
 
     void execute(const QString& text)

@@ -29,16 +29,6 @@
 
 namespace {
 
-QString makeDatabase(const QString& path, const QString& sql)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    sqlite3* opened = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &opened);
-    DB::Connection connection(opened);
-    sqlite3_exec(connection.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-    return path;
-}
-
 QString makeFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);

@@ -3,8 +3,6 @@
 // draw on a dark palette, which Qt on Linux offers no switch for. Not a test.
 #include "app/MainInterface.h"
 #include "util/DialogPrompter.h"
-#include "util/Localizer.h"
-#include "util/ResourceBundle.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -41,10 +39,7 @@ QPalette darkPalette()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Herondesk"));
-    QApplication::setApplicationName(QStringLiteral("Herondesk"));
-    ResourceBundle::registerCompiledResources();
-    Localizer::install(app);
+    MainInterface::prepareApplication(app);
 
     DialogPrompter prompter;
     MainInterface interface(prompter);

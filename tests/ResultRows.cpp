@@ -2,6 +2,9 @@
 
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
+#include "db/DB.h"
+
+#include <QComboBox>
 
 #include <QTest>
 
@@ -34,4 +37,13 @@ QList<QStringList> allCells(ResultTableModel& model)
         rows.append(cells);
     }
     return rows;
+}
+
+bool showTable(ResultDelegate& delegate, QComboBox& popUp, const QString& name)
+{
+    popUp.clear();
+    popUp.addItems(DB::getTables() + DB::getViews());
+    popUp.setCurrentText(name);
+    delegate.changeTableAction();
+    return waitUntilIdle(delegate);
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringList>
 
+class QComboBox;
+class QString;
 class ResultDelegate;
 class ResultTableModel;
 
@@ -12,3 +14,7 @@ bool waitUntilIdle(const ResultDelegate& delegate);
 // Every cell of every row of the model as it shows, reading the pages as needed: the window
 // is moved along the whole list and each row waits until its page is here.
 QList<QStringList> allCells(ResultTableModel& model);
+
+// Lists the tables and views of the process-wide connection in the pop-up, picks the one
+// named and shows it, as choosing it in the window does; waits until its rows are shown.
+bool showTable(ResultDelegate& delegate, QComboBox& popUp, const QString& name);

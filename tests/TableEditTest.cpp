@@ -235,11 +235,7 @@ protected:
 
     void select(const QString& name)
     {
-        popUp.clear();
-        popUp.addItems(DB::getTables() + DB::getViews());
-        popUp.setCurrentText(name);
-        delegate.changeTableAction();
-        ASSERT_TRUE(waitUntilIdle(delegate));
+        ASSERT_TRUE(showTable(delegate, popUp, name));
         ASSERT_TRUE(settled());
     }
 

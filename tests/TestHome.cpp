@@ -116,3 +116,13 @@ QString copyTestData(const QString& fileName, const QString& folder)
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return target;
 }
+
+QString makeDatabase(const QString& path, const QString& sql)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3* opened = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &opened);
+    const DB::Connection connection(opened);
+    sqlite3_exec(connection.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    return path;
+}

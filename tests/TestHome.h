@@ -62,6 +62,10 @@ private:
 
 // The folder of real databases that some tests read, set by HERONDESK_TESTDATA_DIR when
 // configuring; a clone may be used without it.
+// Makes a database file (and its folder) with the given statements, through a connection
+// of its own; returns the path.
+QString makeDatabase(const QString& path, const QString& sql);
+
 QString sharedTestDataFolder();
 bool hasSharedTestData();
 
