@@ -3,21 +3,19 @@
 #include "browser/NaviListModel.h"
 #include "browser/ResultDelegate.h"
 #include "db/DB.h"
+#include "db/DatabaseFile.h"
 #include "util/Localizer.h"
 #include "util/MiscTool.h"
 #include "util/Prompter.h"
 #include "util/ResourceBundle.h"
 #include "util/SecurityScope.h"
-#include "db/DatabaseFile.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
-#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTableView>
 

@@ -22,13 +22,13 @@ class ResultTableModel;
 struct RowPage;
 class SqlWorkerHost;
 
-
 // Drives the part of the main window that shows the connected database: the table
 // pop-up, the SQL console and the result table, whose model it owns. Every read and every
 // console statement runs on the SQL worker, which has a connection of its own to the file;
 // the window's thread only sends requests and shows what comes back, so it never waits.
-// It neither chooses files nor fills the pop-up; the navigation controller does that and
-// then asks it to open the file and refresh.
+// It does not choose files: the navigation controller asks it to open one (the worker lists
+// its tables, and the first is shown) or tells it that the file went away. Every widget is
+// optional; without them the operations still run and the model still fills.
 class ResultDelegate final : public QObject
 {
     Q_OBJECT
@@ -178,7 +178,6 @@ private:
     void onFileChanged(quint64 id);
     // SQLite's message for a failure, with what it means for the user where that is not plain.
     static QString failureText(int code, const QString& message);
-    void clearViews();
     // Reads the rows shown afresh, keeping the place in them; `rowsKept` when the change
     // moved no row.
     void refreshShownRows(bool rowsKept = false);
