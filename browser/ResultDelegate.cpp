@@ -120,7 +120,7 @@ void ResultDelegate::setTextView(QPlainTextEdit* textView)
     m_textView = textView;
     if (!m_textView)
         return;
-    (new SqlHighlighter(m_textView->document()))->adaptTo(m_textView->palette());  // owned by the document
+    (new SqlHighlighter(m_textView->document()))->followPaletteOf(m_textView);  // owned by the document
     m_history->attach(m_textView);
 }
 
@@ -216,7 +216,7 @@ void ResultDelegate::setSchemaTextView(QPlainTextEdit* textView)
     if (!m_schemaTextView)
         return;
     m_schemaTextView->setReadOnly(true);
-    (new SqlHighlighter(m_schemaTextView->document()))->adaptTo(m_schemaTextView->palette());  // owned by the document
+    (new SqlHighlighter(m_schemaTextView->document()))->followPaletteOf(m_schemaTextView);  // owned by the document
 }
 
 QLabel* ResultDelegate::rowCountLabel() const

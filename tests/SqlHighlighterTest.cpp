@@ -1,5 +1,6 @@
 #include "views/SqlHighlighter.h"
 
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -142,6 +143,29 @@ TEST_F(SqlHighlighterTest, FollowsEditsToTheLinesAfterAChange)
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.insertText(QStringLiteral("'a"));
     EXPECT_EQ(markers(), "ss\nssssssss");
+}
+
+// A dark palette chosen while the console shows text: the marks stay, in lighter colours
+// that stand out from the dark base.
+TEST_F(SqlHighlighterTest, FollowsTheConsolesPaletteToDarkAndBack)
+{
+    highlighter.followPaletteOf(&console);
+    EXPECT_EQ(highlighted(QStringLiteral("select 'a'")), "kkkkkk sss");
+    const QColor onLight = highlighter.format(Kind::Keyword).foreground().color();
+
+    QPalette dark = console.palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x22, 0x26));
+    dark.setColor(QPalette::Text, QColor(0xE8, 0xE8, 0xE8));
+    dark.setColor(QPalette::Window, QColor(0x2A, 0x2C, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xE8, 0xE8, 0xE8));
+    console.setPalette(dark);
+    const QColor onDark = highlighter.format(Kind::Keyword).foreground().color();
+    EXPECT_GT(onDark.lightnessF(), onLight.lightnessF());
+    EXPECT_GT(onDark.lightnessF(), 0.5);
+    EXPECT_EQ(markers(), "kkkkkk sss");
+
+    console.setPalette(QPalette());
+    EXPECT_EQ(highlighter.format(Kind::Keyword).foreground().color(), onLight);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "views/PaletteTones.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QPalette>
 #include <QFont>
 #include <QSet>
@@ -99,6 +101,19 @@ void SqlHighlighter::adaptTo(const QPalette& palette)
 {
     setFormats(palette);
     rehighlight();
+}
+
+void SqlHighlighter::followPaletteOf(QWidget* widget)
+{
+    widget->installEventFilter(this);
+    adaptTo(widget->palette());
+}
+
+bool SqlHighlighter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        adaptTo(static_cast<QWidget*>(watched)->palette());
+    return QSyntaxHighlighter::eventFilter(watched, event);
 }
 
 void SqlHighlighter::setFormats(const QPalette& palette)

@@ -22,11 +22,15 @@ public:
     // Picks the colours for text on this palette (on a dark one, lighter tones of the same
     // hues) and highlights the document again. The application's palette is used until then.
     void adaptTo(const QPalette& palette);
+    // Takes the colours for the palette of the widget that shows the document, now and
+    // whenever that palette changes (a dark desktop theme chosen while the program runs).
+    void followPaletteOf(QWidget* widget);
 
     // The format given to text of the kind.
     QTextCharFormat format(Kind kind) const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void highlightBlock(const QString& text) override;
 
 private:
