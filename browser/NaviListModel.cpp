@@ -153,18 +153,29 @@ void NaviListModel::recheck(int row)
 QIcon NaviListModel::iconOf(int row) const
 {
     const NaviItem& item = m_items.at(row);
-    switch (stateOf(row)) {
-    case DatabaseFile::State::Database:
+    const DatabaseFile::State state = stateOf(row);
+    if (state == DatabaseFile::State::Database)
         return item.icon;
+    // Painted once for each icon and state, not at every repaint.
+    const QString key = QString::number(item.icon.cacheKey()) + QLatin1Char('/') + QString::number(int(state));
+    if (const auto made = m_badgedIcons.constFind(key); made != m_badgedIcons.cend())
+        return *made;
+    QIcon badged;
+    switch (state) {
     case DatabaseFile::State::Missing:
-        return withBadge(item.icon, QColor(0xC0, 0x39, 0x2B), QStringLiteral("✕"));
+        badged = withBadge(item.icon, QColor(0xC0, 0x39, 0x2B), QStringLiteral("✕"));
+        break;
     case DatabaseFile::State::Unreadable:
-        return withBadge(item.icon, QColor(0xC0, 0x39, 0x2B), QStringLiteral("!"));
+        badged = withBadge(item.icon, QColor(0xC0, 0x39, 0x2B), QStringLiteral("!"));
+        break;
     case DatabaseFile::State::NotAFile:
     case DatabaseFile::State::NotADatabase:
-        return withBadge(item.icon, QColor(0xD3, 0x84, 0x00), QStringLiteral("?"));
+    case DatabaseFile::State::Database:
+        badged = withBadge(item.icon, QColor(0xD3, 0x84, 0x00), QStringLiteral("?"));
+        break;
     }
-    return item.icon;
+    m_badgedIcons.insert(key, badged);
+    return badged;
 }
 
 QString NaviListModel::toolTipOf(int row) const

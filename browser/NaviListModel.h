@@ -47,5 +47,6 @@ private:
 
     QList<NaviItem> m_items;
     QHash<QString, int> m_nameCounts;  // how many entries have each name
+    mutable QHash<QString, QIcon> m_badgedIcons;  // by the entry's icon and its file's state
     int m_boldRow = -1;
 };
