@@ -609,16 +609,13 @@ QAction* ResultDelegate::addTableAction(const char* name, const QString& text, c
 
 void ResultDelegate::addCopyActions()
 {
-    const auto add = [this](const char* name, const QString& text, const QKeySequence& keys) {
-        return addTableAction(name, text, keys);
-    };
-    connect(add("actionCopy", Localizer::text("ActionCopy"), QKeySequence::Copy), &QAction::triggered, this,
+    connect(addTableAction("actionCopy", Localizer::text("ActionCopy"), QKeySequence::Copy), &QAction::triggered, this,
             [this] { copyAction(false); });
-    connect(add("actionCopyWithHeaders", Localizer::text("ActionCopyWithHeaders"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)),
+    connect(addTableAction("actionCopyWithHeaders", Localizer::text("ActionCopyWithHeaders"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)),
             &QAction::triggered, this, [this] { copyAction(true); });
-    connect(add("actionSelectAll", Localizer::text("ActionSelectAll"), QKeySequence::SelectAll), &QAction::triggered, this,
+    connect(addTableAction("actionSelectAll", Localizer::text("ActionSelectAll"), QKeySequence::SelectAll), &QAction::triggered, this,
             &ResultDelegate::selectAllAction);
-    connect(add("actionExportShown", Localizer::text("ActionExportCsv"), QKeySequence()), &QAction::triggered, this,
+    connect(addTableAction("actionExportShown", Localizer::text("ActionExportCsv"), QKeySequence()), &QAction::triggered, this,
             [this] { exportAction(false); });
     // The view's actions are its context menu.
     m_tableView->setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -17,9 +17,10 @@ KeysetSource::KeysetSource(sqlite3* connection, const QString& table, const QStr
     const QString order = QStringLiteral(" ORDER BY ") + orderBy();
     const QString select = QStringLiteral("SELECT ") + selectList(columns, keys) + from;
     const QString pageLimit = QStringLiteral(" LIMIT %1").arg(kPageRows);
-    m_pageSql = select + order + pageLimit + QStringLiteral(" OFFSET ?1");
-    m_pageFromSql = select + QStringLiteral(" WHERE ") + keyCondition(true) + order + pageLimit +
-                    QStringLiteral(" OFFSET ?%1").arg(key.size() + 1);
+    // The offset's parameter comes after the key's in both, whether or not the key is bound.
+    const QString pageOffset = QStringLiteral(" OFFSET ?%1").arg(key.size() + 1);
+    m_pageSql = select + order + pageLimit + pageOffset;
+    m_pageFromSql = select + QStringLiteral(" WHERE ") + keyCondition(true) + order + pageLimit + pageOffset;
     QStringList quotedColumns;
     for (const QString& column : columns)
         quotedColumns.append(DB::quoteIdentifier(column));
@@ -46,18 +47,9 @@ RowSource::Outcome KeysetSource::readPage(qint64 page, RowPage& rows)
     rows.first = page * kPageRows;
     rows.columnCount = int(m_columns.size());
     rows.keyCount = int(m_key.size());
-    // A page whose first key is noted is one seek away. The count may not have come that far
-    // yet (the rows are read afresh after a change): then from the last noted page on, the
-    // rows before the page are stepped over.
-    const qint64 from = std::min(page, qint64(m_pageStarts.size()) - 1);
-    const bool fromStart = from <= 0;
-    const SqliteStatement statement = prepareStatement(connection(), fromStart ? m_pageSql : m_pageFromSql);
+    const SqliteStatement statement = statementFrom(rows.first, m_pageSql, m_pageFromSql, int(m_key.size()) + 1);
     if (!statement)
         return failure(sqlite3_errcode(connection()));
-    if (!fromStart)
-        bindKey(statement.get(), m_pageStarts[size_t(from)]);
-    const qint64 skipped = (page - std::max<qint64>(from, 0)) * kPageRows;
-    sqlite3_bind_int64(statement.get(), fromStart ? 1 : int(m_key.size()) + 1, skipped);
     int result = SQLITE_ROW;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
         appendMaskedRow(statement.get(), rows.columnCount, rows);
@@ -114,21 +106,31 @@ qint64 KeysetSource::resumeAfterFailure()
 
 RowSource::Outcome KeysetSource::readWholeRows(qint64 first, qint64 count, const RowHandler& onRow)
 {
-    // From the noted key of the page that holds the first row: a seek, then at most a page's
-    // rows stepped over (more where the count has not come that far).
-    const qint64 page = std::min(first / kPageRows, qint64(m_pageStarts.size()) - 1);
-    const bool fromStart = page <= 0;
-    const SqliteStatement statement = prepareStatement(connection(), fromStart ? m_wholeRowsSql : m_wholeRowsFromSql);
+    const SqliteStatement statement = statementFrom(first, m_wholeRowsSql, m_wholeRowsFromSql, int(m_key.size()) + 2);
     if (!statement)
         return failure(sqlite3_errcode(connection()));
-    if (!fromStart)
-        bindKey(statement.get(), m_pageStarts[size_t(page)]);
     sqlite3_bind_int64(statement.get(), int(m_key.size()) + 1, count);
-    sqlite3_bind_int64(statement.get(), int(m_key.size()) + 2, first - std::max<qint64>(page, 0) * kPageRows);
     int result = SQLITE_ROW;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
         onRow(statement.get());
     return result == SQLITE_DONE ? Outcome{SQLITE_DONE, {}} : failure(result);
+}
+
+SqliteStatement KeysetSource::statementFrom(qint64 row, const QString& fromStartSql, const QString& fromKeySql,
+                                            int offsetParameter) const
+{
+    // From the noted first key of the page that holds the row: one seek, then at most a
+    // page's rows stepped over. Where the count has not come that far yet (the rows are read
+    // afresh after a change), from the last key noted, stepping over the rows between.
+    const qint64 page = std::min(row / kPageRows, qint64(m_pageStarts.size()) - 1);
+    const bool fromStart = page <= 0;
+    SqliteStatement statement = prepareStatement(connection(), fromStart ? fromStartSql : fromKeySql);
+    if (!statement)
+        return statement;
+    if (!fromStart)
+        bindKey(statement.get(), m_pageStarts[size_t(page)]);
+    sqlite3_bind_int64(statement.get(), offsetParameter, row - std::max<qint64>(page, 0) * kPageRows);
+    return statement;
 }
 
 void KeysetSource::suspend()

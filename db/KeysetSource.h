@@ -43,6 +43,10 @@ private:
     // Goes back to the last page whose first key is noted; returns how far the step came.
     qint64 resumeAfterFailure();
     QString keyTerm(const TableInfo::KeyColumn& column) const;
+    // A statement reading from a row on: the SQL from the table's start or from a noted key,
+    // the key bound, and the rows to step over bound to the given parameter.
+    SqliteStatement statementFrom(qint64 row, const QString& fromStartSql, const QString& fromKeySql,
+                                  int offsetParameter) const;
     static KeyValues keyOf(sqlite3_stmt* statement, int firstColumn, qsizetype keyColumns);
     static void bindKey(sqlite3_stmt* statement, const KeyValues& key);
 

@@ -299,15 +299,10 @@ TEST_F(LoginTest, ALoginWhileAStatementRunsLeavesTheStatementItsConnection)
         "INSERT INTO notes VALUES ('in the transaction');"
         "WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
     results.execAction();
-    // The insert has run once another connection can no longer start a write.
-    sqlite3* probe = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &probe);
-    const DB::Connection probeConnection(probe);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const bool refused = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
-        sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
-        return refused;
-    }, 20000));
+    // The insert has run once its journal is there. (Probing with a write of another
+    // connection would take the write lock now and then, and an insert that meets it inside
+    // the open transaction fails at once instead of waiting.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path + QStringLiteral("-journal")); }, 20000));
 
     logIn(QStringLiteral("root"), QStringLiteral("wisp"));
     EXPECT_FALSE(interface->loginWindow()->isVisible()) << "the login went through";

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QApplication>
-#include <QFont>
 #include <QToolTip>
 
 CellToolTipDelegate::CellToolTipDelegate(QObject* parent) : QStyledItemDelegate(parent)
@@ -41,13 +40,3 @@ bool CellToolTipDelegate::showsLessThanItsToolTip(const QStyleOptionViewItem& op
     return cell.fontMetrics.horizontalAdvance(cell.text) > textRect.width() - 2 * margin;
 }
 
-QWidget* CellToolTipDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (const QVariant font = index.data(Qt::FontRole); editor && font.canConvert<QFont>()) {
-        QFont typed = font.value<QFont>();
-        typed.setItalic(false);  // a NULL cell's mark is not what is typed
-        editor->setFont(typed);
-    }
-    return editor;
-}

@@ -15,9 +15,6 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
-    // The editor of a cell writes in the cell's own font.
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
     // True when the cell's shown text is not all of its tooltip, or does not fit its width.
     bool showsLessThanItsToolTip(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 };
