@@ -21,6 +21,12 @@ KeysetSource::KeysetSource(sqlite3* connection, const QString& table, const QStr
     const QString pageOffset = QStringLiteral(" OFFSET ?%1").arg(key.size() + 1);
     m_pageSql = select + order + pageLimit + pageOffset;
     m_pageFromSql = select + QStringLiteral(" WHERE ") + keyCondition(true) + order + pageLimit + pageOffset;
+    // Up to the noted first key of the next page, so that no row is in two pages when rows
+    // were deleted since the keys were noted. The next page's key follows the offset's parameter.
+    const QString beforeNextPage = QStringLiteral(" NOT (") + keyCondition(true, int(key.size()) + 2) + QLatin1Char(')');
+    m_pageBeforeSql = select + QStringLiteral(" WHERE ") + beforeNextPage + order + pageLimit + pageOffset;
+    m_pageBetweenSql = select + QStringLiteral(" WHERE ") + keyCondition(true) + QStringLiteral(" AND ") + beforeNextPage +
+                       order + pageLimit + pageOffset;
     QStringList quotedColumns;
     for (const QString& column : columns)
         quotedColumns.append(DB::quoteIdentifier(column));
@@ -47,7 +53,7 @@ RowSource::Outcome KeysetSource::readPage(qint64 page, RowPage& rows)
     rows.first = page * kPageRows;
     rows.columnCount = int(m_columns.size());
     rows.keyCount = int(m_key.size());
-    const SqliteStatement statement = statementFrom(rows.first, m_pageSql, m_pageFromSql, int(m_key.size()) + 1);
+    const SqliteStatement statement = pageStatement(page);
     if (!statement)
         return failure(sqlite3_errcode(connection()));
     int result = SQLITE_ROW;
@@ -116,6 +122,19 @@ RowSource::Outcome KeysetSource::readWholeRows(qint64 first, qint64 count, const
     return result == SQLITE_DONE ? Outcome{SQLITE_DONE, {}} : failure(result);
 }
 
+SqliteStatement KeysetSource::pageStatement(qint64 page) const
+{
+    // A page whose own first key and the next page's are both noted is read between the two.
+    const qint64 first = page * kPageRows;
+    const bool nextNoted = page >= 0 && page + 1 < qint64(m_pageStarts.size());
+    if (!nextNoted)
+        return statementFrom(first, m_pageSql, m_pageFromSql, int(m_key.size()) + 1);
+    SqliteStatement statement = statementFrom(first, m_pageBeforeSql, m_pageBetweenSql, int(m_key.size()) + 1);
+    if (statement)
+        bindKey(statement.get(), m_pageStarts[size_t(page + 1)], int(m_key.size()) + 2);
+    return statement;
+}
+
 SqliteStatement KeysetSource::statementFrom(qint64 row, const QString& fromStartSql, const QString& fromKeySql,
                                             int offsetParameter) const
 {
@@ -152,21 +171,22 @@ QString KeysetSource::orderBy() const
     return terms.join(QStringLiteral(", "));
 }
 
-QString KeysetSource::keyCondition(bool inclusive) const
+QString KeysetSource::keyCondition(bool inclusive, int firstParameter) const
 {
     // The first column's bound comes first: it is what lets SQLite seek in the key's index.
     const TableInfo::KeyColumn& first = m_key.first();
-    const QString bound = keyTerm(first) + (first.descending ? QStringLiteral(" <= ?1") : QStringLiteral(" >= ?1"));
+    const QString bound = keyTerm(first) + (first.descending ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")) +
+                          QString::number(firstParameter);
     if (m_key.size() == 1 && inclusive)
         return bound;
-    return bound + QStringLiteral(" AND (") + keyCondition(0, inclusive) + QLatin1Char(')');
+    return bound + QStringLiteral(" AND (") + keyCondition(0, inclusive, firstParameter) + QLatin1Char(')');
 }
 
-QString KeysetSource::keyCondition(qsizetype from, bool inclusive) const
+QString KeysetSource::keyCondition(qsizetype from, bool inclusive, int firstParameter) const
 {
     const TableInfo::KeyColumn& column = m_key[from];
     const QString term = keyTerm(column);
-    const QString parameter = QStringLiteral("?%1").arg(from + 1);
+    const QString parameter = QStringLiteral("?%1").arg(firstParameter + from);
     const bool last = from + 1 == m_key.size();
     QString comparison = column.descending ? QStringLiteral(" <") : QStringLiteral(" >");
     if (last && inclusive)
@@ -175,7 +195,7 @@ QString KeysetSource::keyCondition(qsizetype from, bool inclusive) const
     if (last)
         return beyond;
     return beyond + QStringLiteral(" OR (") + term + QStringLiteral(" = ") + parameter + QStringLiteral(" AND (") +
-           keyCondition(from + 1, inclusive) + QStringLiteral("))");
+           keyCondition(from + 1, inclusive, firstParameter) + QStringLiteral("))");
 }
 
 void KeysetSource::ValueFree::operator()(sqlite3_value* value) const noexcept
@@ -192,8 +212,8 @@ KeysetSource::KeyValues KeysetSource::keyOf(sqlite3_stmt* statement, int firstCo
     return key;
 }
 
-void KeysetSource::bindKey(sqlite3_stmt* statement, const KeyValues& key)
+void KeysetSource::bindKey(sqlite3_stmt* statement, const KeyValues& key, int firstParameter)
 {
     for (size_t column = 0; column < key.size(); ++column)
-        sqlite3_bind_value(statement, int(column) + 1, key[column].get());
+        sqlite3_bind_value(statement, firstParameter + int(column), key[column].get());
 }

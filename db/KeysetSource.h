@@ -35,9 +35,10 @@ private:
     using Value = std::unique_ptr<sqlite3_value, ValueFree>;
     using KeyValues = std::vector<Value>;
 
-    // "k1 > ?1 OR (k1 = ?1 AND k2 > ?2)" for the key order, with >= at the end when inclusive.
-    QString keyCondition(bool inclusive) const;
-    QString keyCondition(qsizetype from, bool inclusive) const;
+    // "k1 > ?1 OR (k1 = ?1 AND k2 > ?2)" for the key order, with >= at the end when inclusive;
+    // the key's parameters numbered from `firstParameter`.
+    QString keyCondition(bool inclusive, int firstParameter = 1) const;
+    QString keyCondition(qsizetype from, bool inclusive, int firstParameter) const;
     QString orderBy() const;
     QString countSql() const;
     // Goes back to the last page whose first key is noted; returns how far the step came.
@@ -45,16 +46,19 @@ private:
     QString keyTerm(const TableInfo::KeyColumn& column) const;
     // A statement reading from a row on: the SQL from the table's start or from a noted key,
     // the key bound, and the rows to step over bound to the given parameter.
+    SqliteStatement pageStatement(qint64 page) const;
     SqliteStatement statementFrom(qint64 row, const QString& fromStartSql, const QString& fromKeySql,
                                   int offsetParameter) const;
     static KeyValues keyOf(sqlite3_stmt* statement, int firstColumn, qsizetype keyColumns);
-    static void bindKey(sqlite3_stmt* statement, const KeyValues& key);
+    static void bindKey(sqlite3_stmt* statement, const KeyValues& key, int firstParameter = 1);
 
     QString m_table;  // quoted
     QStringList m_columns;
     QList<TableInfo::KeyColumn> m_key;
     QString m_pageSql;       // from the start of the table
     QString m_pageFromSql;   // from a noted key on
+    QString m_pageBeforeSql;   // from the start, before the second page's noted key
+    QString m_pageBetweenSql;  // from a noted key, before the next page's
     QString m_wholeRowsSql;      // whole values, from the start: LIMIT ?1 OFFSET ?2
     QString m_wholeRowsFromSql;  // whole values, from a noted key on
     QString m_countSql;      // keys from the start

@@ -146,14 +146,20 @@ void SqlWorker::checkForChanges(quint64 id)
 {
     if (!m_connection.isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run)
         return;
-    const qint64 version = dataVersion();
+    const bool changed = noteDataVersion();
     endJob();
-    if (version < 0)
-        return;
-    const bool changed = m_dataVersion >= 0 && version != m_dataVersion;
-    m_dataVersion = version;
     if (changed)
         emit fileChanged(id);
+}
+
+bool SqlWorker::noteDataVersion()
+{
+    const qint64 version = dataVersion();
+    if (version < 0)
+        return false;
+    const bool changed = m_dataVersion >= 0 && version != m_dataVersion;
+    m_dataVersion = version;
+    return changed;
 }
 
 int SqlWorker::readNames(QStringList& tables, QStringList& views, QString& message)
@@ -685,7 +691,11 @@ void SqlWorker::serveWaitingPage()
     }
     RowPage rows;
     const RowSource::Outcome outcome = m_source->readPage(page, rows);
+    const bool changedOutside = noteDataVersion();
     endJob();
+    // The keys noted for the pages may be out of date: the window reads the rows afresh.
+    if (changedOutside)
+        emit fileChanged(0);
     // A page that fails part-way still shows the rows before the failure.
     if (outcome.ok() || rows.rowCount() > 0)
         emit pageRead(ticket, rows);

@@ -187,6 +187,8 @@ private:
     int readNames(QStringList& tables, QStringList& views, QString& message);
     // PRAGMA data_version: changes when another connection commits; -1 when it cannot be read.
     qint64 dataVersion() const;
+    // Notes the data version; true when another connection has committed since it was noted.
+    bool noteDataVersion();
     // Takes back a transaction that stopped statements began; true when it did.
     bool rollBackAfterStop(int code, bool wasInTransaction);
     void serveWaitingPage();

@@ -337,6 +337,24 @@ TEST_F(SqlWorkerTest, AnotherProgramCanCommitWhileATableIsShown)
     }
 }
 
+TEST_F(SqlWorkerTest, APageReadAfterAnotherProgramsCommitSaysTheFileChanged)
+{
+    const QString file = makeFile(QStringLiteral(
+        "CREATE TABLE t(a); WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c WHERE x < 2000)"
+        "  INSERT INTO t SELECT x FROM c"));
+    QSignalSpy changed(&host, &SqlWorkerHost::fileChanged);
+    const quint64 ticket = host.browse(QStringLiteral("t"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !counted.isEmpty() && counted.last().at(2).toBool(); }, 20000));
+    host.readPage(ticket, 3);
+    ASSERT_TRUE(pageRead.wait(20000));
+    EXPECT_TRUE(changed.isEmpty()) << "nothing changed yet";
+    // The keys the count noted are out of date once rows are deleted: the window must read afresh.
+    const DB::Connection other = openConnection(file);
+    ASSERT_EQ(execOn(other.get(), QStringLiteral("DELETE FROM t WHERE a BETWEEN 300 AND 400")), SQLITE_OK);
+    host.readPage(ticket, 2);
+    EXPECT_TRUE(changed.wait(20000));
+}
+
 TEST_F(PagedRowsTest, TheLastRowOfATableLongerThanTheWindowIsOneKeyAway)
 {
     makeFile(QStringLiteral("CREATE TABLE t(a);"
