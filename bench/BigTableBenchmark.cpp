@@ -212,6 +212,40 @@ void BM_JumpToLastRowPainted(benchmark::State& state)
     });
 }
 
+// Selecting the 10-million-row table until its final count shows, against the time to its
+// first rows plus the sqlite3 shell's count(*) of the same table, side by side in each round.
+void BM_FinalCountShown(benchmark::State& state)
+{
+    Browser browser;
+    const QString file = ensureBenchDatabase(kHugeRowCount);
+    std::vector<double> counts;
+    std::vector<double> targets;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        browser.selectEntry(0);
+        Browser::spinUntil([&] { return !browser.results().isRunning(); });
+        const Clock::time_point start = Clock::now();
+        browser.selectEntry(Browser::rowOf(kHugeRowCount));
+        Browser::spinUntil([&] { return !browser.results().isRunning() && browser.visibleRowsArrived(); });
+        const double firstRows = millisecondsSince(start);
+        Browser::spinUntil([&] { return browser.model().isCountComplete() && browser.model().totalRows() == kHugeRowCount; });
+        counts.push_back(millisecondsSince(start));
+
+        QProcess shell;
+        const Clock::time_point shellStart = Clock::now();
+        shell.start(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT count(*) FROM ") + kBenchTable});
+        shell.waitForFinished(-1);
+        const double shellCount = millisecondsSince(shellStart);
+        targets.push_back(firstRows + shellCount);
+        ratios.push_back(counts.back() / targets.back());
+        state.SetIterationTime(counts.back() / 1000.0);
+    }
+    state.counters["ms_count_shown"] = median(counts);
+    state.counters["ms_first_rows_plus_shell"] = median(targets);
+    state.counters["ratio"] = median(ratios);
+}
+BENCHMARK(BM_FinalCountShown)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
 // Resident memory after visiting the start, the middle and the end of each table in turn.
 void BM_MemoryAfterVisits(benchmark::State& state)
 {

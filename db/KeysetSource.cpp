@@ -39,6 +39,8 @@ KeysetSource::KeysetSource(sqlite3* connection, const QString& table, const QStr
     const QString limit = QStringLiteral(" LIMIT ?%1").arg(key.size() + 1);
     m_countFromSql = selectKeys + QStringLiteral(" WHERE ") + keyCondition(false) + order + limit;
     m_countFromPageStartSql = selectKeys + QStringLiteral(" WHERE ") + keyCondition(true) + order + limit;
+    m_countAllSql = QStringLiteral("SELECT count(*)") + from;
+    m_keyFromEndSql = selectKeys + QStringLiteral(" ORDER BY ") + orderBy(true) + QStringLiteral(" LIMIT 1 OFFSET ?1");
 }
 
 KeysetSource::~KeysetSource() = default;
@@ -62,13 +64,65 @@ RowSource::Outcome KeysetSource::readPage(qint64 page, RowPage& rows)
     return result == SQLITE_DONE ? Outcome{SQLITE_DONE, {}} : failure(result);
 }
 
+bool KeysetSource::nearerToTheEnd(qint64 row) const
+{
+    // While the keys are still being noted, a row far beyond the last noted one but near the
+    // end (Ctrl+End just after the count) is reached from the end instead.
+    if (m_total < 0 || m_notingComplete || row >= m_total)
+        return false;
+    const qint64 fromNoted = row - qint64(m_pageStarts.size()) * kPageRows;
+    return fromNoted > kPageRows && m_total - row < fromNoted;
+}
+
+KeysetSource::KeyValues KeysetSource::keyFromTheEnd(qint64 row) const
+{
+    const SqliteStatement statement = prepareStatement(connection(), m_keyFromEndSql);
+    if (!statement)
+        return {};
+    sqlite3_bind_int64(statement.get(), 1, m_total - row - 1);
+    return sqlite3_step(statement.get()) == SQLITE_ROW ? keyOf(statement.get(), 0, m_key.size()) : KeyValues();
+}
+
 RowSource::CountProgress KeysetSource::countMore(int budget)
 {
-    if (m_countComplete)
-        return {m_counted, true, {SQLITE_DONE, {}}};
+    // SQLite counts a table's b-tree without decoding its rows: the total comes first, and
+    // the keys for jumps are noted in later steps. Where count(*) fails (a damaged page,
+    // say), the rows are counted as their keys are noted, up to the failure.
+    if (m_total < 0 && !m_countByNoting) {
+        const Outcome counted = countAll();
+        if (counted.ok())
+            return {m_total, true, counted, !m_notingComplete};
+        if (counted.code == SQLITE_INTERRUPT)
+            return {0, false, counted};
+        m_countByNoting = true;
+    }
+    const CountProgress noted = noteKeys(budget);
+    if (!m_countByNoting)
+        return {m_total, true, noted.outcome, noted.outcome.ok() && !m_notingComplete};
+    if (m_notingComplete)
+        m_total = m_noted;
+    return noted;
+}
+
+RowSource::Outcome KeysetSource::countAll()
+{
+    const SqliteStatement statement = prepareStatement(connection(), m_countAllSql);
+    if (!statement)
+        return failure(sqlite3_errcode(connection()));
+    const int result = sqlite3_step(statement.get());
+    if (result != SQLITE_ROW)
+        return failure(result);
+    m_total = sqlite3_column_int64(statement.get(), 0);
+    return {SQLITE_DONE, {}};
+}
+
+RowSource::CountProgress KeysetSource::noteKeys(int budget)
+{
+    if (m_notingComplete)
+        return {m_noted, true, {SQLITE_DONE, {}}};
     const SqliteStatement statement = prepareStatement(connection(), countSql());
     if (!statement)
-        return {m_counted, false, failure(sqlite3_errcode(connection()))};
+        return {m_noted, false, failure(sqlite3_errcode(connection()))};
     if (m_resumeAtLastPage)
         bindKey(statement.get(), m_pageStarts.back());
     else if (!m_lastCounted.empty())
@@ -77,9 +131,9 @@ RowSource::CountProgress KeysetSource::countMore(int budget)
     int stepped = 0;
     int result = SQLITE_ROW;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        if (m_counted % kPageRows == 0 && m_counted / kPageRows == qint64(m_pageStarts.size()))
+        if (m_noted % kPageRows == 0 && m_noted / kPageRows == qint64(m_pageStarts.size()))
             m_pageStarts.push_back(keyOf(statement.get(), 0, m_key.size()));
-        ++m_counted;
+        ++m_noted;
         // The next step goes on after the last key of a full step; a short step ends the count.
         if (++stepped == budget)
             m_lastCounted = keyOf(statement.get(), 0, m_key.size());
@@ -87,8 +141,8 @@ RowSource::CountProgress KeysetSource::countMore(int budget)
     if (result != SQLITE_DONE)
         return {resumeAfterFailure(), false, failure(result)};
     m_resumeAtLastPage = false;
-    m_countComplete = stepped < budget;
-    return {m_counted, m_countComplete, {SQLITE_DONE, {}}};
+    m_notingComplete = stepped < budget;
+    return {m_noted, m_notingComplete, {SQLITE_DONE, {}}};
 }
 
 QString KeysetSource::countSql() const
@@ -103,10 +157,10 @@ qint64 KeysetSource::resumeAfterFailure()
     // Every page whose first key was noted can be read, up to where the step failed (a
     // page holding a damaged part fails when it is read, and says so). The next step
     // counts the last noted page again, from its first key on.
-    const qint64 reached = m_counted;
+    const qint64 reached = m_noted;
     m_lastCounted.clear();
     m_resumeAtLastPage = !m_pageStarts.empty();
-    m_counted = m_resumeAtLastPage ? qint64(m_pageStarts.size() - 1) * kPageRows : 0;
+    m_noted = m_resumeAtLastPage ? qint64(m_pageStarts.size() - 1) * kPageRows : 0;
     return reached;
 }
 
@@ -141,6 +195,16 @@ SqliteStatement KeysetSource::statementFrom(qint64 row, const QString& fromStart
     // From the noted first key of the page that holds the row: one seek, then at most a
     // page's rows stepped over. Where the count has not come that far yet (the rows are read
     // afresh after a change), from the last key noted, stepping over the rows between.
+    if (nearerToTheEnd(row)) {
+        if (const KeyValues key = keyFromTheEnd(row); !key.empty()) {
+            SqliteStatement statement = prepareStatement(connection(), fromKeySql);
+            if (statement) {
+                bindKey(statement.get(), key);
+                sqlite3_bind_int64(statement.get(), offsetParameter, 0);
+            }
+            return statement;
+        }
+    }
     const qint64 page = std::min(row / kPageRows, qint64(m_pageStarts.size()) - 1);
     const bool fromStart = page <= 0;
     SqliteStatement statement = prepareStatement(connection(), fromStart ? fromStartSql : fromKeySql);
@@ -163,11 +227,11 @@ QString KeysetSource::keyTerm(const TableInfo::KeyColumn& column) const
     return column.collation.isEmpty() ? quoted : quoted + QStringLiteral(" COLLATE ") + DB::quoteIdentifier(column.collation);
 }
 
-QString KeysetSource::orderBy() const
+QString KeysetSource::orderBy(bool reversed) const
 {
     QStringList terms;
     for (const TableInfo::KeyColumn& column : m_key)
-        terms.append(keyTerm(column) + (column.descending ? QStringLiteral(" DESC") : QString()));
+        terms.append(keyTerm(column) + (column.descending != reversed ? QStringLiteral(" DESC") : QString()));
     return terms.join(QStringLiteral(", "));
 }
 

@@ -10,8 +10,9 @@
 struct sqlite3_value;
 
 // The rows of a table in the order of its key: the rowid, or the primary key of a WITHOUT
-// ROWID table. Pages are found by key, never by OFFSET: the counting pass notes the key of
-// the first row of every page, so a page anywhere in the table is one index seek away.
+// ROWID table. Pages are found by key, never by OFFSET: after count(*) gives the total, a
+// pass notes the key of the first row of every page, so a page anywhere in the table is
+// one index seek away.
 // Each page and each counting step is a statement of its own, finished before the call
 // returns, so no lock is held between them.
 class KeysetSource final : public RowSource
@@ -39,8 +40,14 @@ private:
     // the key's parameters numbered from `firstParameter`.
     QString keyCondition(bool inclusive, int firstParameter = 1) const;
     QString keyCondition(qsizetype from, bool inclusive, int firstParameter) const;
-    QString orderBy() const;
+    QString orderBy(bool reversed = false) const;
+    bool nearerToTheEnd(qint64 row) const;
+    // The key of a row counted from the table's end, backwards; empty on failure.
+    KeyValues keyFromTheEnd(qint64 row) const;
     QString countSql() const;
+    Outcome countAll();
+    // Steps over up to `budget` more keys, noting the first of every page.
+    CountProgress noteKeys(int budget);
     // Goes back to the last page whose first key is noted; returns how far the step came.
     qint64 resumeAfterFailure();
     QString keyTerm(const TableInfo::KeyColumn& column) const;
@@ -65,8 +72,12 @@ private:
     QString m_countFromSql;  // keys after the last one counted
     QString m_countFromPageStartSql;  // keys from a page's first one on
     std::vector<KeyValues> m_pageStarts;  // the key of the first row of each page counted
+    QString m_countAllSql;
+    QString m_keyFromEndSql;  // keys in reverse order: OFFSET ?1
     KeyValues m_lastCounted;
-    bool m_resumeAtLastPage = false;  // after a failed step: count the last noted page again
-    qint64 m_counted = 0;
-    bool m_countComplete = false;
+    bool m_resumeAtLastPage = false;  // after a failed step: note the last noted page again
+    qint64 m_total = -1;  // the table's rows, once counted
+    bool m_countByNoting = false;  // count(*) failed: the rows are counted as keys are noted
+    qint64 m_noted = 0;  // the rows whose keys the noting steps have passed
+    bool m_notingComplete = false;
 };

@@ -33,6 +33,9 @@ public:
         qint64 counted = 0;
         bool complete = false;
         Outcome outcome;
+        // The count is complete, and further steps note where pages start, so that a jump far
+        // into the rows becomes one seek; what is shown does not change.
+        bool notingKeys = false;
     };
 
     // The first kCellPrefix characters of the text, counted as SQLite's substr() counts them:

@@ -152,6 +152,16 @@ void SqlWorker::checkForChanges(quint64 id)
         emit fileChanged(id);
 }
 
+bool SqlWorker::sourceOutOfDate()
+{
+    const qint64 version = dataVersion();
+    if (version < 0 || m_sourceDataVersion < 0 || version == m_sourceDataVersion)
+        return false;
+    m_sourceDataVersion = version;
+    m_dataVersion = version;  // told once, not again by the next look for changes
+    return true;
+}
+
 bool SqlWorker::noteDataVersion()
 {
     const qint64 version = dataVersion();
@@ -316,6 +326,7 @@ void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const Q
     const RowSource::Outcome outcome = source->readPage(0, firstPage);
     m_source = std::move(source);
     m_sourceTicket = ticket;
+    m_sourceDataVersion = dataVersion();
     endJob();
     if (!outcome.ok()) {
         if (outcome.code != SQLITE_INTERRUPT)
@@ -427,6 +438,7 @@ void SqlWorker::showQuery(quint64 ticket, const ShownQuery& query, const Stateme
         m_queryColumns = query.columns;
     }
     m_sourceTicket = ticket;
+    m_sourceDataVersion = dataVersion();
     // A query that failed part-way shows the rows before the failure, never as all of them.
     const bool failedInQuery = run.code != SQLITE_OK && run.failedInQuery;
     const RowPage& firstPage = query.pages.first();
@@ -691,7 +703,7 @@ void SqlWorker::serveWaitingPage()
     }
     RowPage rows;
     const RowSource::Outcome outcome = m_source->readPage(page, rows);
-    const bool changedOutside = noteDataVersion();
+    const bool changedOutside = sourceOutOfDate();
     endJob();
     // The keys noted for the pages may be out of date: the window reads the rows afresh.
     if (changedOutside)
@@ -733,31 +745,38 @@ void SqlWorker::countStep(quint64 ticket)
     m_countScheduledFor = 0;
     if (ticket != m_sourceTicket || !m_source)
         return;
+    // Once the count has been told, the steps only note keys for jumps: the window hears
+    // nothing more of them, and a stop or failure just ends them.
+    const bool notingKeys = m_countToldFor == ticket;
     switch (beginJob(JobKind::Count, ticket)) {
     case JobStart::Superseded:
         return;
     case JobStart::Stopped:
         countEnded();
-        emit countFailed(ticket, m_countedSoFar, SQLITE_INTERRUPT, kInterrupted);
+        if (!notingKeys)
+            emit countFailed(ticket, m_countedSoFar, SQLITE_INTERRUPT, kInterrupted);
         return;
     case JobStart::Run:
         break;
     }
     const RowSource::CountProgress progress = m_source->countMore(kCountStepRows);
     endJob();
-    m_countedSoFar = progress.counted;
     if (!progress.outcome.ok()) {
         countEnded();
-        emit countFailed(ticket, progress.counted, progress.outcome.code, progress.outcome.message);
+        if (!notingKeys)
+            emit countFailed(ticket, progress.counted, progress.outcome.code, progress.outcome.message);
         return;
     }
+    m_countedSoFar = progress.counted;
     // The window hears of the count now and then, not after every step: each report makes it
     // lay out the table again.
-    if (progress.complete || !m_countReported.isValid() || m_countReported.elapsed() >= kCountReportMs) {
+    if (!notingKeys && (progress.complete || !m_countReported.isValid() || m_countReported.elapsed() >= kCountReportMs)) {
         m_countReported.start();
         emit rowsCounted(ticket, progress.counted, progress.complete);
     }
     if (progress.complete)
+        m_countToldFor = ticket;
+    if (progress.complete && !progress.notingKeys)
         countEnded();
     else
         scheduleCount(ticket);
@@ -777,6 +796,8 @@ void SqlWorker::dropSource()
     m_querySql.clear();
     m_queryColumns.clear();
     m_countScheduledFor = 0;
+    m_countToldFor = 0;
+    m_sourceDataVersion = -1;
     m_countedSoFar = 0;
     m_countReported.invalidate();
     m_sourceTicket = 0;

@@ -189,6 +189,9 @@ private:
     qint64 dataVersion() const;
     // Notes the data version; true when another connection has committed since it was noted.
     bool noteDataVersion();
+    // True when another connection has committed since the rows shown began to be read:
+    // the keys noted for their pages may be out of date.
+    bool sourceOutOfDate();
     // Takes back a transaction that stopped statements began; true when it did.
     bool rollBackAfterStop(int code, bool wasInTransaction);
     void serveWaitingPage();
@@ -217,9 +220,11 @@ private:
     bool m_serveScheduled = false;
     quint64 m_countScheduledFor = 0;  // the read whose count step is queued; 0: none
     qint64 m_countedSoFar = 0;
+    quint64 m_countToldFor = 0;  // the read whose complete count the window has been told
     QElapsedTimer m_countReported;
     QTimer* m_idleRelease;  // child: moves to the worker's thread with it
     qint64 m_dataVersion = -1;  // as last seen
+    qint64 m_sourceDataVersion = -1;  // when the rows shown began to be read
 
     // Written under m_jobMutex; read without it where a late value only costs a wasted step.
     std::atomic<quint64> m_latestTicket{0};

@@ -107,14 +107,19 @@ protected:
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_connection{nullptr, &sqlite3_close};
 };
 
+// Counts the rows, and goes on until the keys for jumps are noted; returns the count.
 qint64 countAll(RowSource& source)
 {
     RowSource::CountProgress progress;
+    qint64 total = -1;
     do {
         progress = source.countMore(100);
         EXPECT_TRUE(progress.outcome.ok()) << progress.outcome.message.toStdString();
-    } while (!progress.complete && progress.outcome.ok());
-    return progress.counted;
+        if (progress.complete && total < 0)
+            total = progress.counted;
+        EXPECT_EQ(progress.counted, total < 0 ? progress.counted : total) << "a told count never changes";
+    } while ((!progress.complete || progress.notingKeys) && progress.outcome.ok());
+    return total;
 }
 
 // The first column of the rows of the pages, read in the given order, shown in page order.
@@ -170,6 +175,21 @@ TEST_P(RowSourceContractTest, EveryRowComesOnceInKeyOrderFromEverySource)
         std::reverse(backwards.begin(), backwards.end());
         EXPECT_EQ(readPages(*source, backwards), all);
     }
+}
+
+TEST_P(RowSourceContractTest, PagesReadBeforeTheKeysAreNotedAreTheSameRows)
+{
+    // Just after count(*), before any key is noted: the end is read backwards, the middle
+    // by stepping from the start.
+    const std::unique_ptr<RowSource> source = keysetSource();
+    const QStringList all = expected();
+    const RowSource::CountProgress counted = source->countMore(100);
+    ASSERT_TRUE(counted.complete);
+    ASSERT_EQ(counted.counted, all.size());
+    const QList<qint64> pages = pagesOf(all.size());
+    EXPECT_EQ(readPages(*source, {pages.last()}), all.mid(pages.last() * kPage));
+    EXPECT_EQ(readPages(*source, {pages.last() - 1}), all.mid((pages.last() - 1) * kPage, kPage));
+    EXPECT_EQ(readPages(*source, {1}), all.mid(kPage, kPage));
 }
 
 TEST_P(RowSourceContractTest, WholeRowsAreTheRowsOfThePages)
