@@ -221,6 +221,7 @@ TEST_F(GatedWorkerTest, ACopyAnExportOrAValueReadNotStartedWhenStopIsPressedNeve
     host->stop();
     Gate::instance().open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(exportFailed, exportId) || carriesId(exported, exportId); }, kTimeoutMs));
+    ASSERT_TRUE(carriesId(exportFailed, exportId)) << "the export never started";
     EXPECT_EQ(exportFailed.last().at(1).toInt(), SQLITE_INTERRUPT);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QDir(homePath()).entryList({QStringLiteral("stopped.csv*")}).isEmpty()) << "nor a temporary file";
