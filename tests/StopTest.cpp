@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -277,6 +278,7 @@ protected:
         TestHome::SetUp();
         Gate::instance().install();
         delegate.emplace();
+        delegate->setTextView(&console);
         delegate->setTablesPopUpButton(&popUp);
         delegate->setMessageLabel(&message);
         delegate->setRowCountLabel(&rowCount);
@@ -309,6 +311,7 @@ protected:
 
     FilterHeader* header() { return qobject_cast<FilterHeader*>(view.horizontalHeader()); }
 
+    QPlainTextEdit console;
     QComboBox popUp;
     QLabel message;
     QLabel rowCount;
@@ -377,4 +380,30 @@ TEST_F(StoppedSortTest, AStoppedFilterPutsBackThePreviousFilterAndItsMatches)
     EXPECT_EQ(shownValues(), QStringList{QStringLiteral("5")}) << "the match of the filter before";
     EXPECT_EQ(rowCount.text(), QStringLiteral("1 row"));
     EXPECT_EQ(header()->filters(), QStringList{QStringLiteral("=5")});
+}
+
+TEST_F(StoppedSortTest, AStoppedSortOfAQueryPutsBackItsRowsAndItStillSorts)
+{
+    console.setPlainText(QStringLiteral("SELECT x FROM gated WHERE x > 590"));
+    delegate->execAction();
+    ASSERT_TRUE(waitUntilIdle(*delegate));
+    const QStringList asItCame = shownValues();
+    ASSERT_EQ(asItCame.size(), 10);
+
+    Gate::instance().arm(400);
+    delegate->sortByColumn(0);
+    ASSERT_TRUE(Gate::instance().waitUntilEntered());
+    delegate->stopAction();
+    Gate::instance().open();
+    ASSERT_TRUE(waitUntilIdle(*delegate));
+    EXPECT_EQ(message.text(), QStringLiteral("Sorting stopped"));
+    EXPECT_EQ(delegate->sortColumn(), -1);
+    EXPECT_EQ(shownValues(), asItCame);
+
+    // The query is still there to be sorted.
+    delegate->sortByColumn(0);
+    delegate->sortByColumn(0);
+    ASSERT_TRUE(waitUntilIdle(*delegate));
+    EXPECT_EQ(shownValues().first(), QStringLiteral("600"));
+    EXPECT_TRUE(message.text().startsWith(QStringLiteral("Sorted by x"))) << qPrintable(message.text());
 }
