@@ -9,7 +9,9 @@
 #include "db/SqlWorkerHost.h"
 #include "views/FilterHeader.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -269,8 +272,8 @@ TEST_F(GatedWorkerTest, StopEndsTheWaitsAfterAConsoleRunAndNoNamesAreListedEmpty
     EXPECT_EQ(names.last().at(1).toStringList(), (QStringList{"src", "t"}));
 }
 
-// The window: a sort or a filter stopped before its rows came.
-class StoppedSortTest : public TestHome
+// The window: a sort, a filter or a copy stopped before its rows came.
+class WindowStopTest : public TestHome
 {
 protected:
     void SetUp() override
@@ -283,6 +286,7 @@ protected:
         delegate->setMessageLabel(&message);
         delegate->setRowCountLabel(&rowCount);
         delegate->setTableView(&view);
+        delegate->setStopButton(&stopButton);
         delegate->openFile(makeDatabase(pathInHome(QStringLiteral("gated.sqlite3")), kSchema));
         ASSERT_TRUE(waitUntilIdle(*delegate));
         popUp.setCurrentText(QStringLiteral("gated"));
@@ -316,10 +320,11 @@ protected:
     QLabel message;
     QLabel rowCount;
     QTableView view;
+    QPushButton stopButton;
     std::optional<ResultDelegate> delegate;
 };
 
-TEST_F(StoppedSortTest, AStoppedSortPutsBackTheOrderShownBefore)
+TEST_F(WindowStopTest, AStoppedSortPutsBackTheOrderShownBefore)
 {
     const QStringList unsorted = shownValues();
     ASSERT_EQ(unsorted.size(), 600);
@@ -358,7 +363,7 @@ TEST_F(StoppedSortTest, AStoppedSortPutsBackTheOrderShownBefore)
     EXPECT_EQ(shownValues().first(), QStringLiteral("600"));
 }
 
-TEST_F(StoppedSortTest, AStoppedFilterPutsBackThePreviousFilterAndItsMatches)
+TEST_F(WindowStopTest, AStoppedFilterPutsBackThePreviousFilterAndItsMatches)
 {
     ASSERT_NE(header(), nullptr);
     view.show();
@@ -382,7 +387,7 @@ TEST_F(StoppedSortTest, AStoppedFilterPutsBackThePreviousFilterAndItsMatches)
     EXPECT_EQ(header()->filters(), QStringList{QStringLiteral("=5")});
 }
 
-TEST_F(StoppedSortTest, AStoppedSortOfAQueryPutsBackItsRowsAndItStillSorts)
+TEST_F(WindowStopTest, AStoppedSortOfAQueryPutsBackItsRowsAndItStillSorts)
 {
     console.setPlainText(QStringLiteral("SELECT x FROM gated WHERE x > 590"));
     delegate->execAction();
@@ -406,4 +411,21 @@ TEST_F(StoppedSortTest, AStoppedSortOfAQueryPutsBackItsRowsAndItStillSorts)
     ASSERT_TRUE(waitUntilIdle(*delegate));
     EXPECT_EQ(shownValues().first(), QStringLiteral("600"));
     EXPECT_TRUE(message.text().startsWith(QStringLiteral("Sorted by x"))) << qPrintable(message.text());
+}
+
+TEST_F(WindowStopTest, StopReachesACopyOnItsWayAndTheClipboardStaysAsItWas)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    Gate::instance().arm(400);
+    delegate->selectAllAction();
+    delegate->copyAction();
+    ASSERT_TRUE(Gate::instance().waitUntilEntered());
+    EXPECT_TRUE(delegate->isRunning());
+    EXPECT_TRUE(stopButton.isEnabled()) << "a copy on its way can be stopped";
+    delegate->stopAction();
+    Gate::instance().open();
+    ASSERT_TRUE(waitUntilIdle(*delegate));
+    EXPECT_EQ(message.text(), QStringLiteral("Copy stopped"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_FALSE(stopButton.isEnabled());
 }
