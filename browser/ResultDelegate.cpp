@@ -1000,7 +1000,11 @@ void ResultDelegate::onSourceFailed(quint64 ticket, const QStringList& columns, 
         m_runningRead = 0;
     if (code != SQLITE_INTERRUPT)
         setMessage(failureText(code, message), true);
-    showRowCount();
+    // Stopped before its first rows came: nothing was counted, so no count is claimed.
+    if (code == SQLITE_INTERRUPT && m_rowCountLabel)
+        m_rowCountLabel->clear();
+    else
+        showRowCount();
     finishRun();
 }
 

@@ -63,12 +63,19 @@ public:
         m_armed = value;
         m_entered = false;
         m_open = false;
+        m_changed.notify_all();  // a call held at the value armed before goes on
     }
 
     bool waitUntilEntered()
     {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::milliseconds(kTimeoutMs), [this] { return m_entered; });
+    }
+
+    bool entered()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_entered;
     }
 
     void open()
@@ -97,7 +104,7 @@ private:
             return;
         m_entered = true;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
+        m_changed.wait(lock, [this, value] { return m_open || m_armed != value; });
     }
 
     std::mutex m_mutex;
@@ -361,6 +368,21 @@ TEST_F(WindowStopTest, AStoppedSortPutsBackTheOrderShownBefore)
     EXPECT_TRUE(delegate->isSortedDescending());
     EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(shownValues().first(), QStringLiteral("600"));
+
+    // Stopped again while the rows before are read back: no rows, and no count claimed.
+    ASSERT_TRUE(countDone());
+    Gate::instance().arm(100);
+    delegate->sortByColumn(0);
+    ASSERT_TRUE(Gate::instance().waitUntilEntered());
+    delegate->stopAction();
+    Gate::instance().open();
+    Gate::instance().arm(500);  // beyond the stopped read's first page; the sorted read back reads every row
+    ASSERT_TRUE(QTest::qWaitFor([] { return Gate::instance().entered(); }, kTimeoutMs));
+    delegate->stopAction();
+    Gate::instance().open();
+    ASSERT_TRUE(waitUntilIdle(*delegate));
+    EXPECT_EQ(message.text(), QStringLiteral("Sorting stopped"));
+    EXPECT_EQ(rowCount.text(), QString()) << "not \"0 rows\"";
 }
 
 TEST_F(WindowStopTest, AStoppedFilterPutsBackThePreviousFilterAndItsMatches)
