@@ -105,8 +105,13 @@ void ResultDelegate::connectWorker()
     connect(m_model, &ResultTableModel::cellEdited, this, &ResultDelegate::onCellEdited);
     connect(m_editor, &TableEditor::changeEnded, this, &ResultDelegate::onChangeEnded);
     connect(m_worker, &SqlWorkerHost::copyFailed, this, [this](quint64 id, const QString& message) {
-        if (id == m_copyId)
+        if (id != m_copyId)
+            return;
+        if (message == QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)))
+            setMessage(Localizer::text("CopyStopped"));
+        else
             setMessage(Localizer::text("CopyFailed").arg(message), true);
+        onCopyEnded(id);
     });
 }
 
@@ -241,7 +246,7 @@ ConsoleHistory* ResultDelegate::history() const
 
 bool ResultDelegate::isRunning() const
 {
-    return m_runningRead != 0 || m_runningStatement != 0 || m_exportId != 0 || m_openId != 0;
+    return m_runningRead != 0 || m_runningStatement != 0 || m_exportId != 0 || m_openId != 0 || m_copying;
 }
 
 quint64 ResultDelegate::readValue(const QModelIndex& index)
@@ -855,7 +860,17 @@ void ResultDelegate::copyAction(bool withHeaders)
                              Localizer::text("CopyManyRowsInfo"), Localizer::text("Copy"), Localizer::text("Cancel")))
         return;
     m_copyId = m_worker->copyRows(m_model->ticket(), ranges, columns, withHeaders);
+    m_copying = true;
     setMessage(Localizer::text("Copying").arg(QLocale().toString(rows)));
+    updateStopButton();
+}
+
+void ResultDelegate::onCopyEnded(quint64 id)
+{
+    if (id != m_copyId || !m_copying)
+        return;
+    m_copying = false;
+    finishRun();
 }
 
 void ResultDelegate::selectedRowsAndColumns(QList<qint64>& rows, QList<int>& columns) const
@@ -883,6 +898,7 @@ void ResultDelegate::onRowsCopied(quint64 id, const QString& text, const QString
     data->setHtml(html);
     QGuiApplication::clipboard()->setMimeData(data);
     setMessage(rows == 1 ? Localizer::text("CopiedOne") : Localizer::text("CopiedMany").arg(QLocale().toString(rows)));
+    onCopyEnded(id);
 }
 
 int ResultDelegate::sortColumn() const
@@ -926,6 +942,10 @@ void ResultDelegate::onSourceReady(quint64 ticket, const QStringList& columns, c
 {
     if (ticket != m_model->ticket())
         return;
+    // The rows of the latest read: the order and filters it was asked with are on screen.
+    m_shownSortColumn = m_sortColumn;
+    m_shownSortDescending = m_sortDescending;
+    m_shownFilters = m_filters;
     if (ticket == m_refreshTicket) {
         m_model->refreshRows(ticket, columns, firstPage, complete);
         setCounting(!complete);
@@ -934,6 +954,10 @@ void ResultDelegate::onSourceReady(quint64 ticket, const QStringList& columns, c
         updateEditActions();
         showRowCount();
         emit rowsRefreshed();
+        if (ticket == m_runningRead) {  // the rows put back after a stopped sort or filter
+            m_runningRead = 0;
+            finishRun();
+        }
         return;
     }
     if (ticket == m_sortTicket) {
@@ -963,6 +987,12 @@ void ResultDelegate::onSourceFailed(quint64 ticket, const QStringList& columns, 
 {
     if (ticket != m_model->ticket())
         return;
+    // A stopped sort or filter has shown nothing yet: the rows before it are what the user
+    // stopped at, never an empty grid that claims "0 rows".
+    if (code == SQLITE_INTERRUPT && (ticket == m_sortTicket || ticket == m_filterTicket)) {
+        putBackShownRows(ticket == m_sortTicket ? "SortingStopped" : "FilteringStopped");
+        return;
+    }
     m_model->showNoRows(ticket, columns);
     updateEditActions();
     setCounting(false);
@@ -970,8 +1000,34 @@ void ResultDelegate::onSourceFailed(quint64 ticket, const QStringList& columns, 
         m_runningRead = 0;
     if (code != SQLITE_INTERRUPT)
         setMessage(failureText(code, message), true);
-    showRowCount();
+    // Stopped before its first rows came: nothing was counted, so no count is claimed.
+    if (code == SQLITE_INTERRUPT && m_rowCountLabel)
+        m_rowCountLabel->clear();
+    else
+        showRowCount();
     finishRun();
+}
+
+void ResultDelegate::putBackShownRows(const char* stoppedKey)
+{
+    m_sortColumn = m_shownSortColumn;
+    m_sortDescending = m_shownSortDescending;
+    m_filters = m_shownFilters;
+    m_sortTicket = 0;
+    m_filterTicket = 0;
+    showSortIndicator();
+    if (auto* header = m_tableView ? qobject_cast<FilterHeader*>(m_tableView->horizontalHeader()) : nullptr)
+        header->setFilters(m_filters);
+    // The stop is the news; the clock of the stopped read is over.
+    m_elapsedTicker.stop();
+    m_runClock.invalidate();
+    setMessage(Localizer::text(stoppedKey));
+    // Read again under the old settings, keeping the place: the rows on screen stay until then.
+    m_refreshTicket = m_showingQuery ? m_worker->sortQuery(m_sortColumn, m_sortDescending)
+                                     : m_worker->browse(selectedTable(), m_sortColumn, m_sortDescending, m_filters);
+    m_runningRead = m_refreshTicket;
+    m_model->expect(m_refreshTicket);
+    updateStopButton();
 }
 
 void ResultDelegate::onPageFailed(quint64 ticket, qint64 page, int code, const QString& message)

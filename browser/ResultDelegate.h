@@ -64,7 +64,8 @@ public:
 
     ResultTableModel* model() const;
     ConsoleHistory* history() const;
-    // True while a console statement or the first rows of a read are on their way.
+    // True while a console statement, the first rows of a read, an export or a copy are on
+    // their way.
     bool isRunning() const;
     // True while the rows shown are being counted in the background.
     bool isCounting() const;
@@ -107,7 +108,9 @@ public:
     // own columns; a text without one is executed and the selected table is shown afresh.
     void execAction();
     void clearAction();
-    // Stops the statement or read that runs, and the count of rows under way.
+    // Stops the statement, read, copy or export that runs, those asked for and not started,
+    // and the count of rows under way. A stopped sort or filter puts back the rows shown
+    // before, with their order and filters.
     void stopAction();
     // Empties the console, the pop-up and the result table's columns.
     void clearAll();
@@ -199,6 +202,10 @@ private:
     void resetSort();
     void resetFilters();
     void showSortIndicator();
+    // After a sort or filter was stopped before its rows came: the order and filters of the
+    // rows shown come back, and those rows are read again; the message line says `stoppedKey`.
+    void putBackShownRows(const char* stoppedKey);
+    void onCopyEnded(quint64 id);
     void updateStopButton();
 
     void fitColumnsToContents();
@@ -233,6 +240,10 @@ private:
     quint64 m_sortTicket = 0;  // the sorted read on its way
     QStringList m_filters;
     quint64 m_filterTicket = 0;  // the filtered read on its way
+    // The order and filters of the rows on screen, which a stopped sort or filter goes back to.
+    int m_shownSortColumn = -1;
+    bool m_shownSortDescending = false;
+    QStringList m_shownFilters;
     quint64 m_refreshTicket = 0;  // the rows shown, read afresh after a change
     quint64 m_openId = 0;         // the file's opening on its way; 0: none
     quint64 m_namesId = 0;        // the names listed afresh on their way; 0: none
@@ -243,6 +254,7 @@ private:
     bool m_allRowsSelected = false;
     bool m_selectingAll = false;
     quint64 m_copyId = 0;
+    bool m_copying = false;  // the copy m_copyId is on its way
     Prompter* m_prompter = nullptr;
     quint64 m_exportId = 0;  // the export under way; 0: none
     QPointer<QProgressBar> m_exportProgressBar;

@@ -2,6 +2,7 @@
 
 #include "db/CopyText.h"
 #include "db/ExportFormat.h"
+#include "db/ExportWriter.h"
 #include "db/CursorSource.h"
 #include "db/DB.h"
 #include "db/KeysetSource.h"
@@ -15,7 +16,6 @@
 
 #include <QDebug>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QThread>
 
 #include <optional>
@@ -61,8 +61,13 @@ void SqlWorker::supersedeReads(quint64 ticket)
 {
     const QMutexLocker locker(&m_jobMutex);
     m_latestTicket.store(ticket);
-    if (m_job.active && m_job.kind != JobKind::Statements && m_job.id < ticket)
+    if (m_job.active && isRead(m_job.kind) && m_job.id < ticket)
         interruptJob();
+}
+
+bool SqlWorker::isRead(JobKind kind)
+{
+    return kind == JobKind::FirstPage || kind == JobKind::Page || kind == JobKind::Count;
 }
 
 void SqlWorker::interruptJob()
@@ -89,11 +94,12 @@ int SqlWorker::stopRequested(void* worker)
     return static_cast<SqlWorker*>(worker)->m_jobInterrupted.load() ? 1 : 0;
 }
 
-void SqlWorker::stop(quint64 ticket, quint64 execution)
+void SqlWorker::stop(quint64 ticket, quint64 execution, quint64 request)
 {
     const QMutexLocker locker(&m_jobMutex);
     m_stoppedTicket.store(std::max(m_stoppedTicket.load(), ticket));
     m_stoppedExecution.store(std::max(m_stoppedExecution.load(), execution));
+    m_stoppedRequest.store(std::max(m_stoppedRequest.load(), request));
     if (m_job.active)
         interruptJob();
 }
@@ -101,7 +107,8 @@ void SqlWorker::stop(quint64 ticket, quint64 execution)
 void SqlWorker::shutDown()
 {
     m_shuttingDown.store(true);
-    stop(std::numeric_limits<quint64>::max(), std::numeric_limits<quint64>::max());
+    constexpr quint64 kEverything = std::numeric_limits<quint64>::max();
+    stop(kEverything, kEverything, kEverything);
 }
 
 void SqlWorker::openFile(quint64 id, const QString& path)
@@ -277,10 +284,10 @@ void SqlWorker::sortQuery(quint64 ticket, int column, bool descending)
         return;
     }
     start(ticket, std::move(source), columns);
-    if (m_sourceTicket == ticket) {
-        m_querySql = sql;
-        m_queryColumns = columns;
-    }
+    // Also when the sort was stopped or failed: the query can be shown again, as it came or
+    // in another order. A read asked for since comes after this and drops it.
+    m_querySql = sql;
+    m_queryColumns = columns;
 }
 
 std::unique_ptr<RowSource> SqlWorker::makeTableSource(const QString& table, const QStringList& columns, int sortColumn,
@@ -369,7 +376,6 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
         return shown->code;
     });
     outcome.changes = sqlite3_total_changes64(connection) - changesBefore;
-    endJob();
     outcome.code = run.code;
     outcome.message = run.message;
     if (rollBackAfterStop(run.code, wasInTransaction))
@@ -380,15 +386,24 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     outcome.severalStatements = run.statements > 1 || run.moreAfterEnd;
     outcome.showsQuery = shown.has_value();
     outcome.storedRows = shown && shown->stored ? shown->rowsReturned : -1;
+    // Still in the run's job: these wait for a file another program holds, and a stop (or
+    // closing) must end that wait as it ends the statements'. After a stop they give up at
+    // once rather than wait.
     outcome.sortable = shown && !shown->stored && shown->columns.size() > 0 &&
                        CursorSource::sorted(connection, shown->sql, shown->columns, 0, false) != nullptr;
+    QStringList tables;
+    QStringList views;
+    QString namesMessage;
+    const int listed = readNames(tables, views, namesMessage);
+    endJob();
     outcome.transactionOpen = inTransaction();
     if (run.code != SQLITE_OK && run.code != SQLITE_INTERRUPT)
         logConsoleFailure(sql, run.message);
     // Statements may have created, dropped or renamed tables: the window lists them anew,
-    // then learns what ran, and then gets the rows it is to show.
-    emit namesListed(id, TableInfo::names(connection, QStringLiteral("table")).value_or(QStringList()),
-                     TableInfo::names(connection, QStringLiteral("view")).value_or(QStringList()));
+    // then learns what ran, and then gets the rows it is to show. Names that could not be
+    // read are not listed: an empty list would empty the window's.
+    if (listed == SQLITE_OK)
+        emit namesListed(id, tables, views);
     emit consoleRan(id, outcome);
     // A read asked for after the run replaces what the run would show.
     if (shown && ticket > m_latestTicket.load())
@@ -540,7 +555,7 @@ void SqlWorker::copyRows(quint64 ticket, quint64 id, const QList<qint64>& ranges
         emit copyFailed(id, kNoDatabase);
         return;
     }
-    if (beginJob(JobKind::Page, ticket) != JobStart::Run) {
+    if (beginJob(JobKind::Copy, id) != JobStart::Run) {
         emit copyFailed(id, kInterrupted);
         return;
     }
@@ -574,7 +589,7 @@ void SqlWorker::exportRows(quint64 ticket, quint64 id, const QString& path, bool
         emit exportFailed(id, SQLITE_MISUSE, kNoDatabase);
         return;
     }
-    if (beginJob(JobKind::Page, ticket) != JobStart::Run) {
+    if (beginJob(JobKind::Export, id) != JobStart::Run) {
         emit exportFailed(id, SQLITE_INTERRUPT, kInterrupted);
         return;
     }
@@ -590,42 +605,19 @@ void SqlWorker::exportRows(quint64 ticket, quint64 id, const QString& path, bool
         schema = {QStringLiteral("CREATE TABLE %1(%2);").arg(DB::quoteIdentifier(table), quoted.join(QStringLiteral(", ")))};
     }
     const ExportFormat format = sql ? ExportFormat::sql(table, schema, columns) : ExportFormat::csv(separator, columns);
-    // A temporary file beside the target, put in its place only once complete.
-    QSaveFile file(path);
-    qint64 rows = 0;
-    QByteArray buffer;
-    buffer.reserve(kExportBufferBytes + kExportBufferBytes / 4);
-    QElapsedTimer sinceReport;
-    sinceReport.start();
-    bool written = file.open(QIODevice::WriteOnly) && file.write(format.head()) >= 0;
-    const RowSource::Outcome outcome = !written ? RowSource::Outcome{SQLITE_CANTOPEN, file.errorString()}
-                                                : m_source->readWholeRows(0, std::numeric_limits<qint64>::max(),
-                                                                          [&](sqlite3_stmt* statement) {
-        format.appendRow(statement, buffer);
-        ++rows;
-        if (buffer.size() >= kExportBufferBytes) {
-            written = written && file.write(buffer) == buffer.size();
-            buffer.resize(0);  // keeps its capacity
-        }
-        if (sinceReport.elapsed() >= kCountReportMs) {
-            sinceReport.restart();
-            emit exportProgress(id, rows);
-        }
-    });
+    const ExportWriter::Outcome written =
+        ExportWriter(path, format).write(*m_source, [this, id](qint64 rows) { emit exportProgress(id, rows); });
     endJob();
-    written = written && file.write(buffer) == buffer.size() && file.write(format.tail()) >= 0;
-    if (!outcome.ok() || !written || !file.commit()) {
-        file.cancelWriting();
-        emit exportFailed(id, outcome.ok() ? SQLITE_IOERR : outcome.code,
-                          outcome.ok() ? file.errorString() : outcome.message);
+    if (!written.ok()) {
+        emit exportFailed(id, written.code, written.message);
         return;
     }
-    emit exported(id, rows);
+    emit exported(id, written.rows);
 }
 
 void SqlWorker::readValue(quint64 ticket, quint64 id, qint64 row, int column)
 {
-    if (ticket != m_sourceTicket || !m_source || beginJob(JobKind::Page, ticket) != JobStart::Run)
+    if (ticket != m_sourceTicket || !m_source || beginJob(JobKind::Value, id) != JobStart::Run)
         return;
     int type = SQLITE_NULL;
     QByteArray bytes;
@@ -809,6 +801,11 @@ SqlWorker::JobStart SqlWorker::beginJob(JobKind kind, quint64 id)
     const QMutexLocker locker(&m_jobMutex);
     if (kind == JobKind::Statements) {
         if (m_shuttingDown.load() || m_stoppedExecution.load() >= id)
+            return JobStart::Stopped;
+    } else if (!isRead(kind)) {
+        // A copy, an export or a value read is the user's own request: newer reads do not
+        // end it, a stop does.
+        if (m_shuttingDown.load() || m_stoppedRequest.load() >= id)
             return JobStart::Stopped;
     } else {
         if (m_shuttingDown.load() || id < m_latestTicket.load())

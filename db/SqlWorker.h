@@ -22,7 +22,9 @@ struct sqlite3_stmt;
 // the rows of a table or query in pages, the background count of those rows, and the
 // statements typed into the console. Requests arrive as queued calls and are served in
 // order, so that console statements and reads see one another's effects, uncommitted ones
-// included. A read is known by its ticket; a newer read replaces the older one.
+// included. A read is known by its ticket; a newer read replaces the older one. A copy, an
+// export or a value read works on the read shown but is no read of its own: no newer read
+// ends it, only a stop does.
 //
 // Results go back as signals. The thread-safe calls (marked so) may be made from any thread.
 class SqlWorker final : public QObject
@@ -45,18 +47,17 @@ public:
     static constexpr int kBusyPauseMs = 10;
     // The rows of a query that must not run again that are kept for display.
     static constexpr qint64 kMostStoredRows = 100000;
-    // An export is written to its file in pieces of about this size.
-    static constexpr qsizetype kExportBufferBytes = 1 << 20;
 
     explicit SqlWorker(QObject* parent = nullptr);
     ~SqlWorker() override;
 
     // Thread-safe. A read with this ticket is coming: older reads stop, whatever they run.
+    // Statements, copies, exports and value reads go on.
     void supersedeReads(quint64 ticket);
-    // Thread-safe. Stops what runs now (statement, page read or count), and every statement
-    // and read requested so far that has not started yet: reads up to `ticket`, statements up
-    // to `execution`.
-    void stop(quint64 ticket, quint64 execution);
+    // Thread-safe. Stops what runs now (statement, read, count, copy, export or value read),
+    // and every one requested so far that has not started yet: reads up to `ticket`,
+    // statements up to `execution`, copies, exports and value reads up to `request`.
+    void stop(quint64 ticket, quint64 execution, quint64 request);
     // Thread-safe. Stops whatever runs and every read still to come; for leaving at once.
     void shutDown();
 
@@ -88,17 +89,22 @@ public slots:
     void sortQuery(quint64 ticket, int column, bool descending);
     // Runs the console's text: each statement in turn, until one fails. The last statement
     // that returns columns is shown under its own column names with this ticket: its first
-    // page is read at its turn, the rest on demand.
+    // page is read at its turn, the rest on demand. What follows the statements (whether the
+    // query can be sorted, the tables and views) is part of the run, so a stop ends its waits
+    // too; names that could not be read are not listed.
     void runConsole(quint64 id, quint64 ticket, const QString& sql);
     void readPage(quint64 ticket, qint64 page);
     // Copies rows of the read shown, with their whole values: `ranges` holds pairs of first
-    // row and row count, `columns` the columns' positions (rowsCopied or copyFailed).
+    // row and row count, `columns` the columns' positions (rowsCopied or copyFailed). `id`
+    // is the request's, for stop().
     void copyRows(quint64 ticket, quint64 id, const QList<qint64>& ranges, const QList<int>& columns, bool headers);
     // Writes every row of the read shown, whole values, to a file: CSV with the separator
-    // (sql false) or SQL statements. Streamed; the file appears under its name only when
-    // complete: a stop or a failure leaves none (exportProgress, exported, exportFailed).
+    // (sql false) or SQL statements (see ExportWriter). A stop or a failure leaves no file
+    // (exportProgress, exported, exportFailed). From a statement of its own: it runs to its
+    // end or until stopped, whatever is read meanwhile.
     void exportRows(quint64 ticket, quint64 id, const QString& path, bool sql, char separator);
-    // Reads one value whole: the cell at (row, column) of the read shown (valueRead).
+    // Reads one value whole: the cell at (row, column) of the read shown (valueRead; nothing
+    // when it is stopped or fails).
     void readValue(quint64 ticket, quint64 id, qint64 row, int column);
     // The statements that made the table or view, its indexes and triggers (schemaRead).
     void readSchema(quint64 ticket, const QString& table);
@@ -132,15 +138,17 @@ signals:
     void fileChanged(quint64 id);
 
 private:
-    // What a job is: a read's first page, a page, a step of the count, or console statements.
-    enum class JobKind { FirstPage, Page, Count, Statements };
+    // What a job is: a read's first page, a page, a step of the count (the reads, which a
+    // newer read ends); statements (the console's, a change, the file's names); or a copy, an
+    // export or a value read of the read shown (requests that only a stop ends).
+    enum class JobKind { FirstPage, Page, Count, Statements, Copy, Export, Value };
     enum class JobStart { Run, Superseded, Stopped };
 
     struct RunningJob
     {
         bool active = false;
         JobKind kind = JobKind::FirstPage;
-        quint64 id = 0;  // the read's ticket, or the statements' id
+        quint64 id = 0;  // the read's ticket, the statements' id, or the request's id
         bool interrupted = false;
     };
 
@@ -177,6 +185,7 @@ private:
     static ShownQuery readQuery(sqlite3_stmt* statement, const QString& sql, bool lastStatement);
     void showQuery(quint64 ticket, const ShownQuery& query, const StatementsRun& run);
     static void logConsoleFailure(const QString& sql, const QString& message);
+    static bool isRead(JobKind kind);
     bool isInterrupted();
     // Marks the running job stopped and interrupts it; with the job lock held.
     void interruptJob();
@@ -203,7 +212,8 @@ private:
 
     // Marks a job as running, so that interrupts reach it and no other; a read that a newer
     // one replaced, or a job stopped before it began, does not start. The checks and the
-    // marking are one step under the job lock, so a Stop cannot slip in between.
+    // marking are one step under the job lock, so a Stop cannot slip in between. `id` is a
+    // read's ticket, statements' id, or a copy's, an export's or a value read's request id.
     JobStart beginJob(JobKind kind, quint64 id);
     // After a job that was interrupted, the source's statements are reset: SQLite keeps a
     // connection interrupted until none of its statements runs.
@@ -230,6 +240,7 @@ private:
     std::atomic<quint64> m_latestTicket{0};
     std::atomic<quint64> m_stoppedTicket{0};
     std::atomic<quint64> m_stoppedExecution{0};
+    std::atomic<quint64> m_stoppedRequest{0};
     std::atomic<bool> m_shuttingDown{false};
     std::atomic<bool> m_jobInterrupted{false};  // m_job.interrupted, for SQLite's progress handler
     QMutex m_jobMutex;

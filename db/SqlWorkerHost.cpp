@@ -178,7 +178,7 @@ void SqlWorkerHost::readSchema(quint64 ticket, const QString& table)
 
 void SqlWorkerHost::stop()
 {
-    m_worker->stop(m_lastTicket, m_lastExecution);
+    m_worker->stop(m_lastTicket, m_lastExecution, m_lastCopy);
 }
 
 quint64 SqlWorkerHost::nextReadTicket()

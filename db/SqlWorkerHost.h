@@ -56,19 +56,21 @@ public:
     ConsoleRun runConsole(const QString& sql);
     void readPage(quint64 ticket, qint64 page);
     // Copies rows of the read with this ticket (pairs of first row and count), whole values;
-    // returns the id that rowsCopied or copyFailed carries.
+    // returns the id that rowsCopied or copyFailed carries. Stop ends it; newer reads do not.
     quint64 copyRows(quint64 ticket, const QList<qint64>& ranges, const QList<int>& columns, bool headers);
     // Exports every row of the read with this ticket to a file (see SqlWorker::exportRows);
-    // returns the id its signals carry. Stop cancels it.
+    // returns the id its signals carry. Stop cancels it; newer reads (a filter, a reload, a
+    // page) do not.
     quint64 exportRows(quint64 ticket, const QString& path, bool sql, char separator);
     // Reads one value of the read with this ticket whole; returns the id valueRead carries.
+    // Stop ends it; newer reads do not.
     quint64 readValue(quint64 ticket, qint64 row, int column);
     // Reads the statements that made the table for the read with this ticket (schemaRead).
     void readSchema(quint64 ticket, const QString& table);
     // Changes rows of a table; returns the id that changeApplied carries. Stop stops it.
     quint64 applyChange(const RowChange& change);
-    // Stops the statement or read that runs, those requested and not yet started, and the
-    // count under way.
+    // Stops the statement, read, copy, export or value read that runs, those requested and
+    // not yet started, and the count under way.
     void stop();
 
 signals:
@@ -98,5 +100,5 @@ private:
     SqlWorker* m_worker;  // lives on m_thread, which deletes it when it finishes
     quint64 m_lastTicket = 0;
     quint64 m_lastExecution = 0;
-    quint64 m_lastCopy = 0;
+    quint64 m_lastCopy = 0;  // the last copy's, export's or value read's id
 };

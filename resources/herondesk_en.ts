@@ -263,6 +263,14 @@
         <source>This result cannot be sorted: it was read once and kept, or SQLite cannot sort it.</source>
         <translation>This result cannot be sorted: it was read once and kept, or SQLite cannot sort it.</translation>
     </message>
+    <message id="SortingStopped">
+        <source>Sorting stopped</source>
+        <translation>Sorting stopped</translation>
+    </message>
+    <message id="FilteringStopped">
+        <source>Filtering stopped</source>
+        <translation>Filtering stopped</translation>
+    </message>
     <message id="SortedIn">
         <source>Sorted by %1 in %2</source>
         <translation>Sorted by %1 in %2</translation>
@@ -306,6 +314,10 @@
     <message id="CopiedMany">
         <source>%1 rows copied</source>
         <translation>%1 rows copied</translation>
+    </message>
+    <message id="CopyStopped">
+        <source>Copy stopped</source>
+        <translation>Copy stopped</translation>
     </message>
     <message id="CopyFailed">
         <source>Copying failed: %1</source>

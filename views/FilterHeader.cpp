@@ -39,6 +39,15 @@ void FilterHeader::clearFilters()
     m_typingPause.stop();
 }
 
+void FilterHeader::setFilters(const QStringList& filters)
+{
+    for (qsizetype column = 0; column < m_fields.size(); ++column) {
+        if (m_fields[column])
+            m_fields[column]->setText(filters.value(column));
+    }
+    m_typingPause.stop();
+}
+
 void FilterHeader::setFiltersEnabled(bool enabled)
 {
     m_enabled = enabled;

@@ -23,6 +23,9 @@ public:
 
     QStringList filters() const;  // one per column, in the model's order
     void clearFilters();
+    // Puts these texts into the fields (one per column, in the model's order) without
+    // telling filtersChanged: the filters already apply.
+    void setFilters(const QStringList& filters);
     void setFiltersEnabled(bool enabled);
 
     QSize sizeHint() const override;
