@@ -34,12 +34,30 @@ TEST(FoldedContains, FindsTheTextWhateverTheCaseOfItsLetters)
         {"Grüße", "GRÜ", true},
         {"\u212A", "k", true},  // the Kelvin sign folds onto k
         {"k", "\u212A", true},
+        {"Ma\u017Fs", "MASS", true},  // and the long s onto s
+        {"\u20AC abc", "ABC", true},
+        {"\u20AC ab", "abc", false},
         {"A\xF0\x9F\x90\xA6Z", "\xF0\x9F\x90\xA6z", true},  // beyond the Basic Multilingual Plane
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.value) + " / " + c.text);
         EXPECT_EQ(FoldedContains::contains(QByteArrayView(c.value), QString::fromUtf8(c.text)), c.found);
     }
+}
+
+// The search takes ASCII bytes as they are, except where a character beyond ASCII folds
+// onto an ASCII letter: it knows of two.
+TEST(FoldedContains, OnlyTheLongSAndTheKelvinSignFoldOntoAscii)
+{
+    QList<char32_t> foldingOntoAscii;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString folded = QString::fromUcs4(&c, 1).toCaseFolded();
+        if (folded.size() == 1 && folded[0].unicode() < 0x80)
+            foldingOntoAscii.append(c);
+    }
+    EXPECT_EQ(foldingOntoAscii, (QList<char32_t>{0x017F, 0x212A}));
 }
 
 TEST(FoldedContains, IsAnSqlFunctionOfTheConnectionsThatOfferIt)
