@@ -4,6 +4,7 @@
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
 #include "db/SqlWorkerHost.h"
+#include "db/TypedValue.h"
 #include "util/Localizer.h"
 #include "util/Prompter.h"
 #include "views/CellToolTipDelegate.h"
@@ -678,7 +679,7 @@ void ResultDelegate::onCellEdited(qint64 row, int column, const QString& text)
     const QVariantList key = m_model->keyOf(row);
     if (!canChangeRows() || key.isEmpty() || column >= m_model->columns().size())
         return;
-    m_editor->setValue(selectedTable(), key, m_model->columns()[column], TableEditor::typedValue(text));
+    m_editor->setValue(selectedTable(), key, m_model->columns()[column], TypedValue::fromText(text));
 }
 
 void ResultDelegate::setNullAction()

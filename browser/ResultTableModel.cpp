@@ -254,7 +254,27 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const
             return {};
         }
     }
+    if (page->isNotUtf8(rowInPage, index.column()))
+        return notUtf8Data(page->cell(rowInPage, index.column()), role);
     return cellData(page->cell(rowInPage, index.column()), page->type(rowInPage, index.column()), role);
+}
+
+QVariant ResultTableModel::notUtf8Data(const QString& size, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return notUtf8Text(size);
+    case TypeRole:
+        return SQLITE_TEXT;
+    case PendingRole:
+        return false;
+    case Qt::ForegroundRole:
+        return dimColor();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignLeft);
+    default:
+        return {};
+    }
 }
 
 QVariant ResultTableModel::cellData(const QString& value, int type, int role) const
@@ -295,6 +315,11 @@ QString ResultTableModel::cellText(const QString& value, int type)
     }
 }
 
+QString ResultTableModel::notUtf8Text(const QString& size)
+{
+    return CopyText::notUtf8Text(size.isEmpty() ? std::nullopt : std::optional<qint64>(size.toLongLong()));
+}
+
 QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
@@ -318,8 +343,10 @@ bool ResultTableModel::isEditable(const QModelIndex& index) const
         return false;
     const qsizetype rowInPage = row - page->first;
     const int type = page->type(rowInPage, index.column());
-    // Fewer UTF-16 units than the prefix has characters: nothing was cut off.
-    return type != SQLITE_BLOB && page->cell(rowInPage, index.column()).size() < RowSource::kCellPrefix;
+    // Fewer UTF-16 units than the prefix has characters: nothing was cut off. Bytes that are
+    // not UTF-8 have no text that an edit could start from and write back.
+    return type != SQLITE_BLOB && !page->isNotUtf8(rowInPage, index.column()) &&
+           page->cell(rowInPage, index.column()).size() < RowSource::kCellPrefix;
 }
 
 bool ResultTableModel::setData(const QModelIndex& index, const QVariant& value, int role)

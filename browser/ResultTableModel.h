@@ -62,6 +62,9 @@ public:
     // What a cell shows of a value of the given type, as kept in a page: "NULL" for NULL,
     // "BLOB, 1.2 kB" for a BLOB (kept as its size), the shown text otherwise.
     static QString cellText(const QString& value, int type);
+    // What a cell shows of a text that is not valid UTF-8, kept as its size in bytes (see
+    // RowPage): "TEXT, 3 bytes, not UTF-8", never taken for an empty text.
+    static QString notUtf8Text(const QString& size);
 
     // The key of a row of the whole list (see RowPage), when its page is at hand; empty
     // otherwise, and for rows of a query or a view.
@@ -71,7 +74,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // A cell of a table's row can be edited when the page holds its value whole: not a
-    // BLOB, not a text cut to the prefix that a page keeps.
+    // BLOB, not a text cut to the prefix that a page keeps, not bytes that are not UTF-8.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Does not change the cell: asks for the change (cellEdited) when the text differs from
     // what the cell holds. The cell shows the stored value until the change is read back.
@@ -84,6 +87,7 @@ signals:
 private:
     bool holds(const QModelIndex& index) const;
     QVariant cellData(const QString& value, int type, int role) const;
+    QVariant notUtf8Data(const QString& size, int role) const;
     const RowPage* pageOf(qint64 row) const;
     // The fresh page of the row, or else the page it had before the rows were read afresh.
     const RowPage* shownPageOf(qint64 row) const;

@@ -2,27 +2,12 @@
 
 #include "db/SqlWorkerHost.h"
 
-#include <QLocale>
-
 TableEditor::TableEditor(SqlWorkerHost* worker, QObject* parent) : QObject(parent), m_worker(worker)
 {
     connect(m_worker, &SqlWorkerHost::changeApplied, this, &TableEditor::onChangeApplied);
 }
 
 TableEditor::~TableEditor() = default;
-
-QVariant TableEditor::typedValue(const QString& text)
-{
-    bool isInteger = false;
-    const qint64 integer = text.toLongLong(&isInteger);
-    if (isInteger && QString::number(integer) == text)
-        return integer;
-    bool isReal = false;
-    const double real = text.toDouble(&isReal);
-    if (isReal && QString::number(real, 'g', QLocale::FloatingPointShortest) == text)
-        return real;
-    return text;
-}
 
 void TableEditor::setValue(const QString& table, const QVariantList& key, const QString& column, const QVariant& value)
 {

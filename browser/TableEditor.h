@@ -21,11 +21,6 @@ public:
     explicit TableEditor(SqlWorkerHost* worker, QObject* parent = nullptr);
     ~TableEditor() override;
 
-    // The value typed into a cell as it is stored: a whole or real number when the text is
-    // exactly how SQLite writes that number, text otherwise. A column's affinity still
-    // applies, so "42" typed into a TEXT column is stored as the text "42".
-    static QVariant typedValue(const QString& text);
-
     void setValue(const QString& table, const QVariantList& key, const QString& column, const QVariant& value);
     void insertRow(const QString& table);
     void deleteRows(const QString& table, const QList<QVariantList>& keys);

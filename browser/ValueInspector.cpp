@@ -2,6 +2,7 @@
 
 #include "browser/ResultDelegate.h"
 #include "util/Localizer.h"
+#include "util/MiscTool.h"
 #include "util/Prompter.h"
 
 #include <QClipboard>
@@ -58,6 +59,7 @@ void ValueInspector::showCell(const QModelIndex& index)
     m_type = SQLITE_NULL;
     m_bytes.clear();
     m_text.clear();
+    m_isText = false;
     m_isImage = false;
     m_page = 0;
     if (m_textView)
@@ -77,19 +79,31 @@ void ValueInspector::onValueRead(quint64 id, int type, const QByteArray& bytes)
     m_page = 0;
     m_isImage = type == SQLITE_BLOB && !QImage::fromData(bytes).isNull();
     m_text.clear();
-    if (isText())
-        m_text = prettyJson(bytes).value_or(QString::fromUtf8(bytes));
+    m_isText = false;
+    // A text that is not valid UTF-8 shows its bytes, as a BLOB does: read as text it
+    // would show something else than what is stored.
+    if (type == SQLITE_TEXT || type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        if (const std::optional<QString> text = MiscTool::strictUtf8(bytes)) {
+            m_isText = true;
+            m_text = prettyJson(bytes).value_or(*text);
+        }
+    }
     showPage();
 }
 
 bool ValueInspector::isText() const
 {
-    return m_type == SQLITE_TEXT || m_type == SQLITE_INTEGER || m_type == SQLITE_FLOAT;
+    return m_isText;
+}
+
+bool ValueInspector::isBytes() const
+{
+    return m_type != SQLITE_NULL && !m_isText && !m_isImage;
 }
 
 int ValueInspector::pageCount() const
 {
-    const qsizetype size = isText() ? m_text.size() : m_type == SQLITE_BLOB && !m_isImage ? m_bytes.size() : 0;
+    const qsizetype size = isText() ? m_text.size() : isBytes() ? m_bytes.size() : 0;
     const qsizetype pageSize = isText() ? kTextPageChars : kHexPageBytes;
     return int(std::max<qsizetype>(1, (size + pageSize - 1) / pageSize));
 }
@@ -148,7 +162,7 @@ void ValueInspector::copyAction()
     auto* data = new QMimeData;  // the clipboard takes it
     if (isText()) {
         data->setText(m_text);
-    } else if (m_type == SQLITE_BLOB) {
+    } else if (m_type != SQLITE_NULL) {
         data->setData(QStringLiteral("application/octet-stream"), m_bytes);
         if (m_isImage)
             data->setImageData(QImage::fromData(m_bytes));

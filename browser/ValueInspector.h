@@ -15,8 +15,8 @@ class QStackedWidget;
 class ResultDelegate;
 
 // The value panel: the current cell of the result table in full. A text with its line
-// breaks, JSON pretty-printed when it parses, a BLOB as a hex dump with offsets or, when it
-// is a PNG, JPEG, GIF or BMP image, as the picture. The value is read whole on the worker
+// breaks, JSON pretty-printed when it parses, a BLOB (or a text that is not UTF-8) as a hex
+// dump with offsets or, when it is a PNG, JPEG, GIF or BMP image, as the picture. The value is read whole on the worker
 // only when its cell becomes current, and shown a page at a time, so a value of many
 // megabytes never holds up the window. Copy puts it on the clipboard, Save to File writes
 // its bytes.
@@ -52,6 +52,7 @@ private:
     void onValueRead(quint64 id, int type, const QByteArray& bytes);
     void showPage();
     bool isText() const;
+    bool isBytes() const;  // shown as a hex dump: a BLOB that is no picture, a text that is not UTF-8
 
     ResultDelegate& m_results;
     Prompter& m_prompter;
@@ -65,6 +66,7 @@ private:
     int m_type = 0;
     QByteArray m_bytes;
     QString m_text;  // a text value, JSON pretty-printed
+    bool m_isText = false;  // a number, or a text that is valid UTF-8
     bool m_isImage = false;
     int m_page = 0;
 };

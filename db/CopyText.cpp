@@ -1,5 +1,6 @@
 #include "db/CopyText.h"
 
+#include "util/Localizer.h"
 #include "util/MiscTool.h"
 
 #include <QLocale>
@@ -28,17 +29,29 @@ QString CopyText::cellOf(sqlite3_stmt* statement, int column)
         return blobText(sqlite3_column_bytes(statement, column));
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        const QString value = QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
-        return MiscTool::decodeFromUTF8(value).value_or(value);
+        const QByteArrayView bytes(text, text ? sqlite3_column_bytes(statement, column) : 0);
+        const std::optional<QString> value = MiscTool::strictUtf8(bytes);
+        return value ? *value : notUtf8Text(bytes.size());
     }
     }
 }
 
 QString CopyText::blobText(qint64 bytes)
 {
+    return QStringLiteral("BLOB, ") + sizeText(bytes);
+}
+
+QString CopyText::notUtf8Text(std::optional<qint64> bytes)
+{
+    if (!bytes)
+        return Localizer::text("NotUtf8Text");
+    return Localizer::text("NotUtf8TextOfSize").arg(sizeText(*bytes));
+}
+
+QString CopyText::sizeText(qint64 bytes)
+{
     // Qt says "1 bytes".
-    return QStringLiteral("BLOB, ") +
-           (bytes == 1 ? QStringLiteral("1 byte") : QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat));
+    return bytes == 1 ? QStringLiteral("1 byte") : QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
 QString CopyText::tabSeparated() const

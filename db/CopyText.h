@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct sqlite3_stmt;
 
 // Cells gathered for the clipboard: as tab-separated text, and as an HTML table for
@@ -12,18 +14,22 @@ class CopyText final
 {
 public:
     void addRow(const QStringList& cells);
-    // The whole value of a column of the row a statement stands on; a BLOB as its size,
-    // as the result table shows it.
+    // The whole value of a column of the row a statement stands on, exactly as stored; a
+    // BLOB as its size, and a text that is not UTF-8 as such, as the result table shows them.
     static QString cellOf(sqlite3_stmt* statement, int column);
 
     // How a BLOB is shown: "BLOB, 1.2 kB".
     static QString blobText(qint64 bytes);
+    // How a text that is not valid UTF-8 is shown: "TEXT, 3 bytes, not UTF-8", or without its
+    // size when only a part of it was read.
+    static QString notUtf8Text(std::optional<qint64> bytes);
 
     QString tabSeparated() const;
     QString html() const;
     qsizetype rowCount() const;
 
 private:
+    static QString sizeText(qint64 bytes);  // "1.2 kB"
     static QString quotedIfNeeded(const QString& cell);
 
     QString m_text;

@@ -1,32 +1,8 @@
 #include "db/RowFilter.h"
 
 #include "db/DB.h"
-
-namespace {
-
-// A number typed after a comparison compares as a number, as SQLite compares numbers.
-QVariant typedValue(const QString& text)
-{
-    bool isInteger = false;
-    const qint64 integer = text.toLongLong(&isInteger);
-    if (isInteger)
-        return integer;
-    bool isReal = false;
-    const double real = text.toDouble(&isReal);
-    return isReal ? QVariant(real) : QVariant(text);
-}
-
-// The text as a LIKE pattern that matches it literally anywhere in a value.
-QString containsPattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
-}  // namespace
+#include "db/FoldedContains.h"
+#include "db/TypedValue.h"
 
 RowFilter RowFilter::fromTexts(const QStringList& columns, const QStringList& texts)
 {
@@ -53,10 +29,13 @@ RowFilter RowFilter::fromTexts(const QStringList& columns, const QStringList& te
                                              [&](const QString& prefix) { return text.startsWith(prefix); });
         if (comparison != comparisons.cend()) {
             terms.append(quoted + QLatin1Char(' ') + *comparison + QLatin1Char(' ') + parameter);
-            filter.values.append(typedValue(text.mid(comparison->size()).trimmed()));
+            // As it would be stored when typed into the cell: the column's affinity then
+            // decides, so "007" compares as a text with a TEXT column and as 7 with an INTEGER one.
+            filter.values.append(TypedValue::fromText(text.mid(comparison->size()).trimmed()));
         } else {
-            terms.append(quoted + QStringLiteral(" LIKE ") + parameter + QStringLiteral(" ESCAPE '\\'"));
-            filter.values.append(containsPattern(texts[column]));
+            terms.append(QString::fromLatin1(FoldedContains::kFunctionName) + QLatin1Char('(') + quoted +
+                         QStringLiteral(", ") + parameter + QLatin1Char(')'));
+            filter.values.append(texts[column]);
         }
     }
     filter.where = terms.join(QStringLiteral(" AND "));

@@ -4,8 +4,6 @@
 #include "db/SqliteStatement.h"
 #include "util/MiscTool.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 
 #include <sqlite3.h>
@@ -34,20 +32,29 @@ QByteArrayView prefixBytes(QByteArrayView bytes)
     return bytes.first(needed > continuation ? end - 1 : end + continuation);
 }
 
-// The cell text as the table has always shown it: the value's text when it is valid UTF-8
-// (empty otherwise), with percent escapes decoded where they can be; at most kCellPrefix
-// characters of it, however long the value.
-QString cellText(sqlite3_stmt* statement, int column)
+// A number as SQLite writes it.
+QString numberText(sqlite3_stmt* statement, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    if (!text)
-        return {};
-    const QByteArrayView bytes = prefixBytes(QByteArrayView(text, sqlite3_column_bytes(statement, column)));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return QLatin1StringView("");
-    return RowSource::prefixOf(MiscTool::decodeFromUTF8(decoded).value_or(decoded));
+    return QString::fromLatin1(text, text ? sqlite3_column_bytes(statement, column) : 0);
+}
+
+// Appends a TEXT value's cell: its first kCellPrefix characters, exactly as stored, however
+// long the value. `wholeValue`: the statement holds the value itself, not a prefix SQLite cut.
+void appendText(sqlite3_stmt* statement, int column, bool wholeValue, RowPage& rows)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const QByteArrayView value(text, text ? sqlite3_column_bytes(statement, column) : 0);
+    const std::optional<QString> decoded = MiscTool::strictUtf8(prefixBytes(value));
+    if (!decoded) {
+        rows.types.append(char(SQLITE_TEXT | RowPage::kNotUtf8));
+        // A prefix of fewer bytes than SQLite cuts at characters is the whole value.
+        const bool sizeKnown = wholeValue || value.size() < RowSource::kCellPrefix;
+        rows.cells.append(sizeKnown ? QString::number(value.size()) : QString());
+        return;
+    }
+    rows.types.append(char(SQLITE_TEXT));
+    rows.cells.append(RowSource::prefixOf(*decoded));
 }
 
 }  // namespace
@@ -116,13 +123,17 @@ void RowSource::appendRow(sqlite3_stmt* statement, int columnCount, RowPage& row
     const int yielded = sqlite3_column_count(statement);
     for (int column = 0; column < columnCount; ++column) {
         const int type = column < yielded ? sqlite3_column_type(statement, column) : SQLITE_NULL;
+        if (type == SQLITE_TEXT) {
+            appendText(statement, column, true, rows);
+            continue;
+        }
         rows.types.append(char(type));
         if (type == SQLITE_NULL)
             rows.cells.append(QString());
         else if (type == SQLITE_BLOB)  // shown by its size
             rows.cells.append(QString::number(sqlite3_column_bytes(statement, column)));
         else
-            rows.cells.append(cellText(statement, column));
+            rows.cells.append(numberText(statement, column));
     }
 }
 
@@ -132,13 +143,17 @@ void RowSource::appendMaskedRow(sqlite3_stmt* statement, int columnCount, RowPag
         const sqlite3_int64 mask = sqlite3_column_int64(statement, columnCount + column / kColumnsPerMask);
         const bool isBlob = (mask >> (column % kColumnsPerMask)) & 1;
         const int type = isBlob ? SQLITE_BLOB : sqlite3_column_type(statement, column);
+        if (type == SQLITE_TEXT) {
+            appendText(statement, column, false, rows);
+            continue;
+        }
         rows.types.append(char(type));
         if (type == SQLITE_NULL)
             rows.cells.append(QString());
         else if (isBlob)  // the cell holds the BLOB's length
             rows.cells.append(QString::number(sqlite3_column_int64(statement, column)));
         else
-            rows.cells.append(cellText(statement, column));
+            rows.cells.append(numberText(statement, column));
     }
     const int firstKey = columnCount + (columnCount + kColumnsPerMask - 1) / kColumnsPerMask;
     for (int key = 0; key < rows.keyCount; ++key)

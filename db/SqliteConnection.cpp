@@ -1,5 +1,6 @@
 #include "db/SqliteConnection.h"
 
+#include "db/FoldedContains.h"
 #include "util/MiscTool.h"
 
 #include <QMutexLocker>
@@ -29,6 +30,8 @@ int SqliteConnection::open(const QString& path)
     }
     m_openError.clear();
     sqlite3_extended_result_codes(opened, 1);
+    // The rows' filters search with it.
+    FoldedContains::addTo(opened);
     setHandle(opened);
     m_path = path;
     return SQLITE_OK;

@@ -15,7 +15,8 @@ public:
     Q_DISABLE_COPY_MOVE(SqliteConnection)
 
     // Opens the file (read and write where the file allows it), closing whatever was open.
-    // A file that does not exist is not created. Returns SQLite's result code; on failure
+    // A file that does not exist is not created. The connection offers the SQL function of
+    // FoldedContains. Returns SQLite's result code; on failure
     // nothing stays open and errorMessage() says why.
     int open(const QString& path);
     void close();

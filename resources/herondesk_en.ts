@@ -580,8 +580,16 @@
         <translation>Only the rows of a table can be changed; query results and views are read-only.</translation>
     </message>
     <message id="CellNotEditable">
-        <source>This value is edited in the console (an UPDATE statement): it is a BLOB or too long to edit in a cell.</source>
-        <translation>This value is edited in the console (an UPDATE statement): it is a BLOB or too long to edit in a cell.</translation>
+        <source>This value is edited in the console (an UPDATE statement): it is a BLOB, a text that is not UTF-8, or too long to edit in a cell.</source>
+        <translation>This value is edited in the console (an UPDATE statement): it is a BLOB, a text that is not UTF-8, or too long to edit in a cell.</translation>
+    </message>
+    <message id="NotUtf8TextOfSize">
+        <source>TEXT, %1, not UTF-8</source>
+        <translation>TEXT, %1, not UTF-8</translation>
+    </message>
+    <message id="NotUtf8Text">
+        <source>TEXT, not UTF-8</source>
+        <translation>TEXT, not UTF-8</translation>
     </message>
 </context>
 </TS>

@@ -210,8 +210,8 @@ TEST_F(BrowserTest, SelectingAnEntryShowsItsTablesAndFirstTableInBold)
     EXPECT_EQ(resultColumns(), (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
     ASSERT_EQ(resultModel()->rowCount(), 3);
     EXPECT_EQ(cell(0, 1), QStringLiteral("tea"));
-    EXPECT_EQ(cell(1, 1), QStringLiteral("50% off")) << "a text that cannot be decoded shows as stored";
-    EXPECT_EQ(cell(2, 1), QStringLiteral("a b"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("50% off"));
+    EXPECT_EQ(cell(2, 1), QStringLiteral("a%20b")) << "a text shows as stored, percent escapes and all";
 
     EXPECT_TRUE(naviModel()->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(naviModel()->index(0, 0).data(Qt::FontRole).value<QFont>().bold());

@@ -390,3 +390,43 @@ TEST_F(ConsoleRunTest, FilterTextsNarrowTheRowsAndTheCountFollows)
     for (int column = 0; column < fields.size(); ++column)
         EXPECT_EQ(fields[column]->x(), header->sectionViewportPosition(column) + header->viewport()->x()) << column;
 }
+
+TEST_F(ConsoleRunTest, FiltersCompareAsTheColumnKeepsValuesAndFindLettersInAnyCase)
+{
+    run(QStringLiteral("CREATE TABLE codes(t TEXT, i INTEGER, name); INSERT INTO codes VALUES "
+                       "('007', 7, 'ÄBC'), ('7', 8, 'äbc'), ('1.50', 1.5, 'Straße'), ('1.5', 150, 'abc'), ('x', 7, NULL)"));
+    select(QStringLiteral("codes"));
+    struct Case
+    {
+        QStringList texts;
+        QStringList rows;  // the rows left, by t
+    };
+    const Case cases[] = {
+        // A TEXT column holds what was typed as text: it compares as text.
+        {{"=007"}, {"007"}},
+        {{"=7"}, {"7"}},
+        {{"=1.50"}, {"1.50"}},
+        {{"= 1.5"}, {"1.5"}},
+        {{"<>007"}, {"7", "1.50", "1.5", "x"}},
+        // An INTEGER column holds numbers: the same texts compare as numbers.
+        {{"", "=007"}, {"007", "x"}},
+        {{"", "=7"}, {"007", "x"}},
+        {{"", "=1.50"}, {"1.50"}},
+        {{"", ">=8"}, {"7", "1.5"}},
+        // Letters beyond ASCII are found in any case, as ASCII ones are.
+        {{"", "", "äbc"}, {"007", "7"}},
+        {{"", "", "ÄB"}, {"007", "7"}},
+        {{"", "", "ABC"}, {"1.5"}},
+        {{"", "", "STRASSE"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.texts.join(QLatin1Char('|'))));
+        delegate.filterAction(c.texts);
+        ASSERT_TRUE(waitUntilIdle(delegate));
+        ASSERT_TRUE(countDone());
+        QStringList rows;
+        for (const QStringList& row : allCells(model()))
+            rows.append(row.first());
+        EXPECT_EQ(rows, c.rows);
+    }
+}

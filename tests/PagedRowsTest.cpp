@@ -7,7 +7,6 @@
 #include "db/RowSource.h"
 #include "db/SqlWorkerHost.h"
 #include "db/SqliteStatement.h"
-#include "util/MiscTool.h"
 #include "views/LongTableView.h"
 
 #include <QAbstractItemModelTester>
@@ -62,7 +61,7 @@ Rows expectedRows(const QString& path, const QString& table)
             else if (type == "blob")
                 cells.append(ResultTableModel::cellText(QString::number(sqlite3_column_int64(types.get(), 2 * column + 1)), SQLITE_BLOB));
             else
-                cells.append(ResultTableModel::shownText(MiscTool::decodeFromUTF8(value).value_or(value)));
+                cells.append(ResultTableModel::shownText(value));
         }
         rows.append(cells);
     }

@@ -25,12 +25,12 @@ using Rows = QList<QStringList>;
 
 const QString kSelectT = QStringLiteral("SELECT * FROM t");
 const QStringList kColumnsOfT = {QStringLiteral("a"), QStringLiteral("b")};
-// The rows of t as the cells show them: percent escapes decoded, undecodable text raw.
+// The rows of t as the cells show them: every text as stored, percent signs and all.
 const Rows kRowsOfT = {
     {QStringLiteral("1"), QStringLiteral("50% off")},
-    {QStringLiteral("2"), QStringLiteral("a b")},
+    {QStringLiteral("2"), QStringLiteral("a%20b")},
     {QStringLiteral("3"), QStringLiteral("NULL")},
-    {QStringLiteral("4"), QStringLiteral("Grüße")},
+    {QStringLiteral("4"), QStringLiteral("Gr%C3%BC%C3%9Fe")},
 };
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include "browser/TableEditor.h"
 #include "db/DB.h"
 #include "db/RowWriter.h"
+#include "db/TypedValue.h"
 #include "util/Localizer.h"
 #include "views/LongTableView.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -99,25 +102,39 @@ TEST_F(RowWriterTest, AChangeIsUndoneToTheWholeValueItReplaced)
     }
     // A number typed goes in as a number, not as its text.
     EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(x) FROM plain WHERE rowid = 20")), QStringLiteral("text"));
-    ASSERT_TRUE(RowWriter::apply(connection(), setValue("plain", {qint64(20)}, "x", TableEditor::typedValue("20"))).ok());
+    ASSERT_TRUE(RowWriter::apply(connection(), setValue("plain", {qint64(20)}, "x", TypedValue::fromText("20"))).ok());
     EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(x) FROM plain WHERE rowid = 20")), QStringLiteral("integer"));
 }
 
 TEST_F(RowWriterTest, TypedTextKeepsItsFormUnlessItIsExactlyANumber)
 {
+    // Stored into a column without affinity, so that the value goes in as it is given.
     const struct
     {
         const char* text;
-        QVariant stored;
+        QVariant value;
+        const char* storedType;
     } cases[] = {
-        {"42", qint64(42)}, {"-7", qint64(-7)}, {"2.5", 2.5}, {"007", QStringLiteral("007")}, {"1.50", QStringLiteral("1.50")},
-        {" 3", QStringLiteral(" 3")}, {"", QStringLiteral("")}, {"1e3", QStringLiteral("1e3")}, {"abc", QStringLiteral("abc")},
+        {"42", qint64(42), "integer"}, {"-7", qint64(-7), "integer"}, {"2.5", 2.5, "real"}, {"100.0", 100.0, "real"},
+        {"007", QStringLiteral("007"), "text"}, {"1.50", QStringLiteral("1.50"), "text"}, {"+5", QStringLiteral("+5"), "text"},
+        {"-0", QStringLiteral("-0"), "text"}, {"1e3", QStringLiteral("1e3"), "text"}, {"100", qint64(100), "integer"},
+        // Not numbers SQLite can store and write back as typed: NaN would be NULL, an infinity "Inf".
+        {"nan", QStringLiteral("nan"), "text"}, {"NaN", QStringLiteral("NaN"), "text"}, {"inf", QStringLiteral("inf"), "text"},
+        {"-inf", QStringLiteral("-inf"), "text"}, {"Inf", QStringLiteral("Inf"), "text"},
+        {"infinity", QStringLiteral("infinity"), "text"}, {"1e999", QStringLiteral("1e999"), "text"},
+        {" 42", QStringLiteral(" 42"), "text"}, {"42 ", QStringLiteral("42 "), "text"}, {"0x10", QStringLiteral("0x10"), "text"},
+        {"", QStringLiteral(""), "text"}, {"abc", QStringLiteral("abc"), "text"},
+        {"99999999999999999999", QStringLiteral("99999999999999999999"), "text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const QVariant value = TableEditor::typedValue(QString::fromUtf8(c.text));
-        EXPECT_EQ(value, c.stored);
-        EXPECT_EQ(value.typeId(), c.stored.typeId());
+        const QString typed = QString::fromUtf8(c.text);
+        const QVariant value = TypedValue::fromText(typed);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(value.typeId(), c.value.typeId());
+        ASSERT_TRUE(RowWriter::apply(connection(), setValue("plain", {qint64(20)}, "x", value)).ok());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(x) FROM plain WHERE rowid = 20")), QString::fromLatin1(c.storedType));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT x FROM plain WHERE rowid = 20")), typed) << "what is typed is what is stored";
     }
 }
 
@@ -333,6 +350,51 @@ TEST_F(TableEditTest, AFailedEditSaysWhyAndTheCellStaysAsStored)
     EXPECT_FALSE(delegate.model()->flags(blob) & Qt::ItemIsEditable);
     edit(0, 3, QStringLiteral("9"));
     EXPECT_EQ(message.text(), Localizer::text("ChangeFailed").arg("cannot UPDATE generated column \"twice\""));
+}
+
+TEST_F(TableEditTest, ACellShowsCopiesAndEditsTheTextAsStored)
+{
+    // A file in UTF-8, as most are: a text's bytes stay there as they were written.
+    const QString path = makeDatabase(pathInHome(QStringLiteral("utf8.sqlite3")),
+                                      QStringLiteral("CREATE TABLE notes(id INTEGER PRIMARY KEY, note);"
+                                                     "INSERT INTO notes VALUES (1, 'x%41y'), (2, CAST(x'FF41FE' AS TEXT)), "
+                                                     "(3, x'00ff'), (4, '')"));
+    DB::closeDB();
+    ASSERT_EQ(DB::openDB(path), SQLITE_OK);
+    delegate.openFile(path);
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    select(QStringLiteral("notes"));
+    ResultTableModel& model = *delegate.model();
+    const auto copied = [&](int row) {
+        view.selectionModel()->select(model.index(row, 1), QItemSelectionModel::ClearAndSelect);
+        QGuiApplication::clipboard()->clear();
+        delegate.copyAction(false);
+        [&] { ASSERT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 20000)); }();
+        return QGuiApplication::clipboard()->text();
+    };
+
+    // Percent signs are text like any other: shown, copied and edited as they are.
+    EXPECT_TRUE(shows(0, 1, QStringLiteral("x%41y")));
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::EditRole).toString(), QStringLiteral("x%41y"));
+    EXPECT_EQ(copied(0), QStringLiteral("x%41y\n"));
+    edit(0, 1, model.data(model.index(0, 1), Qt::EditRole).toString() + QLatin1Char('z'));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM notes WHERE id = 1")), QStringLiteral("x%41yz"));
+    EXPECT_TRUE(shows(0, 1, QStringLiteral("x%41yz")));
+
+    // Bytes that are not UTF-8 are said to be so, dim as a BLOB, never as an empty text; they
+    // are not edited in the cell, where no text typed could be what they hold.
+    const QString notUtf8 = QStringLiteral("TEXT, 3 bytes, not UTF-8");
+    EXPECT_TRUE(shows(1, 1, notUtf8));
+    const QModelIndex bytes = model.index(1, 1);
+    EXPECT_EQ(model.data(bytes, ResultTableModel::TypeRole).toInt(), SQLITE_TEXT);
+    EXPECT_EQ(model.data(bytes, Qt::ForegroundRole), model.data(model.index(2, 1), Qt::ForegroundRole));
+    EXPECT_FALSE(model.flags(bytes) & Qt::ItemIsEditable);
+    EXPECT_EQ(copied(1), notUtf8 + QLatin1Char('\n'));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT hex(note) FROM notes WHERE id = 2")), QStringLiteral("FF41FE"));
+
+    // An empty text is an empty cell that can be edited.
+    EXPECT_TRUE(shows(3, 1, QString()));
+    EXPECT_TRUE(model.flags(model.index(3, 1)) & Qt::ItemIsEditable);
 }
 
 TEST_F(TableEditTest, SortedFilteredAndFarRowsAreChangedByTheirKeyInPlace)

@@ -9,10 +9,13 @@
 #include "db/SqliteStatement.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -118,4 +121,25 @@ TEST_F(ValueInspectorTest, EachValueShowsInFullAsWhatItIs)
 
     show(4);
     EXPECT_EQ(text.toPlainText(), QStringLiteral("NULL"));
+}
+
+TEST_F(ValueInspectorTest, ATextThatIsNotUtf8ShowsItsBytes)
+{
+    // In a file in UTF-8 the bytes stay as they were written.
+    const QString path = makeDatabase(pathInHome(QStringLiteral("utf8.sqlite3")),
+                                      QStringLiteral("CREATE TABLE w(x); INSERT INTO w VALUES (CAST(x'FF41FE' AS TEXT))"));
+    results.openFile(path);
+    popUp.clear();
+    popUp.addItem(QStringLiteral("w"));
+    results.changeTableAction();
+    ASSERT_TRUE(waitUntilIdle(results));
+    show(0);
+    EXPECT_EQ(stack.currentWidget(), &text);
+    EXPECT_TRUE(text.toPlainText().startsWith(QStringLiteral("00000000  ff 41 fe "))) << qPrintable(text.toPlainText());
+    QGuiApplication::clipboard()->clear();
+    inspector.copyAction();
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->data(QStringLiteral("application/octet-stream")), QByteArray("\xFF\x41\xFE", 3));
+    EXPECT_FALSE(copied->hasText()) << "no text that is not what is stored";
 }

@@ -70,18 +70,6 @@ std::optional<QByteArray> unescapedBytes(const QByteArray& escaped)
     return bytes;
 }
 
-// The bytes read as UTF-8, or nullopt when they are not valid UTF-8. A leading
-// byte order mark is kept as a character, so it survives an encode/decode trip.
-std::optional<QString> strictUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 // Either the path a bookmark names or why it names no usable file.
 struct BookmarkTarget
 {
@@ -99,7 +87,7 @@ BookmarkTarget bookmarkPath(const QByteArray& bookmark)
     const char version = bookmark.at(kBookmarkMagic.size());
     if (version != kBookmarkVersion)
         return {{}, QStringLiteral("unsupported bookmark version %1").arg(static_cast<unsigned char>(version))};
-    const std::optional<QString> path = strictUtf8(bookmark.mid(kBookmarkMagic.size() + 1));
+    const std::optional<QString> path = MiscTool::strictUtf8(bookmark.mid(kBookmarkMagic.size() + 1));
     if (!path)
         return {{}, QStringLiteral("bookmark path is not valid UTF-8")};
     if (path->isEmpty() || QDir::isRelativePath(*path))
@@ -163,6 +151,16 @@ void MiscTool::printMsg(const char* className, const QString& method, const QStr
 QString MiscTool::getNSString(const char* bytes)
 {
     return bytes ? QString::fromUtf8(bytes) : QStringLiteral("");
+}
+
+std::optional<QString> MiscTool::strictUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 QString MiscTool::UInteger2SQLString(quint64 value, bool toEnd)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QUrl>
 
@@ -22,6 +23,9 @@ public:
     static void printMsg(const QObject* object, const QString& method, const QString& message);
     static void printMsg(const char* className, const QString& method, const QString& message);
     static QString getNSString(const char* bytes);
+    // The bytes read as UTF-8, or nothing when they are not valid UTF-8. A leading byte order
+    // mark is kept as a character, so that the text is exactly what the bytes hold.
+    static std::optional<QString> strictUtf8(QByteArrayView bytes);
     static QString UInteger2SQLString(quint64 value, bool toEnd);
     static QString NSString2SQLString(const QString& text, bool toEnd);
     static QString encode2UTF8(const QString& text);
