@@ -45,7 +45,9 @@ protected:
             "INSERT INTO \"gen cols\"(a, \"select\", r) VALUES (1, 'x', 0.1), (2, NULL, 1e300), (NULL, 'z', -0.5);"
             "CREATE INDEX \"gen cols by r\" ON \"gen cols\"(r);"
             "CREATE TABLE \"order\"(\"key\" TEXT PRIMARY KEY, \"the value\" REAL, n) WITHOUT ROWID;"
-            "INSERT INTO \"order\" VALUES ('b', 0.1 + 0.2, 1), ('a', 1.0 / 3, CAST(x'00' AS TEXT));"
+            "INSERT INTO \"order\" VALUES ('b', 0.1 + 0.2, 1), ('a', 1.0 / 3, char(0));"
+            // Kept, and made after the rows: the copy has no table to log into.
+            "CREATE TRIGGER \"order log\" AFTER INSERT ON \"order\" BEGIN INSERT INTO numbers VALUES ('log', new.n); END;"
             "CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT);"
             "CREATE TABLE pets(id INTEGER PRIMARY KEY, owner INTEGER, weight REAL);"
             "INSERT INTO people VALUES (1, 'Ann'), (2, 'Bo');"
@@ -177,7 +179,7 @@ TEST_F(ExportRoundTripTest, EveryValueComesBackFromTheSqlFileAsItWas)
         {QStringLiteral("numbers"), QStringLiteral("numbers"), {}, {QStringLiteral("numbers")}},
         {QStringLiteral("gen cols"), QStringLiteral("gen cols"), {},
          {QStringLiteral("gen cols"), QStringLiteral("gen cols by r")}},
-        {QStringLiteral("order"), QStringLiteral("order"), {}, {QStringLiteral("order")}},
+        {QStringLiteral("order"), QStringLiteral("order"), {}, {QStringLiteral("order"), QStringLiteral("order log")}},
         {QStringLiteral("owners and pets"), QStringLiteral("owners and pets"),
          "name,weight,name:1,", {}},
         {QStringLiteral("SELECT * FROM people JOIN pets ON pets.owner = people.id"), QStringLiteral("result"),
@@ -238,7 +240,7 @@ TEST_F(ExportRoundTripTest, CsvWritesRealsThatReadBackAsTheSameNumbers)
                                          "min int;-9223372036854775808\r\n"));
 }
 
-TEST(ExportFormatReal, SeventeenDigitsAlwaysReadBackAsTheSameReal)
+TEST(ExportFormatReal, EveryDigitIsWrittenWhateverTheLocaleAndNeverInf)
 {
     struct Case
     {
