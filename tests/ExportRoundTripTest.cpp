@@ -214,6 +214,27 @@ TEST_F(ExportRoundTripTest, EveryValueComesBackFromTheSqlFileAsItWas)
     }
 }
 
+TEST_F(ExportRoundTripTest, EveryTableAndViewOfRealDatabasesComesBackAsItWas)
+{
+    SKIP_WITHOUT_SHARED_TEST_DATA();
+    for (const char* fileName : {"Chinook_Sqlite.sqlite", "Northwind_small.sqlite"}) {
+        const QString path = copyTestData(QString::fromUtf8(fileName), homePath());
+        ASSERT_EQ(DB::openDB(path), SQLITE_OK);
+        delegate.openFile(path);
+        ASSERT_TRUE(waitUntilIdle(delegate));
+        for (const QString& name : DB::getTables() + DB::getViews()) {
+            SCOPED_TRACE(qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(fileName), name)));
+            show(name);
+            const QString script = exportShown(QStringLiteral("real.sql"), true);
+            const QString copy = pathInHome(QStringLiteral("real-copy.db"));
+            QFile::remove(copy);
+            EXPECT_EQ(shellReads(copy, script).toStdString(), "");
+            const QString rows = QStringLiteral("SELECT * FROM ") + DB::quoteIdentifier(name);
+            EXPECT_EQ(valuesOf(copy, rows), valuesOf(path, rows));
+        }
+    }
+}
+
 TEST_F(ExportRoundTripTest, SqliteOwnTablesAreRefusedRatherThanWrittenBroken)
 {
     run(QStringLiteral("CREATE INDEX people_by_name ON people(name); ANALYZE"));
