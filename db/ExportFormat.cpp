@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -166,15 +165,20 @@ ExportFormat ExportFormat::forShownRows(sqlite3* connection, const QString& tabl
         return csv(separator, columns);
     if (table.isEmpty())
         return ofOwnTable(QStringLiteral("result"), columns);
+    // A view, or a name the catalog no longer knows: a table of the columns shown.
     const TableInfo::Kind kind = TableInfo::kind(connection, table);
     if (kind == TableInfo::Kind::View || kind == TableInfo::Kind::Missing)
         return ofOwnTable(table, columns);
     if (table.startsWith(QLatin1StringView("sqlite_"), Qt::CaseInsensitive))
         return refused(Localizer::text("ExportInternalTableAsSql").arg(table));
+    return ofTable(connection, table, columns);
+}
+
+ExportFormat ExportFormat::ofTable(sqlite3* connection, const QString& table, const QStringList& columns)
+{
     const QStringList schema = TableInfo::schema(connection, table).value_or(QStringList());
     if (schema.isEmpty())  // a temporary table: its statement is not in the file's schema
         return ofOwnTable(table, columns);
-
     ExportFormat format(Kind::Sql, ',');
     // The table's own statement first; its indexes and triggers after the rows, so that
     // neither slows the rows down nor acts on them.
@@ -182,17 +186,18 @@ ExportFormat ExportFormat::forShownRows(sqlite3* connection, const QString& tabl
     format.m_tail = statementLines(schema.mid(1)) + "COMMIT;\n";
     // Generated columns are shown but cannot be given a value: the INSERT names the others.
     const QStringList stored = TableInfo::storedColumns(connection, table).value_or(columns);
-    QString target = DB::quoteIdentifier(table);
+    QStringList named;
     if (stored != columns) {
         for (const QString& name : stored) {
-            if (const qsizetype column = columns.indexOf(name); column >= 0)
+            if (const qsizetype column = columns.indexOf(name); column >= 0) {
                 format.m_valueColumns.push_back(int(column));
+                named.append(name);
+            }
         }
-        QStringList named;
-        for (const int column : format.m_valueColumns)
-            named.append(columns[column]);
-        target += QLatin1Char('(') + quotedList(named) + QLatin1Char(')');
     }
+    QString target = DB::quoteIdentifier(table);
+    if (!named.isEmpty())
+        target += QLatin1Char('(') + quotedList(named) + QLatin1Char(')');
     format.m_insertPrefix = "INSERT INTO " + target.toUtf8() + " VALUES(";
     return format;
 }

@@ -24,7 +24,6 @@ public:
     // make again is refused: refusal() says why, and nothing is to be written.
     static ExportFormat forShownRows(sqlite3* connection, const QString& table, const QStringList& columns, bool sql,
                                      char separator);
-    static ExportFormat csv(char separator, const QStringList& columns);
 
     QString refusal() const { return m_refusal; }
 
@@ -50,6 +49,8 @@ public:
 private:
     ExportFormat(Kind kind, char separator);
 
+    static ExportFormat csv(char separator, const QStringList& columns);
+    static ExportFormat ofTable(sqlite3* connection, const QString& table, const QStringList& columns);
     static ExportFormat ofOwnTable(const QString& table, const QStringList& columns);
     static ExportFormat refused(const QString& reason);
 
