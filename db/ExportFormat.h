@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
+#include <vector>
+
+struct sqlite3;
 struct sqlite3_stmt;
 
 // How exported rows are written, one row at a time into a byte buffer.
@@ -11,31 +15,54 @@ class ExportFormat final
 public:
     enum class Kind { Csv, Sql };
 
-    // CSV (RFC 4180) with the given separator and a header line of the column names; or SQL
-    // INSERT statements into `table`, after the statements that make it (`schema`).
-    static ExportFormat csv(char separator, const QStringList& columns);
-    static ExportFormat sql(const QString& table, const QStringList& schema, const QStringList& columns);
+    // The format for the rows shown: `table` is the table or view they come from (empty for
+    // the result of a query), `columns` the names shown, in the order each row holds them.
+    // CSV (RFC 4180) with the given separator and a header line of the names. SQL that gives
+    // the same values in another database: a table's own statements, and INSERTs of its
+    // stored columns; a view or a query result goes into a table of its own columns (no
+    // types, so no value is converted), duplicate names made unique. A table that SQL cannot
+    // make again is refused: refusal() says why, and nothing is to be written.
+    static ExportFormat forShownRows(sqlite3* connection, const QString& table, const QStringList& columns, bool sql,
+                                     char separator);
+
+    QString refusal() const { return m_refusal; }
 
     // What goes before the first row.
-    QByteArray head() const;
+    QByteArray head() const { return m_head; }
     // One row of a statement that returns the columns' values, appended to `out`.
     void appendRow(sqlite3_stmt* statement, QByteArray& out) const;
     // What goes after the last row.
-    QByteArray tail() const;
+    QByteArray tail() const { return m_tail; }
 
     // A CSV field: quoted when it holds the separator, a quote or a line break, inner
     // quotes doubled.
     static QByteArray csvField(QByteArrayView value, char separator);
     static void appendCsvField(QByteArrayView value, char separator, QByteArray& out);
 
-private:
-    static QByteArray sqlLiteral(sqlite3_stmt* statement, int column);
+    // A REAL as text that reads back as the same number, whatever the locale: 17 significant
+    // digits (SQL, which SQLite reads back most reliably) or the shortest that round-trips
+    // (CSV); always with a point or an exponent, so that it stays a REAL; infinity as 9e999.
+    // A NaN, which SQLite never stores, gives nothing.
+    enum class RealDigits { Seventeen, Shortest };
+    static void appendReal(double value, RealDigits digits, QByteArray& out);
 
-    ExportFormat(Kind kind, char separator, QString table, QStringList schema, QStringList columns);
+private:
+    ExportFormat(Kind kind, char separator);
+
+    static ExportFormat csv(char separator, const QStringList& columns);
+    static ExportFormat ofTable(sqlite3* connection, const QString& table, const QStringList& columns);
+    static ExportFormat ofOwnTable(const QString& table, const QStringList& columns);
+    static ExportFormat refused(const QString& reason);
+
+    void appendSqlRow(sqlite3_stmt* statement, QByteArray& out) const;
+    void appendCsvRow(sqlite3_stmt* statement, QByteArray& out) const;
+    static void appendSqlValue(sqlite3_stmt* statement, int column, QByteArray& out);
 
     Kind m_kind;
     char m_separator;
-    QString m_table;
-    QStringList m_schema;
-    QStringList m_columns;
+    QByteArray m_head;
+    QByteArray m_tail;
+    QByteArray m_insertPrefix;       // "INSERT INTO t(...) VALUES("
+    std::vector<int> m_valueColumns;  // the statement's columns an INSERT writes; empty: all
+    QString m_refusal;
 };

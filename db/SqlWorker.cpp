@@ -593,18 +593,13 @@ void SqlWorker::exportRows(quint64 ticket, quint64 id, const QString& path, bool
         emit exportFailed(id, SQLITE_INTERRUPT, kInterrupted);
         return;
     }
-    const QStringList columns = m_source->columns();
-    const QString table = m_sourceTable.isEmpty() ? QStringLiteral("result") : m_sourceTable;
-    QStringList schema;
-    if (sql && !m_sourceTable.isEmpty())
-        schema = TableInfo::schema(m_connection.handle(), m_sourceTable).value_or(QStringList()).mid(0, 1);
-    if (sql && schema.isEmpty()) {
-        QStringList quoted;
-        for (const QString& column : columns)
-            quoted.append(DB::quoteIdentifier(column));
-        schema = {QStringLiteral("CREATE TABLE %1(%2);").arg(DB::quoteIdentifier(table), quoted.join(QStringLiteral(", ")))};
+    const ExportFormat format =
+        ExportFormat::forShownRows(m_connection.handle(), m_sourceTable, m_source->columns(), sql, separator);
+    if (!format.refusal().isEmpty()) {
+        endJob();
+        emit exportFailed(id, SQLITE_MISUSE, format.refusal());
+        return;
     }
-    const ExportFormat format = sql ? ExportFormat::sql(table, schema, columns) : ExportFormat::csv(separator, columns);
     const ExportWriter::Outcome written =
         ExportWriter(path, format).write(*m_source, [this, id](qint64 rows) { emit exportProgress(id, rows); });
     endJob();

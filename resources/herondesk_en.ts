@@ -359,6 +359,10 @@
         <source>Export failed, no file was written: %1</source>
         <translation>Export failed, no file was written: %1</translation>
     </message>
+    <message id="ExportInternalTableAsSql">
+        <source>%1 is SQLite's own table, which an SQL file cannot make again; export it as CSV</source>
+        <translation>%1 is SQLite's own table, which an SQL file cannot make again; export it as CSV</translation>
+    </message>
     <message id="ActionExportCsv">
         <source>Export as &amp;CSV...</source>
         <translation>Export as &amp;CSV...</translation>
