@@ -2,6 +2,7 @@
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 
+#include "browser/ConsoleHistory.h"
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
@@ -113,6 +114,23 @@ TEST_F(ConsoleRunTest, AQueryIsNeverRunAgainWhenThatWouldChangeWhatItShows)
         run(QStringLiteral("DELETE FROM src; WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c "
                            "WHERE n < 600) INSERT INTO src SELECT n FROM c"));
     }
+}
+
+// A line too long to colour is not wrapped either (the console keeps answering as it is
+// typed into); it runs whole, and the history keeps a short note of it.
+TEST_F(ConsoleRunTest, ALongLineShowsUnwrappedRunsWholeAndIsNotedInTheHistory)
+{
+    const QString longLine = QStringLiteral("SELECT length('%1') AS n").arg(QString(200'000, u'x'));
+    EXPECT_EQ(console.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    execute(longLine);
+    EXPECT_EQ(console.lineWrapMode(), QPlainTextEdit::NoWrap);
+    ASSERT_TRUE(countDone());
+    EXPECT_EQ(allCells(model()), QList<QStringList>{{QStringLiteral("200000")}});
+    EXPECT_EQ(delegate.history()->entries().constLast(), ConsoleHistory::keptForm(longLine));
+    EXPECT_LT(delegate.history()->entries().constLast().size(), 300);
+
+    console.setPlainText(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(console.lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
 TEST_F(ConsoleRunTest, RunsAndReadsThatOverlapEachEndWithTheRightRowsCounted)

@@ -10,14 +10,24 @@ class QTextDocument;
 // comments. Strings, quoted identifiers and block comments may run over several lines;
 // the block state carries the open one to the next line, so a keyword inside any of
 // them never lights up.
+//
+// Qt lays out and colours a line as a whole at every change to it, in time that grows with
+// its length and its number of coloured tokens. While the document holds a line longer than
+// kLongestHighlightedLine (a pasted dump, say), the highlighter pauses: the document shows
+// plain text, and editing it stays as quick as in any plain editor. Colours come back once
+// no such line is left.
 class SqlHighlighter final : public QSyntaxHighlighter
 {
     Q_OBJECT
 
 public:
     enum class Kind { Keyword, String, Identifier, Number, Comment };
+    static constexpr qsizetype kLongestHighlightedLine = 20'000;  // characters
 
     explicit SqlHighlighter(QTextDocument* document);
+
+    // True while the document holds a line too long to highlight.
+    bool isPaused() const;
 
     // Picks the colours for text on this palette (on a dark one, lighter tones of the same
     // hues) and highlights the document again. The application's palette is used until then.
@@ -29,12 +39,18 @@ public:
     // The format given to text of the kind.
     QTextCharFormat format(Kind kind) const;
 
+signals:
+    // The highlighter paused or resumed; a view may stop wrapping long lines meanwhile.
+    void pausedChanged(bool paused);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void highlightBlock(const QString& text) override;
 
 private:
     void setFormats(const QPalette& palette);
+    void followLineLengths(int position, int removed, int added);
+    bool hasLongLine(int position, int added) const;
 
     // What the end of a line leaves open; stored as the block state.
     enum class OpenSpan { None = 0, BlockComment, String, DoubleQuoted, Bracketed, Backticked };
@@ -54,4 +70,5 @@ private:
     void apply(qsizetype start, qsizetype end, Kind kind);
 
     QTextCharFormat m_formats[5];
+    QTextDocument* m_document;
 };
