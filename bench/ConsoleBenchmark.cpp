@@ -6,8 +6,11 @@
 #include "app/MainInterface.h"
 #include "ui_MainWindow.h"
 #include "util/Prompter.h"
+#include "views/SqlConsole.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -84,7 +87,7 @@ void BM_ConsoleLongLine(benchmark::State& state)
     MainInterface window(prompter);
     window.mainWindow()->resize(1100, 700);
     window.mainWindow()->show();
-    QPlainTextEdit& console = *window.mainForm().textView;
+    SqlConsole& console = *window.mainForm().textView;
     console.setFocus();
     const QString line = longLine(state.range(0));
     std::vector<double> pastes;
@@ -92,7 +95,8 @@ void BM_ConsoleLongLine(benchmark::State& state)
     for (auto _ : state) {
         console.clear();
         settle(console);
-        pastes.push_back(timed(console, [&] { console.textCursor().insertText(line); }));
+        QGuiApplication::clipboard()->setText(line);
+        pastes.push_back(timed(console, [&] { console.paste(); }));
         typings.push_back(timed(console, [&] {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
             QCoreApplication::sendEvent(&console, &press);
@@ -101,7 +105,7 @@ void BM_ConsoleLongLine(benchmark::State& state)
         }));
         state.SetIterationTime(std::max(pastes.back(), typings.back()) / 1000.0);
     }
-    if (console.toPlainText().size() != line.size() + 1)
+    if (SqlConsole::textOf(console) != line + u'x')
         state.SkipWithError("the console does not hold the line and the typed character");
     state.counters["paste_ms"] = median(pastes);
     state.counters["type_ms"] = median(typings);

@@ -2,6 +2,7 @@
 
 #include "browser/HistoryWriter.h"
 #include "util/Localizer.h"
+#include "views/SqlConsole.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -144,7 +145,7 @@ void ConsoleHistory::browse(QPlainTextEdit* console, Direction direction)
         if (m_position == 0)
             return;
         if (m_position == afterNewest)
-            m_draft = console->toPlainText();
+            m_draft = SqlConsole::textOf(*console);
         --m_position;
     } else {
         if (m_position == afterNewest)
@@ -160,7 +161,7 @@ void ConsoleHistory::replaceText(QPlainTextEdit* console, const QString& text)
     QTextCursor cursor(console->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
+    SqlConsole::insertText(*console, cursor, text);
     cursor.endEditBlock();
     cursor.movePosition(QTextCursor::End);
     console->setTextCursor(cursor);
