@@ -121,13 +121,7 @@ void ResultDelegate::setTextView(QPlainTextEdit* textView)
     m_textView = textView;
     if (!m_textView)
         return;
-    auto* highlighter = new SqlHighlighter(m_textView->document());  // owned by the document
-    highlighter->followPaletteOf(m_textView);
-    // A line too long to colour is too long to wrap as well: Qt would lay it out whole again
-    // at every key typed into it.
-    connect(highlighter, &SqlHighlighter::pausedChanged, m_textView, [textView = m_textView.data()](bool paused) {
-        textView->setLineWrapMode(paused ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-    });
+    (new SqlHighlighter(m_textView->document()))->followPaletteOf(m_textView);  // owned by the document
     m_history->attach(m_textView);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -205,7 +204,6 @@ TEST_F(SqlHighlighterTest, PausesWhileALineIsTooLongToHighlight)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(highlighted(QStringLiteral("select 1\n")), "kkkkkk n\n");
-        QSignalSpy paused(&highlighter, &SqlHighlighter::pausedChanged);
         QTextCursor cursor(&document());
         cursor.movePosition(QTextCursor::End);
         c.lengthen(cursor);
@@ -219,9 +217,6 @@ TEST_F(SqlHighlighterTest, PausesWhileALineIsTooLongToHighlight)
         cursor.removeSelectedText();
         EXPECT_FALSE(highlighter.isPaused());
         EXPECT_TRUE(QTest::qWaitFor([&] { return markers() == "kkkkkk n\n"; })) << markers();
-        EXPECT_EQ(paused.size(), 2);
-        EXPECT_EQ(paused.value(0).value(0).toBool(), true);
-        EXPECT_EQ(paused.value(1).value(0).toBool(), false);
     }
 }
 

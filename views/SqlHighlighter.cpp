@@ -121,7 +121,6 @@ void SqlHighlighter::followLineLengths(int position, int removed, int added)
         return;
     // Taking the document away clears its colours; giving it back highlights it afresh.
     setDocument(longLine ? nullptr : m_document);
-    emit pausedChanged(longLine);
 }
 
 // Whether a line that holds a character from position to position + length is too long.

@@ -13,9 +13,8 @@ class QTextDocument;
 //
 // Qt lays out and colours a line as a whole at every change to it, in time that grows with
 // its length and its number of coloured tokens. While the document holds a line longer than
-// kLongestHighlightedLine (a pasted dump, say), the highlighter pauses: the document shows
-// plain text, and editing it stays as quick as in any plain editor. Colours come back once
-// no such line is left.
+// kLongestHighlightedLine (a generated statement, say), the highlighter pauses: the document shows
+// plain text, as in any plain editor. Colours come back once no such line is left.
 class SqlHighlighter final : public QSyntaxHighlighter
 {
     Q_OBJECT
@@ -38,10 +37,6 @@ public:
 
     // The format given to text of the kind.
     QTextCharFormat format(Kind kind) const;
-
-signals:
-    // The highlighter paused or resumed; a view may stop wrapping long lines meanwhile.
-    void pausedChanged(bool paused);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
