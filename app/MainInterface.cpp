@@ -65,6 +65,7 @@ void MainInterface::setStandardIcons()
 void MainInterface::createControllers(Prompter& prompter)
 {
     m_resultDelegate = new ResultDelegate(m_mainWindow.get());
+    m_mainForm->textView->setFoldLabel(Localizer::text("FoldedLine"));
     m_resultDelegate->setTextView(m_mainForm->textView);
     m_resultDelegate->setTableView(m_mainForm->resultTableView);
     m_resultDelegate->setTablesPopUpButton(m_mainForm->tablesPopUpButton);

@@ -1,5 +1,10 @@
 #include "browser/ConsoleHistory.h"
 
+#include "browser/HistoryWriter.h"
+#include "util/Localizer.h"
+#include "views/SqlConsole.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextCursor>
 
@@ -37,17 +42,31 @@ bool parseEntries(const QByteArray& content, QStringList& entries, QString& prob
             problem = QStringLiteral("an entry is not a text");
             return false;
         }
-        entries.append(value.toString());
+        entries.append(ConsoleHistory::keptForm(value.toString()));
     }
     return true;
 }
 
+constexpr qsizetype kNoteBeginning = 80;  // characters of the text that its note shows
+
 }  // namespace
 
-ConsoleHistory::ConsoleHistory(QObject* parent) : QObject(parent)
+ConsoleHistory::ConsoleHistory(QObject* parent)
+    : QObject(parent), m_writer(std::make_unique<HistoryWriter>())
 {
     load();
     m_position = m_entries.size();
+    m_writer->moveToThread(&m_writerThread);
+    connect(m_writer.get(), &HistoryWriter::written, this, &ConsoleHistory::saved);
+    m_writerThread.setObjectName(QStringLiteral("ConsoleHistoryWriter"));
+    m_writerThread.start();
+}
+
+ConsoleHistory::~ConsoleHistory()
+{
+    // The newest list reaches the file before the history goes.
+    m_writer->finish();
+    m_writerThread.wait();
 }
 
 void ConsoleHistory::attach(QPlainTextEdit* console)
@@ -57,9 +76,10 @@ void ConsoleHistory::attach(QPlainTextEdit* console)
 
 void ConsoleHistory::remember(const QString& text)
 {
-    const bool isNew = !text.trimmed().isEmpty() && (m_entries.isEmpty() || m_entries.constLast() != text);
+    const QString kept = keptForm(text);
+    const bool isNew = !kept.trimmed().isEmpty() && (m_entries.isEmpty() || m_entries.constLast() != kept);
     if (isNew) {
-        m_entries.append(text);
+        m_entries.append(kept);
         if (m_entries.size() > kMaxEntries)
             m_entries.remove(0, m_entries.size() - kMaxEntries);
         save();
@@ -77,6 +97,18 @@ QString ConsoleHistory::storagePath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return QDir(folder).filePath(QStringLiteral("console-history.json"));
+}
+
+QString ConsoleHistory::keptForm(const QString& text)
+{
+    if (text.size() <= kLongestKept)
+        return text;
+    // The digest tells two long texts apart (a repeat of the newest is not kept twice).
+    const QByteArrayView bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12);
+    const QString beginning = QStringView(text).trimmed().left(kNoteBeginning).toString().section(QLatin1Char('\n'), 0, 0);
+    return Localizer::text("HistoryLongText")
+        .arg(QLocale().toString(qlonglong(text.size())), QString::fromLatin1(digest), beginning);
 }
 
 bool ConsoleHistory::eventFilter(QObject* watched, QEvent* event)
@@ -113,7 +145,7 @@ void ConsoleHistory::browse(QPlainTextEdit* console, Direction direction)
         if (m_position == 0)
             return;
         if (m_position == afterNewest)
-            m_draft = console->toPlainText();
+            m_draft = SqlConsole::textOf(*console);
         --m_position;
     } else {
         if (m_position == afterNewest)
@@ -129,7 +161,7 @@ void ConsoleHistory::replaceText(QPlainTextEdit* console, const QString& text)
     QTextCursor cursor(console->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
+    SqlConsole::insertText(*console, cursor, text);
     cursor.endEditBlock();
     cursor.movePosition(QTextCursor::End);
     console->setTextCursor(cursor);
@@ -159,19 +191,6 @@ void ConsoleHistory::load()
 
 void ConsoleHistory::save() const
 {
-    const QString path = storagePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        warn(QStringLiteral("cannot make the folder of %1.").arg(path));
-        return;
-    }
-    // Written to a temporary file that then takes the old one's place, so that a crash while
-    // writing never leaves half a history behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        warn(QStringLiteral("cannot write %1 (%2).").arg(path, file.errorString()));
-        return;
-    }
-    file.write(QJsonDocument(QJsonArray::fromStringList(m_entries)).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        warn(QStringLiteral("cannot save %1 (%2).").arg(path, file.errorString()));
+    // The path as it is now: the data folder follows the environment.
+    m_writer->save(storagePath(), m_entries);
 }

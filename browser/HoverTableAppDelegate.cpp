@@ -32,13 +32,18 @@ QString samplePath()
     return QDir(MiscTool::getAppDocumentFolder()).filePath(kSampleFileName);
 }
 
+QIcon entryIcon(const QString& image)
+{
+    return QIcon(ResourceBundle::pathForResource(image, QStringLiteral("png")));
+}
+
 }  // namespace
 
 HoverTableAppDelegate::HoverTableAppDelegate(Prompter& prompter, QObject* parent)
-    : QObject(parent), m_prompter(prompter), m_model(new NaviListModel(this))
+    : QObject(parent), m_prompter(prompter), m_entryIcon(entryIcon(kEntryImage)), m_model(new NaviListModel(this))
 {
     copySampleDB();
-    m_model->append(getNaviItem(kSampleFileName, kEntryImage, MiscTool::bookmarkForURL(QUrl::fromLocalFile(samplePath()))));
+    m_model->append(sharedIconItem(kSampleFileName, MiscTool::bookmarkForURL(QUrl::fromLocalFile(samplePath()))));
     loadStoredItems();
 }
 
@@ -121,8 +126,12 @@ void HoverTableAppDelegate::copySampleDB()
 
 NaviItem HoverTableAppDelegate::getNaviItem(const QString& name, const QString& image, const QByteArray& bookmark)
 {
-    const QString imagePath = ResourceBundle::pathForResource(image, QStringLiteral("png"));
-    return {QIcon(imagePath), Localizer::text(name), bookmark, std::nullopt};
+    return {entryIcon(image), Localizer::text(name), bookmark, std::nullopt};
+}
+
+NaviItem HoverTableAppDelegate::sharedIconItem(const QString& name, const QByteArray& bookmark) const
+{
+    return {m_entryIcon, Localizer::text(name), bookmark, std::nullopt};
 }
 
 bool HoverTableAppDelegate::hasItem(const QString& fileName) const
@@ -148,7 +157,8 @@ void HoverTableAppDelegate::loadStoredItems()
 {
     // Elements that are not records with a name are passed over; the stored
     // copy of the sample's entry is too, since the sample is listed already.
-    // Linear in the entries: the name test is a hash look-up.
+    // Linear in the entries: the name test is a hash look-up. The entries' files are looked
+    // at only when their rows are shown.
     const QVariantList records = QSettings().value(kOpenedFilesKey).toList();
     for (const QVariant& element : records) {
         const QVariantMap record = element.toMap();
@@ -156,7 +166,7 @@ void HoverTableAppDelegate::loadStoredItems()
         if (name.isEmpty() || hasItem(name))
             continue;
         const QVariant bookmark = record.value(kFilePath);
-        m_model->append(getNaviItem(name, kEntryImage, bookmark.isValid() ? bookmark.toByteArray() : QByteArray()));
+        m_model->append(sharedIconItem(name, bookmark.isValid() ? bookmark.toByteArray() : QByteArray()));
     }
 }
 
@@ -227,7 +237,7 @@ void HoverTableAppDelegate::newDatabaseAction()
 
 int HoverTableAppDelegate::addEntry(const QString& path)
 {
-    m_model->append(getNaviItem(QFileInfo(path).fileName(), kEntryImage, MiscTool::bookmarkForURL(QUrl::fromLocalFile(path))));
+    m_model->append(sharedIconItem(QFileInfo(path).fileName(), MiscTool::bookmarkForURL(QUrl::fromLocalFile(path))));
     return int(m_model->items().size()) - 1;
 }
 

@@ -67,6 +67,8 @@ signals:
 
 private:
     int addEntry(const QString& path);  // returns its row
+    // An entry with the icon every entry shares: one image in memory, however long the list.
+    NaviItem sharedIconItem(const QString& name, const QByteArray& bookmark) const;
     void reportProblem(int row, DatabaseFile::State state);
     void onFileFailed(const QString& path);
     void loadStoredItems();
@@ -79,6 +81,7 @@ private:
     QPointer<QAction> m_openItem;
     QPointer<QAction> m_closeItem;
     QPointer<QTableView> m_tableView;
+    const QIcon m_entryIcon;
     NaviListModel* m_model;  // child of this controller
     QUrl m_bookmarkURL;
     bool m_accessBegun = false;

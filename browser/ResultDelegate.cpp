@@ -11,6 +11,7 @@
 #include "views/FilterHeader.h"
 #include "views/LongTableView.h"
 #include "views/PaletteTones.h"
+#include "views/SqlConsole.h"
 #include "views/SqlHighlighter.h"
 
 #include <QAction>
@@ -1227,14 +1228,8 @@ QString ResultDelegate::textToRun() const
 {
     if (!m_textView)
         return {};
-    // With text selected, only the selection runs.
-    const QTextCursor cursor = m_textView->textCursor();
-    if (!cursor.hasSelection())
-        return m_textView->toPlainText();
-    QString selection = cursor.selectedText();
-    selection.replace(QChar::ParagraphSeparator, u'\n');
-    selection.replace(QChar::LineSeparator, u'\n');
-    return selection;
+    // With text selected, only the selection runs; folded long lines run whole.
+    return SqlConsole::textOf(*m_textView, m_textView->textCursor());
 }
 
 void ResultDelegate::setConsoleText(const QString& text)

@@ -71,6 +71,14 @@
         <source>Type an SQL statement and press Run</source>
         <translation>Type an SQL statement and press Run</translation>
     </message>
+    <message id="FoldedLine">
+        <source>%2 (a line of %1 characters, folded)</source>
+        <translation>%2 (a line of %1 characters, folded)</translation>
+    </message>
+    <message id="HistoryLongText">
+        <source>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</source>
+        <translation>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</translation>
+    </message>
     <message id="MenuFile">
         <source>&amp;File</source>
         <translation>&amp;File</translation>

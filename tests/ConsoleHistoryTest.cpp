@@ -8,12 +8,16 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <iterator>
 
@@ -75,11 +79,14 @@ TEST_F(ConsoleHistoryTest, KeepsTheTextsRunAcrossARestart)
 
 TEST_F(ConsoleHistoryTest, SkipsBlankTextsAndRepeatsOfTheNewest)
 {
-    ConsoleHistory history;
-    for (const char* text : {"a", "a", "", " \n\t", "b", "a", "a"})
-        history.remember(QString::fromUtf8(text));
-    EXPECT_EQ(history.entries(), QStringList({"a", "b", "a"}));
-    EXPECT_EQ(ConsoleHistory().entries(), history.entries());
+    {
+        ConsoleHistory history;
+        for (const char* text : {"a", "a", "", " \n\t", "b", "a", "a"})
+            history.remember(QString::fromUtf8(text));
+        EXPECT_EQ(history.entries(), QStringList({"a", "b", "a"}));
+    }
+    // Read back once the history is gone: its file is written on a thread of its own.
+    EXPECT_EQ(ConsoleHistory().entries(), QStringList({"a", "b", "a"}));
 }
 
 // A file with more entries than are kept (written by hand, say) loads its newest ones.
@@ -91,12 +98,15 @@ TEST_F(ConsoleHistoryTest, KeepsOnlyTheNewestEntries)
         stored.append(text(i));
     storeFile(QJsonDocument(stored).toJson());
 
-    ConsoleHistory history;
-    ASSERT_EQ(history.entries().size(), ConsoleHistory::kMaxEntries);
-    EXPECT_EQ(history.entries().constFirst(), text(1));
-
-    history.remember(text(ConsoleHistory::kMaxEntries + 1));
-    for (const QStringList& entries : {history.entries(), ConsoleHistory().entries()}) {
+    QStringList remembered;
+    {
+        ConsoleHistory history;
+        ASSERT_EQ(history.entries().size(), ConsoleHistory::kMaxEntries);
+        EXPECT_EQ(history.entries().constFirst(), text(1));
+        history.remember(text(ConsoleHistory::kMaxEntries + 1));
+        remembered = history.entries();
+    }
+    for (const QStringList& entries : {remembered, ConsoleHistory().entries()}) {
         ASSERT_EQ(entries.size(), ConsoleHistory::kMaxEntries);
         EXPECT_EQ(entries.constFirst(), text(2));
         EXPECT_EQ(entries.constLast(), text(ConsoleHistory::kMaxEntries + 1));
@@ -132,6 +142,69 @@ TEST_F(ConsoleHistoryTest, AMissingFileGivesAnEmptyHistoryQuietly)
     const LogCapture log;
     EXPECT_TRUE(ConsoleHistory().entries().isEmpty());
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+}
+
+// A text longer than the history keeps is kept as a one-line SQL comment that names its
+// length and beginning; two different long texts give different notes, a repeat none.
+TEST_F(ConsoleHistoryTest, KeepsALongTextAsAShortNote)
+{
+    const QString longText = QStringLiteral("INSERT INTO t VALUES\n") +
+                             QStringLiteral("(1, 'a'), ").repeated(ConsoleHistory::kLongestKept / 10);
+    const QString otherLongText = QString(longText).replace(longText.size() - 4, 1, u'b');
+    const QString longest = QStringLiteral("select 1 --").leftJustified(ConsoleHistory::kLongestKept, u'x');
+    ConsoleHistory history;
+    for (const QString& text : {longText, longText, otherLongText, longest})
+        history.remember(text);
+    const QStringList entries = history.entries();
+    ASSERT_EQ(entries.size(), 3);
+    for (const QString& note : entries.first(2)) {
+        EXPECT_TRUE(note.startsWith(QStringLiteral("-- "))) << note.toStdString();
+        EXPECT_FALSE(note.contains(u'\n')) << note.toStdString();
+        EXPECT_LT(note.size(), 300);
+        EXPECT_TRUE(note.contains(QStringLiteral("INSERT INTO t VALUES"))) << note.toStdString();
+        EXPECT_TRUE(note.contains(QLocale().toString(qlonglong(longText.size())))) << note.toStdString();
+    }
+    EXPECT_NE(entries[0], entries[1]);
+    EXPECT_EQ(entries[2], longest);  // at the limit it is still kept whole
+}
+
+// A history written before long texts were noted loads them as notes, and is saved small.
+TEST_F(ConsoleHistoryTest, LoadsALongStoredTextAsANote)
+{
+    const QString longText = QStringLiteral("select '%1'").arg(QString(ConsoleHistory::kLongestKept, u'x'));
+    storeFile(QJsonDocument(QJsonArray{QStringLiteral("select 1"), longText}).toJson());
+    {
+        ConsoleHistory history;
+        ASSERT_EQ(history.entries().size(), 2);
+        EXPECT_EQ(history.entries()[0], QStringLiteral("select 1"));
+        EXPECT_EQ(history.entries()[1], ConsoleHistory::keptForm(longText));
+        EXPECT_NE(history.entries()[1], longText);
+        history.remember(QStringLiteral("select 2"));
+    }
+    EXPECT_LT(QFileInfo(ConsoleHistory::storagePath()).size(), 1000);
+}
+
+// The file is written on a thread of its own: its failure is reported from there, and the
+// history still holds the text for browsing.
+TEST_F(ConsoleHistoryTest, WritesTheFileOffTheWindowsThread)
+{
+    ASSERT_TRUE(QDir().mkpath(ConsoleHistory::storagePath()));  // a folder where the file goes
+    static std::atomic<QThread*> reportedFrom = nullptr;
+    reportedFrom = nullptr;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString&) { reportedFrom = QThread::currentThread(); });
+    {
+        ConsoleHistory history;
+        QSignalSpy saved(&history, &ConsoleHistory::saved);
+        history.remember(QStringLiteral("select 1"));
+        EXPECT_TRUE(saved.wait());
+        EXPECT_EQ(saved.size(), 1);
+        EXPECT_FALSE(saved.value(0).value(0).toBool());
+        EXPECT_EQ(history.entries(), QStringList{QStringLiteral("select 1")});
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_NE(reportedFrom.load(), nullptr);
+    EXPECT_NE(reportedFrom.load(), QThread::currentThread());
 }
 
 // A console with two texts in its history and a draft being typed.

@@ -2,10 +2,12 @@
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 
+#include "browser/ConsoleHistory.h"
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
 #include "views/FilterHeader.h"
+#include "views/SqlConsole.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTableView>
 #include <QTest>
 
@@ -113,6 +116,42 @@ TEST_F(ConsoleRunTest, AQueryIsNeverRunAgainWhenThatWouldChangeWhatItShows)
         run(QStringLiteral("DELETE FROM src; WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c "
                            "WHERE n < 600) INSERT INTO src SELECT n FROM c"));
     }
+}
+
+// A pasted line too long to lay out quickly shows folded in the console; it runs whole,
+// copies whole, and the history keeps a short note of it. Undo takes the paste back.
+TEST_F(ConsoleRunTest, ALongPastedLineShowsFoldedRunsWholeAndIsNotedInTheHistory)
+{
+    SqlConsole folding;
+    delegate.setTextView(&folding);
+    const QString longLine = QStringLiteral("SELECT length('%1') AS n").arg(QString(200'000, u'x'));
+    const QString text = QStringLiteral("-- before\n") + longLine + QStringLiteral("\n-- after");
+    QGuiApplication::clipboard()->setText(text);
+    folding.paste();
+    EXPECT_LT(folding.document()->characterCount(), 100);  // the long line is one mark
+    EXPECT_EQ(SqlConsole::textOf(folding), text);
+
+    delegate.execAction();
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    ASSERT_TRUE(countDone());
+    EXPECT_EQ(allCells(model()), QList<QStringList>{{QStringLiteral("200000")}});
+    EXPECT_EQ(delegate.history()->entries().constLast(), ConsoleHistory::keptForm(text));
+    EXPECT_LT(delegate.history()->entries().constLast().size(), 300);
+
+    // The selection from the middle of the first line into the last runs and copies whole.
+    QTextCursor cursor(folding.document());
+    cursor.setPosition(3);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 3);
+    folding.setTextCursor(cursor);
+    EXPECT_EQ(SqlConsole::textOf(folding, cursor), text.mid(3, text.size() - 6));
+    folding.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text.mid(3, text.size() - 6));
+
+    folding.undo();
+    EXPECT_EQ(SqlConsole::textOf(folding), QString());
+    folding.redo();
+    EXPECT_EQ(SqlConsole::textOf(folding), text);
 }
 
 TEST_F(ConsoleRunTest, RunsAndReadsThatOverlapEachEndWithTheRightRowsCounted)

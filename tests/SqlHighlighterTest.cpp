@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -166,6 +168,56 @@ TEST_F(SqlHighlighterTest, FollowsTheConsolesPaletteToDarkAndBack)
 
     console.setPalette(QPalette());
     EXPECT_EQ(highlighter.format(Kind::Keyword).foreground().color(), onLight);
+}
+
+bool hasNoFormats(const QTextDocument& document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!block.layout()->formats().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// A line too long to highlight, however it comes (set whole, pasted after other lines, typed
+// past the limit), pauses the highlighter: the whole text shows plain and the long line is
+// never coloured. Once no such line is left the colours come back.
+TEST_F(SqlHighlighterTest, PausesWhileALineIsTooLongToHighlight)
+{
+    constexpr qsizetype kLimit = SqlHighlighter::kLongestHighlightedLine;
+    const QString longLine = QStringLiteral("select 1, ").repeated(kLimit / 10 + 1);
+    const QString fullLine = QStringLiteral("select 1, ").repeated(kLimit / 10).left(kLimit - 1);
+    const struct
+    {
+        const char* name;
+        std::function<void(QTextCursor&)> lengthen;
+    } cases[] = {
+        {"set whole", [&](QTextCursor&) { console.setPlainText(QStringLiteral("select 1\n") + longLine); }},
+        {"pasted", [&](QTextCursor& cursor) { cursor.insertText(longLine); }},
+        {"typed past the limit",
+         [&](QTextCursor& cursor) {
+             cursor.insertText(fullLine);
+             ASSERT_FALSE(highlighter.isPaused());
+             cursor.insertText(QStringLiteral("x"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(highlighted(QStringLiteral("select 1\n")), "kkkkkk n\n");
+        QTextCursor cursor(&document());
+        cursor.movePosition(QTextCursor::End);
+        c.lengthen(cursor);
+        EXPECT_TRUE(highlighter.isPaused());
+        EXPECT_TRUE(hasNoFormats(document()));
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral(" select"));
+        EXPECT_TRUE(hasNoFormats(document()));
+
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        EXPECT_FALSE(highlighter.isPaused());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return markers() == "kkkkkk n\n"; })) << markers();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QFont>
 #include <QSet>
 #include <QStringView>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -92,9 +94,48 @@ QTextCharFormat coloured(const char* colour, const QPalette& palette)
 
 }  // namespace
 
-SqlHighlighter::SqlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document)
+SqlHighlighter::SqlHighlighter(QTextDocument* document)
+    : QSyntaxHighlighter(static_cast<QObject*>(document)), m_document(document)
 {
     setFormats(QGuiApplication::palette());
+    // Connected before the highlighter takes the document, so that a change that brings a
+    // long line pauses it before Qt would highlight that line.
+    connect(m_document, &QTextDocument::contentsChange, this, &SqlHighlighter::followLineLengths);
+    if (!hasLongLine(0, m_document->characterCount()))
+        setDocument(m_document);
+}
+
+bool SqlHighlighter::isPaused() const
+{
+    return document() == nullptr;
+}
+
+void SqlHighlighter::followLineLengths(int position, int removed, int added)
+{
+    Q_UNUSED(removed);
+    // While paused, the long line may have gone anywhere in the document; otherwise only the
+    // changed lines can have grown.
+    const bool paused = isPaused();
+    const bool longLine = paused ? hasLongLine(0, m_document->characterCount()) : hasLongLine(position, added);
+    if (longLine == paused)
+        return;
+    // Taking the document away clears its colours; giving it back highlights it afresh.
+    setDocument(longLine ? nullptr : m_document);
+}
+
+// Whether a line that holds a character from position to position + length is too long.
+bool SqlHighlighter::hasLongLine(int position, int length) const
+{
+    if (m_document->characterCount() <= kLongestHighlightedLine)
+        return false;
+    const QTextBlock last = m_document->findBlock(position + length);
+    for (QTextBlock block = m_document->findBlock(position); block.isValid(); block = block.next()) {
+        if (block.length() > kLongestHighlightedLine)
+            return true;
+        if (block == last)
+            break;
+    }
+    return false;
 }
 
 void SqlHighlighter::adaptTo(const QPalette& palette)

@@ -10,14 +10,23 @@ class QTextDocument;
 // comments. Strings, quoted identifiers and block comments may run over several lines;
 // the block state carries the open one to the next line, so a keyword inside any of
 // them never lights up.
+//
+// Qt lays out and colours a line as a whole at every change to it, in time that grows with
+// its length and its number of coloured tokens. While the document holds a line longer than
+// kLongestHighlightedLine (a generated statement, say), the highlighter pauses: the document shows
+// plain text, as in any plain editor. Colours come back once no such line is left.
 class SqlHighlighter final : public QSyntaxHighlighter
 {
     Q_OBJECT
 
 public:
     enum class Kind { Keyword, String, Identifier, Number, Comment };
+    static constexpr qsizetype kLongestHighlightedLine = 20'000;  // characters
 
     explicit SqlHighlighter(QTextDocument* document);
+
+    // True while the document holds a line too long to highlight.
+    bool isPaused() const;
 
     // Picks the colours for text on this palette (on a dark one, lighter tones of the same
     // hues) and highlights the document again. The application's palette is used until then.
@@ -35,6 +44,8 @@ protected:
 
 private:
     void setFormats(const QPalette& palette);
+    void followLineLengths(int position, int removed, int added);
+    bool hasLongLine(int position, int added) const;
 
     // What the end of a line leaves open; stored as the block state.
     enum class OpenSpan { None = 0, BlockComment, String, DoubleQuoted, Bracketed, Backticked };
@@ -54,4 +65,5 @@ private:
     void apply(qsizetype start, qsizetype end, Kind kind);
 
     QTextCharFormat m_formats[5];
+    QTextDocument* m_document;
 };
