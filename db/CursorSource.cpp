@@ -111,6 +111,14 @@ RowSource::Outcome CursorSource::prepare()
     return {SQLITE_OK, {}};
 }
 
+void CursorSource::adoptReader(SqliteStatement reader, qint64 rowsRead)
+{
+    m_reader = std::move(reader);
+    m_readerRow = rowsRead;
+    m_readerAtEnd = false;
+    m_countWithReader = true;
+}
+
 QStringList CursorSource::columns() const
 {
     return m_columns;
@@ -193,6 +201,8 @@ RowSource::CountProgress CursorSource::countMore(int budget)
         m_knownTotal = sqlite3_column_int64(count.get(), 0);
         return {m_knownTotal, true, {SQLITE_DONE, {}}};
     }
+    if (m_countWithReader)
+        return countWithReader(budget);
     if (!m_counter) {
         m_counter = prepared(m_sql);
         m_counted = 0;
@@ -215,6 +225,17 @@ RowSource::CountProgress CursorSource::countMore(int budget)
         ++m_counted;
     }
     return {m_counted, false, {SQLITE_OK, {}}};
+}
+
+RowSource::CountProgress CursorSource::countWithReader(int budget)
+{
+    // The statement that read the first page steps on to the end: the rows are counted in
+    // the same run of it. A page read meanwhile may take the reader back; it goes on from
+    // wherever it is.
+    const Outcome reached = stepReaderTo(m_readerRow + budget);
+    if (!reached.ok())
+        return {m_readerRow, false, reached};
+    return {m_readerRow, m_readerAtEnd, {SQLITE_DONE, {}}};
 }
 
 RowSource::Outcome CursorSource::readWholeRows(qint64 first, qint64 count, const RowHandler& onRow)

@@ -40,6 +40,9 @@ public:
     // Compiles the statement once to see that it is sound; on failure the outcome holds
     // SQLite's message.
     Outcome prepare();
+    // Reads on with this statement of the same SQL, already stepped over `rowsRead` rows,
+    // instead of running the statement again.
+    void adoptReader(SqliteStatement reader, qint64 rowsRead);
 
     QStringList columns() const override;
     Outcome readPage(qint64 page, RowPage& rows) override;
@@ -50,6 +53,7 @@ public:
 private:
     Outcome stepReaderTo(qint64 row);
     Outcome readerFailed(int result);
+    CountProgress countWithReader(int budget);
     SqliteStatement prepared(const QString& sql) const;
 
     QString m_sql;
@@ -63,6 +67,7 @@ private:
     bool m_masked = false;     // read with selectList()
     int m_keyCount = 0;        // the key's values after the masks
     QString m_countSql;
+    bool m_countWithReader = false;  // counted by stepping the reader on, not by a run of its own
     QString m_wholeRowsSql;  // the same rows with whole values; empty: m_sql has them
     QVariantList m_parameters;
 };

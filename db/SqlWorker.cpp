@@ -370,9 +370,15 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     sqlite3* connection = m_connection.handle();
     const bool wasInTransaction = inTransaction();
     const qint64 changesBefore = sqlite3_total_changes64(connection);
+    const qint64 schemaBefore = schemaVersion();
     std::optional<ShownQuery> shown;
-    const StatementsRun run = runEach(sql, [&shown](sqlite3_stmt* statement, const char* begin, const char* end) {
-        shown = readQuery(statement, QString::fromUtf8(begin, end - begin), SqlText::isEmpty(QByteArrayView(end)));
+    // A query that is read on demand goes on from where its first page ended: it is not run
+    // again to be shown.
+    SqliteStatement reader;
+    const StatementsRun run = runEach(sql, [&](SqliteStatement& statement, const char* begin, const char* end) {
+        shown = readQuery(statement.get(), QString::fromUtf8(begin, end - begin), SqlText::isEmpty(QByteArrayView(end)));
+        if (!shown->stored && !shown->complete && shown->code == SQLITE_OK)
+            reader = std::move(statement);
         return shown->code;
     });
     outcome.changes = sqlite3_total_changes64(connection) - changesBefore;
@@ -391,10 +397,13 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     // once rather than wait.
     outcome.sortable = shown && !shown->stored && shown->columns.size() > 0 &&
                        CursorSource::sorted(connection, shown->sql, shown->columns, 0, false) != nullptr;
+    // The names are read again only when the statements changed the schema.
     QStringList tables;
     QStringList views;
     QString namesMessage;
-    const int listed = readNames(tables, views, namesMessage);
+    const qint64 schemaAfter = schemaVersion();
+    const bool schemaChanged = schemaAfter < 0 || schemaAfter != schemaBefore;
+    const int listed = schemaChanged ? readNames(tables, views, namesMessage) : SQLITE_DONE;
     endJob();
     outcome.transactionOpen = inTransaction();
     if (run.code != SQLITE_OK && run.code != SQLITE_INTERRUPT)
@@ -407,7 +416,20 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     emit consoleRan(id, outcome);
     // A read asked for after the run replaces what the run would show.
     if (shown && ticket > m_latestTicket.load())
-        showQuery(ticket, *shown, run);
+        showQuery(ticket, *shown, run, std::move(reader));
+}
+
+qint64 SqlWorker::schemaVersion() const
+{
+    // Temporary tables have a schema of their own.
+    qint64 version = 0;
+    for (const char* pragma : {"PRAGMA main.schema_version", "PRAGMA temp.schema_version"}) {
+        const SqliteStatement statement = prepareStatement(m_connection.handle(), QString::fromLatin1(pragma));
+        if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
+            return -1;
+        version = version * 65536 + sqlite3_column_int64(statement.get(), 0);
+    }
+    return version;
 }
 
 SqlWorker::ShownQuery SqlWorker::readQuery(sqlite3_stmt* statement, const QString& sql, bool lastStatement)
@@ -442,13 +464,16 @@ SqlWorker::ShownQuery SqlWorker::readQuery(sqlite3_stmt* statement, const QStrin
     return query;
 }
 
-void SqlWorker::showQuery(quint64 ticket, const ShownQuery& query, const StatementsRun& run)
+void SqlWorker::showQuery(quint64 ticket, const ShownQuery& query, const StatementsRun& run, SqliteStatement reader)
 {
     dropSource();
     if (query.stored) {
         m_source = std::make_unique<StoredSource>(query.columns, query.pages);
     } else {
-        m_source = std::make_unique<CursorSource>(m_connection.handle(), query.sql, query.columns);
+        auto source = std::make_unique<CursorSource>(m_connection.handle(), query.sql, query.columns);
+        if (reader)
+            source->adoptReader(std::move(reader), query.rowsReturned);
+        m_source = std::move(source);
         m_querySql = query.sql;
         m_queryColumns = query.columns;
     }
@@ -490,7 +515,7 @@ SqlWorker::StatementsRun SqlWorker::runEach(const QString& sql, const QueryHandl
         const char* begin = remaining;
         sqlite3_stmt* prepared = nullptr;
         run.code = sqlite3_prepare_v2(connection, begin, -1, &prepared, &remaining);
-        const SqliteStatement statement(prepared);
+        SqliteStatement statement(prepared);
         if (run.code != SQLITE_OK) {
             ++run.statements;
             run.failedInQuery = false;
@@ -501,7 +526,7 @@ SqlWorker::StatementsRun SqlWorker::runEach(const QString& sql, const QueryHandl
             break;
         ++run.statements;
         run.failedInQuery = sqlite3_column_count(statement.get()) > 0;
-        run.code = run.failedInQuery ? onQuery(statement.get(), begin, remaining) : stepToEnd(statement.get());
+        run.code = run.failedInQuery ? onQuery(statement, begin, remaining) : stepToEnd(statement.get());
         if (run.code != SQLITE_OK) {
             run.moreAfterEnd = SqlText::holdsMoreThanOneStatement(QByteArrayView(remaining));
             break;

@@ -4,6 +4,7 @@
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
 #include "db/SqliteConnection.h"
+#include "db/SqliteStatement.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -164,7 +165,8 @@ private:
         bool moreAfterEnd = false;   // text follows the statement where the run ended
     };
     // Given a prepared statement that returns columns, with its text; returns SQLITE_OK or a failure.
-    using QueryHandler = std::function<int(sqlite3_stmt*, const char* begin, const char* end)>;
+    // The handler may keep the statement (moving it out), when no statement comes after it.
+    using QueryHandler = std::function<int(SqliteStatement& statement, const char* begin, const char* end)>;
 
     // Runs the statements of the text one by one until one fails, as sqlite3_exec does, but
     // sees a Stop that comes between two of them. Statements that return columns go to onQuery.
@@ -183,7 +185,10 @@ private:
         int code = 0;  // SQLITE_OK, or the failure part-way
     };
     static ShownQuery readQuery(sqlite3_stmt* statement, const QString& sql, bool lastStatement);
-    void showQuery(quint64 ticket, const ShownQuery& query, const StatementsRun& run);
+    // `reader`, when given, is the query's statement, stepped past the rows of its first page.
+    void showQuery(quint64 ticket, const ShownQuery& query, const StatementsRun& run, SqliteStatement reader);
+    // Changes whenever this or another connection changes the schema; -1 when it cannot be read.
+    qint64 schemaVersion() const;
     static void logConsoleFailure(const QString& sql, const QString& message);
     static bool isRead(JobKind kind);
     bool isInterrupted();

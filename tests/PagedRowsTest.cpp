@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace {
 
 using Rows = QList<QStringList>;
@@ -352,6 +354,46 @@ TEST_F(SqlWorkerTest, APageReadAfterAnotherProgramsCommitSaysTheFileChanged)
     ASSERT_EQ(execOn(other.get(), QStringLiteral("DELETE FROM t WHERE a BETWEEN 300 AND 400")), SQLITE_OK);
     host.readPage(ticket, 2);
     EXPECT_TRUE(changed.wait(20000));
+}
+
+namespace {
+
+// tally(x): returns x and counts its calls, on every connection opened while it is installed.
+std::atomic<int> tallied{0};
+
+void tallyCall(sqlite3_context* context, int, sqlite3_value** values)
+{
+    ++tallied;
+    sqlite3_result_value(context, values[0]);
+}
+
+int registerTally(sqlite3* connection, const char**, const void*)
+{
+    return sqlite3_create_function(connection, "tally", 1, SQLITE_UTF8, nullptr, &tallyCall, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST_F(SqlWorkerTest, AConsoleQueryRunsOnceToBeShownAndCounted)
+{
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&registerTally));
+    makeFile(QStringLiteral("CREATE TABLE src(x); WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c "
+                            "WHERE n < 1000) INSERT INTO src SELECT n FROM c"));
+    QSignalSpy names(&host, &SqlWorkerHost::namesListed);
+    tallied = 0;
+    const SqlWorkerHost::ConsoleRun run = host.runConsole(QStringLiteral("SELECT tally(x) AS x FROM src"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !counted.isEmpty() && counted.last().at(0).toULongLong() == run.ticket && counted.last().at(2).toBool();
+    }, 20000));
+    EXPECT_EQ(counted.last().at(1).toLongLong(), 1000);
+    // The first page and the count are one run of the statement: each row's value once.
+    EXPECT_EQ(tallied.load(), 1000);
+    // A query changes no schema: the names are not read again.
+    EXPECT_TRUE(names.isEmpty());
+    host.runConsole(QStringLiteral("CREATE TEMP TABLE scratch(y)"));
+    EXPECT_TRUE(names.wait(20000)) << "a new table is listed";
+    host.endRead();  // its statements go before the function does
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&registerTally));
 }
 
 TEST_F(PagedRowsTest, TheLastRowOfATableLongerThanTheWindowIsOneKeyAway)
