@@ -11,6 +11,7 @@
 #include "db/SqliteStatement.h"
 #include "db/StoredSource.h"
 #include "db/TableInfo.h"
+#include "db/WriteWatch.h"
 #include "util/MiscTool.h"
 
 #include <QDebug>
@@ -345,6 +346,9 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     }
     sqlite3* connection = m_connection.handle();
     const bool wasInTransaction = inTransaction();
+    if (!wasInTransaction)
+        m_changesInTransaction = false;  // committed, or rolled back when the file was let go
+    const WriteWatch watch(connection);
     const qint64 changesBefore = sqlite3_total_changes64(connection);
     std::optional<ShownQuery> shown;
     const StatementsRun run = runEach(sql, [&shown](sqlite3_stmt* statement, const char* begin, const char* end) {
@@ -366,6 +370,10 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     outcome.sortable = shown && !shown->stored && shown->columns.size() > 0 &&
                        CursorSource::sorted(connection, shown->sql, shown->columns, 0, false) != nullptr;
     outcome.transactionOpen = inTransaction();
+    outcome.tablesWritten = watch.tablesWritten();
+    outcome.changesRolledBack = m_changesInTransaction && watch.rolledBack();
+    if (!outcome.transactionOpen || outcome.changesRolledBack)
+        m_changesInTransaction = false;
     if (run.code != SQLITE_OK && run.code != SQLITE_INTERRUPT)
         logConsoleFailure(sql, run.message);
     // Statements may have created, dropped or renamed tables: the window lists them anew,
@@ -646,6 +654,8 @@ void SqlWorker::applyChange(quint64 id, const RowChange& change)
         return;
     }
     const ChangeOutcome outcome = RowWriter::apply(m_connection.handle(), change);
+    if (outcome.ok() && inTransaction())
+        m_changesInTransaction = true;
     endJob();
     if (!outcome.ok() && outcome.code != SQLITE_INTERRUPT)
         MiscTool::printMsg("DB", QStringLiteral("exec"), outcome.message);
