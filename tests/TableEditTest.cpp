@@ -505,6 +505,20 @@ TEST_F(TableEditTest, AnEditWaitsForAnotherProgramsWriteLockAsTheConsoleDoes)
     }
 }
 
+TEST_F(TableEditTest, AnEditThatReplacesAnotherRowShowsTheRowsAndTheirCountAfreshAndSaysSo)
+{
+    run(QStringLiteral("CREATE TABLE codes(id INTEGER PRIMARY KEY, code UNIQUE ON CONFLICT REPLACE);"
+                       "INSERT INTO codes VALUES (1, 'a'), (2, 'b'), (3, 'c');"));
+    select(QStringLiteral("codes"));
+    ASSERT_EQ(delegate.model()->totalRows(), 3);
+    edit(2, 1, QStringLiteral("a"));  // row 1 goes: its code is taken
+    EXPECT_EQ(message.text(), Localizer::text("ValueChanged") + QLatin1Char(' ') + Localizer::text("SideEffectsNotUndone"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.model()->totalRows() == 2; }, 20000));
+    EXPECT_TRUE(shows(0, 0, QStringLiteral("2")));
+    EXPECT_TRUE(shows(1, 0, QStringLiteral("3")));
+    EXPECT_TRUE(shows(1, 1, QStringLiteral("a")));
+}
+
 // The result table as the main window has it: rows selected whole until the controller
 // takes the view over.
 class CellSelectionTest : public TestHome
