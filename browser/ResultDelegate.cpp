@@ -783,7 +783,8 @@ void ResultDelegate::onChangeEnded(TableEditor::Action action, const QString& ta
         text = Localizer::text("ValueChanged");
         break;
     case TableEditor::Action::SetNull:
-        text = Localizer::text("ValueSetNull");
+        text = outcome.rows == 1 ? Localizer::text("ValueSetNull")
+                                 : Localizer::text("ValuesSetNull").arg(QLocale().toString(outcome.rows));
         break;
     case TableEditor::Action::InsertRow:
         text = Localizer::text("RowInserted");

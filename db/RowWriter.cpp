@@ -70,7 +70,7 @@ public:
             if (const ChangeOutcome failure = setValue(m_change.keys[n], m_change.columns[n], outcome); !failure.ok())
                 return failure;
         }
-        holdForUndo(outcome);
+        outcome.undoable = !outcome.undoTooLarge;
         outcome.rowsKept = outcome.rowsKept && !outcome.sideEffects;
         return outcome;
     }
@@ -261,13 +261,22 @@ private:
         outcome.newKey = variantRow(newKey);
         outcome.rowsKept = outcome.rowsKept && newKey == oldRow;
         outcome.sideEffects = outcome.sideEffects || written.sideEffects;
-        outcome.undo.rows.append(newKey);
+        if (outcome.undoTooLarge)
+            return ChangeOutcome();  // nothing more is held
+        // A row a trigger took away leaves nothing to expect: Undo then finds it changed.
+        const StoredRow heldKey = after.isEmpty() ? StoredRow() : newKey;
+        const StoredValue expected = after.isEmpty() ? StoredValue() : after.first();
+        // Past the bound, nothing more is held: memory stays bounded however many cells change.
+        m_heldBytes += storedSize(heldKey) + before.size() + expected.size();
+        if (m_heldBytes > m_mostBytesHeld) {
+            outcome.undoTooLarge = true;
+            outcome.undo = RowChange();
+            return ChangeOutcome();
+        }
+        outcome.undo.rows.append(heldKey);
         outcome.undo.columns.append(columnName);
         outcome.undo.before.append(before);
-        // A row a trigger took away leaves nothing to expect: Undo then finds it changed.
-        outcome.undo.after.append(after.isEmpty() ? StoredValue() : after.first());
-        if (after.isEmpty())
-            outcome.undo.rows.last().clear();
+        outcome.undo.after.append(expected);
         return ChangeOutcome();
     }
 
@@ -374,6 +383,7 @@ private:
     QString m_where;
     qint64 m_mostBytesHeld;
     int m_textEncoding;  // of the file, for texts held as stored
+    qint64 m_heldBytes = 0;  // what the cells changed so far hold for Undo
 };
 
 int execute(sqlite3* connection, const char* sql)

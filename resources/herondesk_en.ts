@@ -531,6 +531,10 @@
         <source>Nothing to undo.</source>
         <translation>Nothing to undo.</translation>
     </message>
+    <message id="ValuesSetNull">
+        <source>%1 values set to NULL. Ctrl+Z takes them back.</source>
+        <translation>%1 values set to NULL. Ctrl+Z takes them back.</translation>
+    </message>
     <message id="UndoRowChangedSince">
         <source>The row was changed since; nothing was undone.</source>
         <translation>The row was changed since; nothing was undone.</translation>

@@ -251,6 +251,15 @@ TEST_F(RowUndoTest, ValuesPastTheBoundAreNotHeldAndTheChangeCannotBeUndone)
     EXPECT_FALSE(nulled.undoable);
     EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(v) FROM big WHERE id = 3")), QStringLiteral("null"));
 
+    // Many cells, each below the bound, are held only while together they stay below it.
+    run(QStringLiteral("INSERT INTO big VALUES (5, zeroblob(300)), (6, zeroblob(300)), (7, zeroblob(300))"));
+    const ChangeOutcome cells = apply(setValues("big", {{qint64(5)}, {qint64(6)}, {qint64(7)}}, {"v", "v", "v"}, QVariant()), 800);
+    ASSERT_TRUE(cells.ok());
+    EXPECT_EQ(cells.rows, 3);
+    EXPECT_TRUE(cells.undoTooLarge);
+    EXPECT_TRUE(cells.undo.before.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM big WHERE id >= 5 AND v IS NULL")), QStringLiteral("3"));
+
     const ChangeOutcome small = apply(deleteRows("big", {{qint64(4)}}), 1000);
     EXPECT_TRUE(small.undoable);
     EXPECT_FALSE(small.undoTooLarge);

@@ -607,6 +607,7 @@ TEST_F(CellSelectionTest, SetToNullActsOnTheSelectedCellsAndOneUndoTakesItBack)
     ASSERT_EQ(view.selectionModel()->selectedIndexes().size(), 3);
     delegate.setNullAction();
     ASSERT_TRUE(settled());
+    EXPECT_EQ(message.text(), Localizer::text("ValuesSetNull").arg(3));
     const auto cellsOf = [&](int track) {
         return valueInFile(QStringLiteral("SELECT quote(Name) || ',' || quote(Composer) || ',' || quote(Bytes) FROM Track WHERE TrackId = %1").arg(track));
     };
