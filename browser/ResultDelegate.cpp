@@ -3,6 +3,7 @@
 #include "browser/ConsoleHistory.h"
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
+#include "db/RowWriter.h"
 #include "db/SqlWorkerHost.h"
 #include "db/TypedValue.h"
 #include "util/Localizer.h"
@@ -153,6 +154,10 @@ void ResultDelegate::setTableView(QTableView* tableView)
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, &ResultDelegate::sortByColumn);
     m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // A click selects a cell, so that what acts on the selection acts on that cell alone;
+    // the row header (or Shift+Space) selects whole rows.
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_tableView->verticalHeader()->setVisible(true);
     connect(m_tableView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (m_model->rowsHaveKeys() && !(m_model->flags(index) & Qt::ItemIsEditable) && !m_model->data(index, ResultTableModel::PendingRole).toBool())
             setMessage(Localizer::text("CellNotEditable"));
@@ -622,6 +627,8 @@ void ResultDelegate::addCopyActions()
             &QAction::triggered, this, [this] { copyAction(true); });
     connect(addTableAction("actionSelectAll", Localizer::text("ActionSelectAll"), QKeySequence::SelectAll), &QAction::triggered, this,
             &ResultDelegate::selectAllAction);
+    connect(addTableAction("actionSelectRows", Localizer::text("ActionSelectRows"), QKeySequence(Qt::SHIFT | Qt::Key_Space)),
+            &QAction::triggered, this, &ResultDelegate::selectRowsAction);
     connect(addTableAction("actionExportShown", Localizer::text("ActionExportCsv"), QKeySequence()), &QAction::triggered, this,
             [this] { exportAction(false); });
     // The view's actions are its context menu.
@@ -691,15 +698,22 @@ void ResultDelegate::setNullAction()
     }
     if (!m_tableView || !m_tableView->selectionModel())
         return;
+    // The selected cells, not their rows: one change, which one Undo takes back.
+    QList<QVariantList> keys;
+    QStringList columns;
     for (const QModelIndex& index : m_tableView->selectionModel()->selectedIndexes()) {
         const QVariantList key = m_model->keyOf(m_model->wholeRow(index.row()));
         if (key.isEmpty()) {
             setMessage(Localizer::text("RowsNotReadYet"), true);
             return;
         }
-        if (m_model->data(index, ResultTableModel::TypeRole).toInt() != SQLITE_NULL)
-            m_editor->setValue(selectedTable(), key, m_model->columns().value(index.column()), QVariant());
+        if (m_model->data(index, ResultTableModel::TypeRole).toInt() == SQLITE_NULL)
+            continue;
+        keys.append(key);
+        columns.append(m_model->columns().value(index.column()));
     }
+    if (!keys.isEmpty())
+        m_editor->setNull(selectedTable(), keys, columns);
 }
 
 void ResultDelegate::insertRowAction()
@@ -761,33 +775,45 @@ void ResultDelegate::undoAction()
 
 void ResultDelegate::onChangeEnded(TableEditor::Action action, const QString& table, const ChangeOutcome& outcome)
 {
+    if (outcome.changedSince) {
+        setMessage(Localizer::text("UndoRowChangedSince"), true);
+        return;
+    }
     if (!outcome.ok()) {
         const char* key = action == TableEditor::Action::Undo ? "UndoFailed" : "ChangeFailed";
         setMessage(Localizer::text(key).arg(failureText(outcome.code, outcome.message)), true);
         return;
     }
+    QString text;
     switch (action) {
     case TableEditor::Action::SetValue:
-        setMessage(Localizer::text("ValueChanged"));
+        text = Localizer::text("ValueChanged");
         break;
     case TableEditor::Action::SetNull:
-        setMessage(Localizer::text("ValueSetNull"));
+        text = outcome.rows == 1 ? Localizer::text("ValueSetNull")
+                                 : Localizer::text("ValuesSetNull").arg(QLocale().toString(outcome.rows));
         break;
     case TableEditor::Action::InsertRow:
-        setMessage(Localizer::text("RowInserted"));
+        text = Localizer::text("RowInserted");
         m_revealLastRow = m_sortColumn < 0 && m_filters.join(QString()).trimmed().isEmpty();
         break;
     case TableEditor::Action::DeleteRows:
-        setMessage(outcome.rows == 1 ? Localizer::text("RowsDeletedOne")
-                                     : Localizer::text("RowsDeletedMany").arg(QLocale().toString(outcome.rows)));
+        text = outcome.rows == 1 ? Localizer::text("RowsDeletedOne")
+                                 : Localizer::text("RowsDeletedMany").arg(QLocale().toString(outcome.rows));
         if (m_tableView)
             m_tableView->clearSelection();
         m_allRowsSelected = false;
         break;
     case TableEditor::Action::Undo:
-        setMessage(Localizer::text("ChangeUndone"));
+        text = Localizer::text("ChangeUndone");
         break;
     }
+    if (outcome.undoTooLarge)
+        text = Localizer::text("UndoTooLarge").arg(QLocale().toString(RowWriter::kMostBytesHeld / (1024 * 1024)));
+    // Rows changed by triggers, cascades or REPLACE are not the change's own: Undo leaves them.
+    if (outcome.sideEffects)
+        text += QLatin1Char(' ') + Localizer::text("SideEffectsNotUndone");
+    setMessage(text);
     if (!m_showingQuery && table == selectedTable())
         refreshShownRows(outcome.rowsKept);
 }
@@ -830,6 +856,26 @@ void ResultDelegate::selectAllAction()
     m_tableView->selectAll();
     m_selectingAll = false;
     m_allRowsSelected = m_model->rowCount() > 0;
+}
+
+void ResultDelegate::selectRowsAction()
+{
+    if (!m_tableView || !m_tableView->selectionModel())
+        return;
+    QItemSelectionModel* const selection = m_tableView->selectionModel();
+    QModelIndexList cells = selection->selectedIndexes();
+    if (m_tableView->currentIndex().isValid())
+        cells.append(m_tableView->currentIndex());
+    QList<int> rows;
+    for (const QModelIndex& index : std::as_const(cells))
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // One range a row: ranges that overlap would list their cells twice.
+    QItemSelection whole;
+    for (const int row : std::as_const(rows))
+        whole.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    selection->select(whole, QItemSelectionModel::ClearAndSelect);
 }
 
 void ResultDelegate::copyAction(bool withHeaders)
@@ -1085,6 +1131,7 @@ void ResultDelegate::onConsoleRan(quint64 id, const RunOutcome& outcome)
     m_runningStatement = 0;
     m_lastOutcome = outcome;
     m_transactionOpen = outcome.transactionOpen;
+    m_undoNote = m_editor->forgetChangesAfter(outcome) ? QLatin1Char(' ') + Localizer::text("UndoEmptied") : QString();
     m_lastRunMs = m_runClock.isValid() ? m_runClock.elapsed() : 0;
     m_elapsedTicker.stop();
     // Its rows come next, under this ticket, unless a read asked for since replaces them.
@@ -1127,7 +1174,7 @@ void ResultDelegate::showRunOutcome()
     }
     if (outcome.transactionOpen)
         message += QLatin1Char(' ') + Localizer::text("TransactionOpen");
-    setMessage(message, isError);
+    setMessage(message + m_undoNote, isError);
 }
 
 void ResultDelegate::showQueryOutcome()
@@ -1144,7 +1191,7 @@ void ResultDelegate::showQueryOutcome()
                                           .arg(QLocale().toString(m_model->totalRows()), QLocale().toString(m_lastOutcome.storedRows));
     if (m_lastOutcome.transactionOpen)
         message += QLatin1Char(' ') + Localizer::text("TransactionOpen");
-    setMessage(message);
+    setMessage(message + m_undoNote);
 }
 
 void ResultDelegate::finishRun()

@@ -122,6 +122,8 @@ public:
     void copyAction(bool withHeaders = false);
     // Selects every row of what is shown, not only those the view holds at the moment.
     void selectAllAction();
+    // Widens the selection to the whole rows of the selected cells and of the current one.
+    void selectRowsAction();
     // Writes every row of what is shown (as sorted) to a file the user picks: CSV, or SQL
     // statements. Streamed on the worker with its progress on the message line; Stop cancels
     // and leaves no file.
@@ -259,6 +261,7 @@ private:
     quint64 m_exportId = 0;  // the export under way; 0: none
     QPointer<QProgressBar> m_exportProgressBar;
     RunOutcome m_lastOutcome;
+    QString m_undoNote;  // after the last run: the changes that could be undone were forgotten
     qint64 m_lastRunMs = 0;
     bool m_counting = false;
     QElapsedTimer m_runClock;

@@ -2,6 +2,16 @@
 
 #include "db/SqlWorkerHost.h"
 
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// What the undo entries may hold together; the oldest go first past it.
+constexpr qint64 kMostBytesKept = 256 * 1024 * 1024;
+
+}  // namespace
+
 TableEditor::TableEditor(SqlWorkerHost* worker, QObject* parent) : QObject(parent), m_worker(worker)
 {
     connect(m_worker, &SqlWorkerHost::changeApplied, this, &TableEditor::onChangeApplied);
@@ -15,9 +25,19 @@ void TableEditor::setValue(const QString& table, const QVariantList& key, const 
     change.kind = RowChange::Kind::SetValue;
     change.table = table;
     change.keys = {key};
-    change.column = column;
+    change.columns = {column};
     change.value = value;
     send(value.isNull() ? Action::SetNull : Action::SetValue, change);
+}
+
+void TableEditor::setNull(const QString& table, const QList<QVariantList>& keys, const QStringList& columns)
+{
+    RowChange change;
+    change.kind = RowChange::Kind::SetValue;
+    change.table = table;
+    change.keys = keys;
+    change.columns = columns;
+    send(Action::SetNull, change);
 }
 
 void TableEditor::insertRow(const QString& table)
@@ -56,6 +76,19 @@ void TableEditor::forgetChanges()
     m_pending.clear();
 }
 
+bool TableEditor::forgetChangesAfter(const RunOutcome& outcome)
+{
+    if (m_undoStack.isEmpty())
+        return false;
+    const bool tableWritten = std::any_of(m_undoStack.cbegin(), m_undoStack.cend(), [&outcome](const RowChange& change) {
+        return outcome.tablesWritten.contains(change.table.toLower());
+    });
+    if (!tableWritten && !outcome.changesRolledBack)
+        return false;
+    m_undoStack.clear();
+    return true;
+}
+
 bool TableEditor::isBusy() const
 {
     return !m_pending.isEmpty();
@@ -76,6 +109,16 @@ void TableEditor::onChangeApplied(quint64 id, const ChangeOutcome& outcome)
     if (done.action == Action::Undo && !outcome.ok())
         m_undoStack.append(done.change);  // to be tried again
     else if (done.action != Action::Undo && outcome.ok() && outcome.undoable)
-        m_undoStack.append(outcome.undo);
+        keep(outcome.undo);
     emit changeEnded(done.action, done.change.table, outcome);
+}
+
+void TableEditor::keep(const RowChange& undo)
+{
+    m_undoStack.append(undo);
+    qint64 held = 0;
+    for (const RowChange& change : std::as_const(m_undoStack))
+        held += change.heldSize();
+    while (held > kMostBytesKept && m_undoStack.size() > 1)
+        held -= m_undoStack.takeFirst().heldSize();
 }

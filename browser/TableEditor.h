@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/RowChange.h"
+#include "db/RunOutcome.h"
 
 #include <QList>
 #include <QObject>
@@ -22,6 +23,9 @@ public:
     ~TableEditor() override;
 
     void setValue(const QString& table, const QVariantList& key, const QString& column, const QVariant& value);
+    // Sets the cells (the row of each key, in the column at the same place) to NULL: one
+    // change, whole or not at all, taken back by one Undo.
+    void setNull(const QString& table, const QList<QVariantList>& keys, const QStringList& columns);
     void insertRow(const QString& table);
     void deleteRows(const QString& table, const QList<QVariantList>& keys);
     bool canUndo() const;
@@ -29,6 +33,10 @@ public:
     void undo();
     // The file is let go: its changes can no longer be undone.
     void forgetChanges();
+    // After a console run: a rollback that took back changes made here, or a statement that
+    // wrote to a table changed here, leaves nothing that can be undone safely. Returns
+    // whether there were changes to forget.
+    bool forgetChangesAfter(const RunOutcome& outcome);
     bool isBusy() const;
 
 signals:
@@ -45,6 +53,7 @@ private:
 
     void send(Action action, const RowChange& change);
     void onChangeApplied(quint64 id, const ChangeOutcome& outcome);
+    void keep(const RowChange& undo);
 
     SqlWorkerHost* m_worker;
     QList<Pending> m_pending;  // in the order sent

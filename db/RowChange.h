@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/StoredValue.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -9,22 +11,38 @@
 // One change to the rows of a table, asked for from the result table. Rows are found by
 // their key, as the rows of the table come with it (RowPage): the rowid, or the values of
 // a WITHOUT ROWID table's primary key.
+//
+// The changes that take others back work on values held exactly as they were stored
+// (type and bytes), and are made only while the rows still hold what the change wrote:
+// Undo never overwrites or deletes what someone changed since.
 struct RowChange
 {
     enum class Kind {
-        SetValue,     // one cell of one row: `column` gets `value` (a null QVariant: NULL)
-        InsertRow,    // a row of default values
-        DeleteRows,   // the rows of `keys`
-        RestoreRows,  // `rows` put back, under `columns`: what deleting took
+        SetValue,       // the cell of each row of `keys` in the column at the same place of `columns` gets `value`
+        InsertRow,      // a row of default values
+        DeleteRows,     // the rows of `keys`
+        RestoreValues,  // each cell (`rows` are the keys, `columns` the columns) back to `before`, if it holds `after`
+        RemoveRow,      // the row `rows[0]` under `columns`, key first, if it is still exactly that
+        RestoreRows,    // `rows` put back, under `columns`: what deleting took
     };
 
     Kind kind = Kind::SetValue;
     QString table;
     QList<QVariantList> keys;
-    QString column;
-    QVariant value;
     QStringList columns;
-    QList<QVariantList> rows;
+    QVariant value;  // a null QVariant: NULL
+    QList<StoredRow> rows;
+    StoredRow before;
+    StoredRow after;
+
+    // The memory the held values take.
+    qint64 heldSize() const
+    {
+        qint64 total = storedSize(before) + storedSize(after);
+        for (const StoredRow& row : rows)
+            total += storedSize(row);
+        return total;
+    }
 };
 
 // How a change went, and the change that takes it back.
@@ -37,6 +55,13 @@ struct ChangeOutcome
     bool rowsKept = false;  // no row came or went and no key changed: the rows keep their places
     bool undoable = false;  // `undo` takes the change back
     RowChange undo;
+    // Triggers, foreign key actions or ON CONFLICT REPLACE changed other rows as well: Undo
+    // does not take those back.
+    bool sideEffects = false;
+    // The values the change replaced were too large to be kept: it cannot be undone.
+    bool undoTooLarge = false;
+    // An undo that was not made: the rows no longer hold what the change wrote.
+    bool changedSince = false;
 
     bool ok() const { return code == 0; }
     static ChangeOutcome failure(int code, const QString& message)

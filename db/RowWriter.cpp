@@ -7,10 +7,13 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 namespace {
 
 const QString kRowGone = QStringLiteral("the row is no longer in the table");
 const QString kNoKey = QStringLiteral("the rows of this table cannot be told apart: it has no rowid or primary key");
+const QString kChangedSince = QStringLiteral("the row was changed since");
 
 QString quotedList(const QStringList& names)
 {
@@ -35,104 +38,87 @@ void bindAll(sqlite3_stmt* statement, const QVariantList& values, int firstParam
         bindValue(statement, firstParameter + int(n), values[n]);
 }
 
-QVariantList rowValues(sqlite3_stmt* statement)
+// How a statement that writes went: the rows its RETURNING gave, and whether it changed
+// more than the rows it names.
+struct Written
 {
-    QVariantList values;
-    for (int column = 0; column < sqlite3_column_count(statement); ++column)
-        values.append(columnValue(statement, column));
-    return values;
-}
+    int code = SQLITE_OK;
+    QList<StoredRow> returned;
+    bool sideEffects = false;
+    QString conflict;  // SQLite's message for a conflict that the table resolved on its own
+};
 
 class Writer
 {
 public:
-    Writer(sqlite3* connection, const RowChange& change, const QStringList& keyColumns)
+    Writer(sqlite3* connection, const RowChange& change, const QStringList& keyColumns, qint64 mostBytesHeld)
         : m_connection(connection), m_change(change), m_keyColumns(keyColumns), m_table(DB::quoteIdentifier(change.table)),
-          m_where(QStringLiteral(" WHERE ") + keyCondition(keyColumns, 1))
+          m_where(QStringLiteral(" WHERE ") + keyCondition(keyColumns, 1)), m_mostBytesHeld(mostBytesHeld),
+          m_textEncoding(textEncodingOf(connection))
     {
     }
 
-    ChangeOutcome setValue()
+    ChangeOutcome setValues()
     {
-        const QVariantList key = m_change.keys.value(0);
-        // The value the cell holds, whole, to take the change back.
-        const SqliteStatement read = prepare(QStringLiteral("SELECT %1 FROM %2").arg(DB::quoteIdentifier(m_change.column), m_table) + m_where);
-        if (!read)
-            return failed();
-        bindAll(read.get(), key, 1);
-        const int found = sqlite3_step(read.get());
-        if (found == SQLITE_DONE)
-            return ChangeOutcome::failure(SQLITE_NOTFOUND, kRowGone);
-        if (found != SQLITE_ROW)
-            return failed(found);
-        const QVariant old = columnValue(read.get(), 0);
-        // The key may be the column changed: RETURNING says what it is now.
-        const int valueParameter = int(m_keyColumns.size()) + 1;
-        const SqliteStatement update = prepare(QStringLiteral("UPDATE %1 SET %2 = ?%3").arg(m_table, DB::quoteIdentifier(m_change.column)).arg(valueParameter) +
-                                               m_where + QStringLiteral(" RETURNING ") + quotedList(m_keyColumns));
-        if (!update)
-            return failed();
-        bindAll(update.get(), key, 1);
-        bindValue(update.get(), valueParameter, m_change.value);
+        if (m_change.columns.size() != m_change.keys.size())
+            return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("a column for each row is missing"));
         ChangeOutcome outcome;
-        const int result = sqlite3_step(update.get());
-        if (result == SQLITE_DONE)
-            return ChangeOutcome::failure(SQLITE_NOTFOUND, kRowGone);
-        if (result != SQLITE_ROW)
-            return failed(result);
-        outcome.newKey = rowValues(update.get());
-        if (const int end = sqlite3_step(update.get()); end != SQLITE_DONE)
-            return failed(end);
-        outcome.rows = 1;
-        outcome.rowsKept = outcome.newKey == key;
-        outcome.undoable = true;
-        outcome.undo = m_change;
-        outcome.undo.keys = {outcome.newKey};
-        outcome.undo.value = old;
+        outcome.rowsKept = true;
+        outcome.undo.kind = RowChange::Kind::RestoreValues;
+        outcome.undo.table = m_change.table;
+        for (qsizetype n = 0; n < m_change.keys.size(); ++n) {
+            if (const ChangeOutcome failure = setValue(m_change.keys[n], m_change.columns[n], outcome); !failure.ok())
+                return failure;
+        }
+        outcome.undoable = !outcome.undoTooLarge;
+        outcome.rowsKept = outcome.rowsKept && !outcome.sideEffects;
         return outcome;
     }
 
     ChangeOutcome insertRow()
     {
-        const SqliteStatement insert =
-            prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING ").arg(m_table) + quotedList(m_keyColumns));
-        if (!insert)
-            return failed();
-        const int result = sqlite3_step(insert.get());
-        if (result != SQLITE_ROW)
-            return failed(result);
+        const QString returning = QStringLiteral(" DEFAULT VALUES RETURNING ") + quotedList(m_keyColumns);
+        const Written written = write(QStringLiteral("INSERT OR ABORT INTO ") + m_table + returning,
+                                      QStringLiteral("INSERT INTO ") + m_table + returning, [](sqlite3_stmt*) {});
+        if (written.code != SQLITE_OK)
+            return failed(written.code);
+        if (written.returned.isEmpty())  // the table's OR IGNORE passed over the row
+            return ChangeOutcome::failure(SQLITE_CONSTRAINT, written.conflict);
         ChangeOutcome outcome;
-        outcome.newKey = rowValues(insert.get());
-        if (const int end = sqlite3_step(insert.get()); end != SQLITE_DONE)
-            return failed(end);
         outcome.rows = 1;
-        outcome.undoable = true;
-        outcome.undo = m_change;
-        outcome.undo.kind = RowChange::Kind::DeleteRows;
-        outcome.undo.keys = {outcome.newKey};
+        outcome.sideEffects = written.sideEffects;
+        outcome.newKey = variantRow(written.returned.first());
+        // What Undo takes out: this row, while it is still exactly as inserted.
+        const std::optional<QStringList> columns = rowColumns();
+        if (!columns)
+            return failed();
+        StoredRow row;
+        if (const int found = readRow(*columns, written.returned.first(), row); found == SQLITE_ROW) {
+            outcome.undo.kind = RowChange::Kind::RemoveRow;
+            outcome.undo.table = m_change.table;
+            outcome.undo.columns = *columns;
+            outcome.undo.rows = {row};
+            holdForUndo(outcome);
+        } else if (found != SQLITE_DONE) {
+            return failed(found);
+        }
         return outcome;
     }
 
     ChangeOutcome deleteRows()
     {
         // Each row whole, its key first, so that it can be put back as it was.
-        const std::optional<QStringList> stored = TableInfo::storedColumns(m_connection, m_change.table);
-        if (!stored)
-            return failed();
-        QStringList columns = m_keyColumns;
-        for (const QString& column : *stored) {
-            if (!columns.contains(column))
-                columns.append(column);
-        }
-        const SqliteStatement read = prepare(QStringLiteral("SELECT %1 FROM %2").arg(quotedList(columns), m_table) + m_where);
-        const SqliteStatement remove = prepare(QStringLiteral("DELETE FROM %1").arg(m_table) + m_where);
-        if (!read || !remove)
+        const std::optional<QStringList> columns = rowColumns();
+        if (!columns)
             return failed();
         ChangeOutcome outcome;
-        outcome.undo = m_change;
         outcome.undo.kind = RowChange::Kind::RestoreRows;
-        outcome.undo.keys.clear();
-        outcome.undo.columns = columns;
+        outcome.undo.table = m_change.table;
+        outcome.undo.columns = *columns;
+        qint64 held = 0;
+        const SqliteStatement read = prepare(QStringLiteral("SELECT %1 FROM %2").arg(quotedList(*columns), m_table) + m_where);
+        if (!read)
+            return failed();
         for (const QVariantList& key : m_change.keys) {
             sqlite3_reset(read.get());
             bindAll(read.get(), key, 1);
@@ -141,14 +127,78 @@ public:
                 continue;  // gone already: nothing to delete or to put back
             if (found != SQLITE_ROW)
                 return failed(found);
-            outcome.undo.rows.append(rowValues(read.get()));
-            sqlite3_reset(remove.get());
-            bindAll(remove.get(), key, 1);
-            if (const int result = sqlite3_step(remove.get()); result != SQLITE_DONE)
-                return failed(result);
+            const StoredRow row = readStoredRow(read.get(), m_textEncoding);
+            sqlite3_reset(read.get());  // a statement still stepping would hold the row
+            const Written written = write(QString(), QStringLiteral("DELETE FROM ") + m_table + m_where,
+                                          [&key](sqlite3_stmt* statement) { bindAll(statement, key, 1); });
+            if (written.code != SQLITE_OK)
+                return failed(written.code);
             outcome.rows += sqlite3_changes64(m_connection);
+            outcome.sideEffects = outcome.sideEffects || written.sideEffects;
+            // Past the bound, nothing more is held: memory stays bounded however many rows go.
+            held += storedSize(row);
+            if (held > m_mostBytesHeld)
+                outcome.undoTooLarge = true;
+            else
+                outcome.undo.rows.append(row);
         }
-        outcome.undoable = !outcome.undo.rows.isEmpty();
+        if (outcome.undoTooLarge)
+            outcome.undo.rows.clear();
+        outcome.undoable = !outcome.undoTooLarge && !outcome.undo.rows.isEmpty();
+        return outcome;
+    }
+
+    ChangeOutcome restoreValues()
+    {
+        const RowChange& change = m_change;
+        if (change.rows.size() != change.columns.size() || change.before.size() != change.rows.size() ||
+            change.after.size() != change.rows.size())
+            return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("the values to restore are incomplete"));
+        ChangeOutcome outcome;
+        // The latest first, so that a cell changed twice ends as it was at first.
+        for (qsizetype n = change.rows.size() - 1; n >= 0; --n) {
+            const StoredRow& key = change.rows[n];
+            const QString column = DB::quoteIdentifier(change.columns[n]);
+            StoredRow now;
+            const int found = readRow({change.columns[n]}, key, now);
+            if (found == SQLITE_DONE || (found == SQLITE_ROW && now.first() != change.after[n]))
+                return changedSince();
+            if (found != SQLITE_ROW)
+                return failed(found);
+            const int valueParameter = int(key.size()) + 1;
+            const Written written =
+                write(QStringLiteral("UPDATE OR ABORT %1 SET %2 = ?%3").arg(m_table, column).arg(valueParameter) + m_where, QString(),
+                      [&](sqlite3_stmt* statement) {
+                          bindStoredRow(statement, key, 1);
+                          change.before[n].bind(statement, valueParameter);
+                      });
+            if (written.code != SQLITE_OK)
+                return failed(written.code);
+            ++outcome.rows;
+            outcome.sideEffects = outcome.sideEffects || written.sideEffects;
+        }
+        return outcome;
+    }
+
+    ChangeOutcome removeRow()
+    {
+        if (m_change.rows.size() != 1 || m_change.rows.first().size() < m_keyColumns.size())
+            return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("the row to remove is missing"));
+        const StoredRow& inserted = m_change.rows.first();
+        const StoredRow key = inserted.mid(0, m_keyColumns.size());
+        StoredRow now;
+        const int found = readRow(m_change.columns, key, now);
+        if (found == SQLITE_DONE || (found == SQLITE_ROW && now != inserted))
+            return changedSince();
+        if (found != SQLITE_ROW)
+            return failed(found);
+        const Written written = write(QString(), QStringLiteral("DELETE FROM ") + m_table + m_where,
+                                      [&key](sqlite3_stmt* statement) { bindStoredRow(statement, key, 1); });
+        if (written.code != SQLITE_OK)
+            return failed(written.code);
+        ChangeOutcome outcome;
+        outcome.rows = sqlite3_changes64(m_connection);
+        outcome.sideEffects = written.sideEffects;
         return outcome;
     }
 
@@ -157,28 +207,173 @@ public:
         QStringList parameters;
         for (qsizetype n = 0; n < m_change.columns.size(); ++n)
             parameters.append(QStringLiteral("?%1").arg(n + 1));
-        const SqliteStatement insert = prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                   .arg(m_table, quotedList(m_change.columns), parameters.join(QStringLiteral(", "))));
-        if (!insert)
-            return failed();
+        // OR ABORT: a row that has taken a key since is never replaced.
+        const QString insert = QStringLiteral("INSERT OR ABORT INTO %1 (%2) VALUES (%3)")
+                                   .arg(m_table, quotedList(m_change.columns), parameters.join(QStringLiteral(", ")));
         ChangeOutcome outcome;
-        for (const QVariantList& row : m_change.rows) {
-            sqlite3_reset(insert.get());
-            bindAll(insert.get(), row, 1);
-            if (const int result = sqlite3_step(insert.get()); result != SQLITE_DONE)
-                return failed(result);
+        for (const StoredRow& row : m_change.rows) {
+            const Written written = write(insert, QString(), [&row](sqlite3_stmt* statement) { bindStoredRow(statement, row, 1); });
+            if (written.code != SQLITE_OK)
+                return failed(written.code);
             ++outcome.rows;
+            outcome.sideEffects = outcome.sideEffects || written.sideEffects;
         }
         return outcome;
     }
 
 private:
+    ChangeOutcome setValue(const QVariantList& key, const QString& columnName, ChangeOutcome& outcome)
+    {
+        const QString column = DB::quoteIdentifier(columnName);
+        // The key and the value as stored, whole, to take the change back.
+        const SqliteStatement read =
+            prepare(QStringLiteral("SELECT %1, %2 FROM %3").arg(quotedList(m_keyColumns), column, m_table) + m_where);
+        if (!read)
+            return failed();
+        bindAll(read.get(), key, 1);
+        const int found = sqlite3_step(read.get());
+        if (found == SQLITE_DONE)
+            return ChangeOutcome::failure(SQLITE_NOTFOUND, kRowGone);
+        if (found != SQLITE_ROW)
+            return failed(found);
+        StoredRow oldRow = readStoredRow(read.get(), m_textEncoding);
+        const StoredValue before = oldRow.takeLast();
+        // The key may be the column changed: RETURNING says what it is now.
+        const int valueParameter = int(m_keyColumns.size()) + 1;
+        const QString assignment = QStringLiteral("%1 SET %2 = ?%3").arg(m_table, column).arg(valueParameter) + m_where +
+                                   QStringLiteral(" RETURNING ") + quotedList(m_keyColumns);
+        const Written written = write(QStringLiteral("UPDATE OR ABORT ") + assignment, QStringLiteral("UPDATE ") + assignment,
+                                      [&](sqlite3_stmt* statement) {
+                                          bindAll(statement, key, 1);
+                                          bindValue(statement, valueParameter, m_change.value);
+                                      });
+        if (written.code != SQLITE_OK)
+            return failed(written.code);
+        if (written.returned.isEmpty())
+            return written.conflict.isEmpty() ? ChangeOutcome::failure(SQLITE_NOTFOUND, kRowGone)
+                                              : ChangeOutcome::failure(SQLITE_CONSTRAINT, written.conflict);
+        const StoredRow newKey = written.returned.first();
+        // What the cell holds now, after the column's affinity and any trigger: what Undo expects.
+        StoredRow after;
+        if (const int reread = readRow({columnName}, newKey, after); reread != SQLITE_ROW && reread != SQLITE_DONE)
+            return failed(reread);
+        outcome.rows += 1;
+        outcome.newKey = variantRow(newKey);
+        outcome.rowsKept = outcome.rowsKept && newKey == oldRow;
+        outcome.sideEffects = outcome.sideEffects || written.sideEffects;
+        if (outcome.undoTooLarge)
+            return ChangeOutcome();  // nothing more is held
+        // A row a trigger took away leaves nothing to expect: Undo then finds it changed.
+        const StoredRow heldKey = after.isEmpty() ? StoredRow() : newKey;
+        const StoredValue expected = after.isEmpty() ? StoredValue() : after.first();
+        // Past the bound, nothing more is held: memory stays bounded however many cells change.
+        m_heldBytes += storedSize(heldKey) + before.size() + expected.size();
+        if (m_heldBytes > m_mostBytesHeld) {
+            outcome.undoTooLarge = true;
+            outcome.undo = RowChange();
+            return ChangeOutcome();
+        }
+        outcome.undo.rows.append(heldKey);
+        outcome.undo.columns.append(columnName);
+        outcome.undo.before.append(before);
+        outcome.undo.after.append(expected);
+        return ChangeOutcome();
+    }
+
+    // Keeps the change's undo unless what it holds is past the bound.
+    void holdForUndo(ChangeOutcome& outcome) const
+    {
+        if (outcome.undo.heldSize() > m_mostBytesHeld) {
+            outcome.undoTooLarge = true;
+            outcome.undo = RowChange();
+            return;
+        }
+        outcome.undoable = true;
+    }
+
+    // Runs a statement that writes. With `strict`, a conflict fails it first (OR ABORT), so
+    // that a table that resolves conflicts itself (REPLACE deletes the other row, IGNORE
+    // skips this one) shows it; then `plain` runs as the table defines. Either may be empty.
+    // Rows that triggers or foreign key actions changed count as side effects too.
+    Written write(const QString& strict, const QString& plain, const std::function<void(sqlite3_stmt*)>& bind) const
+    {
+        Written written;
+        for (const bool first : {true, false}) {
+            const QString& sql = first ? strict : plain;
+            if (sql.isEmpty())
+                continue;
+            const SqliteStatement statement = prepare(sql);
+            if (!statement) {
+                written.code = errorCode();
+                return written;
+            }
+            bind(statement.get());
+            const qint64 totalBefore = sqlite3_total_changes64(m_connection);
+            written.returned.clear();
+            int result = SQLITE_ROW;
+            while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
+                written.returned.append(readStoredRow(statement.get(), m_textEncoding));
+            if (result == SQLITE_DONE) {
+                const qint64 byOthers = sqlite3_total_changes64(m_connection) - totalBefore - sqlite3_changes64(m_connection);
+                written.code = SQLITE_OK;
+                written.sideEffects = byOthers > 0 || !written.conflict.isEmpty();
+                return written;
+            }
+            written.code = result;
+            if (!first || plain.isEmpty() || (result & 0xff) != SQLITE_CONSTRAINT)
+                return written;
+            written.conflict = MiscTool::getNSString(sqlite3_errmsg(m_connection));
+        }
+        return written;
+    }
+
+    // The row of `key` under `columns`: SQLITE_ROW with its values, SQLITE_DONE when it is gone.
+    int readRow(const QStringList& columns, const StoredRow& key, StoredRow& row) const
+    {
+        if (key.isEmpty())
+            return SQLITE_DONE;
+        const SqliteStatement read = prepare(QStringLiteral("SELECT %1 FROM %2").arg(quotedList(columns), m_table) + m_where);
+        if (!read)
+            return errorCode();
+        bindStoredRow(read.get(), key, 1);
+        const int result = sqlite3_step(read.get());
+        if (result == SQLITE_ROW)
+            row = readStoredRow(read.get(), m_textEncoding);
+        return result;
+    }
+
+    // The key's columns, then every other column a row's values are stored in.
+    std::optional<QStringList> rowColumns() const
+    {
+        const std::optional<QStringList> stored = TableInfo::storedColumns(m_connection, m_change.table);
+        if (!stored)
+            return std::nullopt;
+        QStringList columns = m_keyColumns;
+        for (const QString& column : *stored) {
+            if (!columns.contains(column))
+                columns.append(column);
+        }
+        return columns;
+    }
+
     SqliteStatement prepare(const QString& sql) const { return prepareStatement(m_connection, sql); }
+
+    int errorCode() const
+    {
+        const int code = sqlite3_errcode(m_connection);
+        return code == SQLITE_OK ? SQLITE_ERROR : code;
+    }
 
     ChangeOutcome failed(int code = 0) const
     {
-        const int result = code != 0 ? code : sqlite3_errcode(m_connection);
-        return ChangeOutcome::failure(result == SQLITE_OK ? SQLITE_ERROR : result, MiscTool::getNSString(sqlite3_errmsg(m_connection)));
+        return ChangeOutcome::failure(code != 0 ? code : errorCode(), MiscTool::getNSString(sqlite3_errmsg(m_connection)));
+    }
+
+    static ChangeOutcome changedSince()
+    {
+        ChangeOutcome outcome = ChangeOutcome::failure(SQLITE_ABORT, kChangedSince);
+        outcome.changedSince = true;
+        return outcome;
     }
 
     sqlite3* m_connection;
@@ -186,6 +381,9 @@ private:
     QStringList m_keyColumns;
     QString m_table;
     QString m_where;
+    qint64 m_mostBytesHeld;
+    int m_textEncoding;  // of the file, for texts held as stored
+    qint64 m_heldBytes = 0;  // what the cells changed so far hold for Undo
 };
 
 int execute(sqlite3* connection, const char* sql)
@@ -203,41 +401,52 @@ QStringList keyColumns(sqlite3* connection, const QString& table)
     return names;
 }
 
-ChangeOutcome applyInside(sqlite3* connection, const RowChange& change, const QStringList& key)
+ChangeOutcome applyInside(sqlite3* connection, const RowChange& change, const QStringList& key, qint64 mostBytesHeld)
 {
-    Writer writer(connection, change, key);
+    Writer writer(connection, change, key, mostBytesHeld);
     switch (change.kind) {
     case RowChange::Kind::SetValue:
-        return writer.setValue();
+        return writer.setValues();
     case RowChange::Kind::InsertRow:
         return writer.insertRow();
     case RowChange::Kind::DeleteRows:
         return writer.deleteRows();
+    case RowChange::Kind::RestoreValues:
+        return writer.restoreValues();
+    case RowChange::Kind::RemoveRow:
+        return writer.removeRow();
     case RowChange::Kind::RestoreRows:
         return writer.restoreRows();
     }
     return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("unknown change"));
 }
 
+ChangeOutcome lastFailure(sqlite3* connection)
+{
+    return ChangeOutcome::failure(sqlite3_errcode(connection), MiscTool::getNSString(sqlite3_errmsg(connection)));
+}
+
 }  // namespace
 
-ChangeOutcome RowWriter::apply(sqlite3* connection, const RowChange& change)
+ChangeOutcome RowWriter::apply(sqlite3* connection, const RowChange& change, qint64 mostBytesHeld)
 {
     if (!connection)
         return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("no database is open"));
     const QStringList key = keyColumns(connection, change.table);
     if (key.isEmpty())
         return ChangeOutcome::failure(SQLITE_MISUSE, kNoKey);
-    // Outside a transaction the savepoint is one of its own, which RELEASE commits; inside
-    // the console's open transaction it joins it.
+    // Outside a transaction the change has one of its own, begun for writing: SQLite waits
+    // (the busy handler) for a lock another program holds at the start, where it can, rather
+    // than failing later when a read would have to become a write. Inside the console's open
+    // transaction it joins it under a savepoint.
     const bool ownTransaction = sqlite3_get_autocommit(connection) != 0;
-    if (const int begun = execute(connection, "SAVEPOINT row_change"); begun != SQLITE_OK)
-        return ChangeOutcome::failure(begun, MiscTool::getNSString(sqlite3_errmsg(connection)));
-    ChangeOutcome outcome = applyInside(connection, change, key);
+    if (const int begun = execute(connection, ownTransaction ? "BEGIN IMMEDIATE" : "SAVEPOINT row_change"); begun != SQLITE_OK)
+        return lastFailure(connection);
+    ChangeOutcome outcome = applyInside(connection, change, key, mostBytesHeld);
     if (outcome.ok()) {
-        if (const int released = execute(connection, "RELEASE row_change"); released == SQLITE_OK)
+        if (execute(connection, ownTransaction ? "COMMIT" : "RELEASE row_change") == SQLITE_OK)
             return outcome;
-        outcome = ChangeOutcome::failure(sqlite3_errcode(connection), MiscTool::getNSString(sqlite3_errmsg(connection)));
+        outcome = lastFailure(connection);
     }
     if (ownTransaction) {
         execute(connection, "ROLLBACK");

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 // How a run of console statements ended.
 struct RunOutcome
@@ -15,6 +16,8 @@ struct RunOutcome
     bool sortable = false;    // the query shown can be read again sorted by one of its columns
     qint64 changes = 0;       // rows inserted, changed or deleted
     bool transactionOpen = false;  // the connection is inside a transaction afterwards
+    QStringList tablesWritten{};   // the tables statements wrote to (also through triggers), in lower case
+    bool changesRolledBack = false;  // a rollback took back changes made to rows in the result table
 };
 
 Q_DECLARE_METATYPE(RunOutcome)

@@ -12,6 +12,7 @@
 #include "db/SqliteStatement.h"
 #include "db/StoredSource.h"
 #include "db/TableInfo.h"
+#include "db/WriteWatch.h"
 #include "util/MiscTool.h"
 
 #include <QDebug>
@@ -369,6 +370,9 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     }
     sqlite3* connection = m_connection.handle();
     const bool wasInTransaction = inTransaction();
+    if (!wasInTransaction)
+        m_changesInTransaction = false;  // committed, or rolled back when the file was let go
+    const WriteWatch watch(connection);
     const qint64 changesBefore = sqlite3_total_changes64(connection);
     const qint64 schemaBefore = schemaVersion();
     std::optional<ShownQuery> shown;
@@ -406,6 +410,10 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     const int listed = schemaChanged ? readNames(tables, views, namesMessage) : SQLITE_DONE;
     endJob();
     outcome.transactionOpen = inTransaction();
+    outcome.tablesWritten = watch.tablesWritten();
+    outcome.changesRolledBack = m_changesInTransaction && watch.rolledBack();
+    if (!outcome.transactionOpen || outcome.changesRolledBack)
+        m_changesInTransaction = false;
     if (run.code != SQLITE_OK && run.code != SQLITE_INTERRUPT)
         logConsoleFailure(sql, run.message);
     // Statements may have created, dropped or renamed tables: the window lists them anew,
@@ -676,6 +684,8 @@ void SqlWorker::applyChange(quint64 id, const RowChange& change)
         return;
     }
     const ChangeOutcome outcome = RowWriter::apply(m_connection.handle(), change);
+    if (outcome.ok() && inTransaction())
+        m_changesInTransaction = true;
     endJob();
     if (!outcome.ok() && outcome.code != SQLITE_INTERRUPT)
         MiscTool::printMsg("DB", QStringLiteral("exec"), outcome.message);

@@ -240,6 +240,9 @@ private:
     QTimer* m_idleRelease;  // child: moves to the worker's thread with it
     qint64 m_dataVersion = -1;  // as last seen
     qint64 m_sourceDataVersion = -1;  // when the rows shown began to be read
+    // Changes to rows were made inside the transaction the console left open: its rollback
+    // takes them back, and with them what undoes them.
+    bool m_changesInTransaction = false;
 
     // Written under m_jobMutex; read without it where a late value only costs a wasted step.
     std::atomic<quint64> m_latestTicket{0};

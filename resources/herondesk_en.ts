@@ -555,6 +555,30 @@
         <source>Nothing to undo.</source>
         <translation>Nothing to undo.</translation>
     </message>
+    <message id="ValuesSetNull">
+        <source>%1 values set to NULL. Ctrl+Z takes them back.</source>
+        <translation>%1 values set to NULL. Ctrl+Z takes them back.</translation>
+    </message>
+    <message id="UndoRowChangedSince">
+        <source>The row was changed since; nothing was undone.</source>
+        <translation>The row was changed since; nothing was undone.</translation>
+    </message>
+    <message id="SideEffectsNotUndone">
+        <source>Other rows changed too (a trigger, a foreign key action or ON CONFLICT REPLACE): Undo cannot take those back.</source>
+        <translation>Other rows changed too (a trigger, a foreign key action or ON CONFLICT REPLACE): Undo cannot take those back.</translation>
+    </message>
+    <message id="UndoTooLarge">
+        <source>Change made. What it replaced takes more than %1 MB and was not kept: Ctrl+Z cannot take it back.</source>
+        <translation>Change made. What it replaced takes more than %1 MB and was not kept: Ctrl+Z cannot take it back.</translation>
+    </message>
+    <message id="UndoEmptied">
+        <source>Undo Change was emptied: this run rolled back or changed the rows it would take back.</source>
+        <translation>Undo Change was emptied: this run rolled back or changed the rows it would take back.</translation>
+    </message>
+    <message id="ActionSelectRows">
+        <source>Select Rows</source>
+        <translation>Select Rows</translation>
+    </message>
     <message id="ChangeFailed">
         <source>Not changed: %1</source>
         <translation>Not changed: %1</translation>

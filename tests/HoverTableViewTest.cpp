@@ -198,6 +198,25 @@ TEST_F(HoverTableViewTest, SelectedRowShowsTheRoundedSelectionUnlessTheStyleIsNo
     }
 }
 
+TEST_F(HoverTableViewTest, CellsSelectedOneByOneShowTheSelectionOnThoseCellsOnly)
+{
+    view.setSelectionBehavior(QAbstractItemView::SelectItems);
+    view.horizontalHeader()->resizeSection(0, 100);
+    view.horizontalHeader()->resizeSection(1, 100);
+    const QColor selected(209, 209, 209);
+    view.selectionModel()->select(model.index(1, 1), QItemSelectionModel::Select);
+    QImage image = render();
+    EXPECT_TRUE(colorNear(image.pixelColor(150, 30), selected));
+    EXPECT_TRUE(colorNear(image.pixelColor(50, 30), kBackground)) << "the row's other cell is not selected";
+    EXPECT_TRUE(colorNear(image.pixelColor(150, 10), kBackground));
+
+    // Every cell of the row selected: the row's band, as when rows are selected whole.
+    view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
+    image = render();
+    for (const int x : {50, 100, 150})
+        EXPECT_TRUE(colorNear(image.pixelColor(x, 30), selected)) << x;
+}
+
 TEST_F(HoverTableViewTest, RowUnderThePointerShowsTheBandUntilThePointerLeaves)
 {
     QTest::mouseMove(view.viewport(), QPoint(kWidth / 2, 30));

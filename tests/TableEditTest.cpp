@@ -7,6 +7,7 @@
 #include "browser/TableEditor.h"
 #include "db/DB.h"
 #include "db/RowWriter.h"
+#include "db/SqliteStatement.h"
 #include "db/TypedValue.h"
 #include "util/Localizer.h"
 #include "views/LongTableView.h"
@@ -14,12 +15,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -39,7 +42,7 @@ RowChange setValue(const QString& table, const QVariantList& key, const QString&
     RowChange change;
     change.table = table;
     change.keys = {key};
-    change.column = column;
+    change.columns = {column};
     change.value = value;
     return change;
 }
@@ -478,4 +481,222 @@ TEST_F(TableEditTest, QueryResultsAndViewsAreReadOnly)
         EXPECT_FALSE(delegate.editor()->isBusy());
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM people WHERE name IS NULL OR id > 3")), QStringLiteral("0"));
+}
+
+TEST_F(TableEditTest, UndoLeavesWhatAnotherProgramWroteSince)
+{
+    select(QStringLiteral("people"));
+    edit(1, 2, QStringLiteral("mine"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(pathInHome(QStringLiteral("mapping.sqlite3"))).constData(), &other), SQLITE_OK);
+    const DB::Connection owner(other);
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE people SET note = 'theirs' WHERE id = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    delegate.undoAction();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(message.text(), Localizer::text("UndoRowChangedSince"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM people WHERE id = 2")), QStringLiteral("theirs"));
+    EXPECT_TRUE(delegate.editor()->canUndo()) << "the entry stays";
+}
+
+TEST_F(TableEditTest, TheConsoleEmptiesUndoWhenItRollsBackTheChangesOrWritesTheirTable)
+{
+    const auto runInConsole = [&](const QString& sql) {
+        console.setPlainText(sql);
+        delegate.execAction();
+        ASSERT_TRUE(waitUntilIdle(delegate));
+        ASSERT_TRUE(settled());
+    };
+    // A row inserted inside the console's transaction, which it then rolls back: another row
+    // takes the same rowid, and Undo has nothing left to take out.
+    select(QStringLiteral("plain"));
+    runInConsole(QStringLiteral("BEGIN"));
+    delegate.insertRowAction();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(delegate.editor()->canUndo());
+    runInConsole(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(message.text().endsWith(Localizer::text("UndoEmptied"))) << qPrintable(message.text());
+    EXPECT_FALSE(delegate.editor()->canUndo());
+    run(QStringLiteral("INSERT INTO plain(rowid, x) VALUES (21, NULL)"));
+    delegate.undoAction();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(message.text(), Localizer::text("NothingToUndo"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM plain WHERE rowid = 21")), QStringLiteral("1"));
+
+    // Committed, the changes stay undoable; a write to another table leaves them too.
+    select(QStringLiteral("people"));
+    runInConsole(QStringLiteral("BEGIN"));
+    edit(0, 2, QStringLiteral("in a transaction"));
+    runInConsole(QStringLiteral("COMMIT"));
+    EXPECT_TRUE(delegate.editor()->canUndo());
+    runInConsole(QStringLiteral("UPDATE tags SET n = 5 WHERE tag = 'red'"));
+    EXPECT_TRUE(delegate.editor()->canUndo());
+    EXPECT_FALSE(message.text().contains(Localizer::text("UndoEmptied")));
+    // A statement that writes to the table changed (here through a trigger) empties it.
+    runInConsole(QStringLiteral("CREATE TRIGGER touch AFTER UPDATE ON tags BEGIN UPDATE People SET note = 'x' WHERE id = 3; END"));
+    EXPECT_TRUE(delegate.editor()->canUndo());
+    runInConsole(QStringLiteral("UPDATE tags SET n = 6 WHERE tag = 'red'"));
+    EXPECT_FALSE(delegate.editor()->canUndo());
+    EXPECT_TRUE(message.text().endsWith(Localizer::text("UndoEmptied")));
+}
+
+TEST_F(TableEditTest, AnEditWaitsForAnotherProgramsWriteLockAsTheConsoleDoes)
+{
+    select(QStringLiteral("people"));
+    for (const char* begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        SCOPED_TRACE(begin);
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(pathInHome(QStringLiteral("mapping.sqlite3"))).constData(), &holder), SQLITE_OK);
+        const DB::Connection owner(holder);
+        ASSERT_EQ(sqlite3_exec(holder, begin, nullptr, nullptr, nullptr), SQLITE_OK);
+        const QString value = QString::fromLatin1(begin);
+        delegate.editor()->setValue(QStringLiteral("people"), {qint64(1)}, QStringLiteral("note"), value);
+        // The lock goes well within the busy wait; the edit is still waiting for it then.
+        bool released = false;
+        bool waitedForTheLock = false;
+        QTimer::singleShot(300, [&] {
+            waitedForTheLock = delegate.editor()->isBusy();
+            sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+            released = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return released && !delegate.editor()->isBusy(); }, 20000));
+        ASSERT_TRUE(settled());
+        EXPECT_TRUE(waitedForTheLock);
+        EXPECT_EQ(message.text(), Localizer::text("ValueChanged"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM people WHERE id = 1")), value);
+    }
+}
+
+TEST_F(TableEditTest, AnEditThatReplacesAnotherRowShowsTheRowsAndTheirCountAfreshAndSaysSo)
+{
+    run(QStringLiteral("CREATE TABLE codes(id INTEGER PRIMARY KEY, code UNIQUE ON CONFLICT REPLACE);"
+                       "INSERT INTO codes VALUES (1, 'a'), (2, 'b'), (3, 'c');"));
+    select(QStringLiteral("codes"));
+    ASSERT_EQ(delegate.model()->totalRows(), 3);
+    edit(2, 1, QStringLiteral("a"));  // row 1 goes: its code is taken
+    EXPECT_EQ(message.text(), Localizer::text("ValueChanged") + QLatin1Char(' ') + Localizer::text("SideEffectsNotUndone"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.model()->totalRows() == 2; }, 20000));
+    EXPECT_TRUE(shows(0, 0, QStringLiteral("2")));
+    EXPECT_TRUE(shows(1, 0, QStringLiteral("3")));
+    EXPECT_TRUE(shows(1, 1, QStringLiteral("a")));
+}
+
+// The result table as the main window has it: rows selected whole until the controller
+// takes the view over.
+class CellSelectionTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        SKIP_WITHOUT_SHARED_TEST_DATA();
+        path = copyTestData(QStringLiteral("Chinook_Sqlite.sqlite"), homePath());
+        ASSERT_EQ(DB::openDB(path), SQLITE_OK);  // lists the tables for the pop-up
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.verticalHeader()->hide();
+        view.resize(900, 500);
+        delegate.setTablesPopUpButton(&popUp);
+        delegate.setMessageLabel(&message);
+        delegate.setTableView(&view);
+        view.show();
+        delegate.openFile(path);
+        ASSERT_TRUE(waitUntilIdle(delegate));
+    }
+
+    void TearDown() override
+    {
+        DB::closeDB();
+        TestHome::TearDown();
+    }
+
+    void select(const QString& name)
+    {
+        ASSERT_TRUE(showTable(delegate, popUp, name));
+        ASSERT_TRUE(settled());
+    }
+
+    bool settled()
+    {
+        return QTest::qWaitFor([&] { return !delegate.editor()->isBusy() && !delegate.isCounting() && !delegate.isRunning(); },
+                               20000);
+    }
+
+    QString valueInFile(const QString& sql) const
+    {
+        sqlite3* reader = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
+        const DB::Connection owner(reader);
+        const SqliteStatement statement = prepareStatement(reader, sql);
+        if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
+            return QStringLiteral("<no row>");
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+        return text ? QString::fromUtf8(text) : QStringLiteral("<null>");
+    }
+
+    void click(int row, int column)
+    {
+        const QModelIndex index = delegate.model()->index(row, column);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+    }
+
+    QString path;
+    QComboBox popUp;
+    QLabel message;
+    ResultDelegate delegate;
+    LongTableView view;  // shown: it goes first, before the model it shows
+};
+
+TEST_F(CellSelectionTest, SetToNullActsOnTheSelectedCellsAndOneUndoTakesItBack)
+{
+    select(QStringLiteral("Album"));
+    const QString album = QStringLiteral("SELECT quote(Title) || quote(ArtistId) FROM Album WHERE AlbumId = 1");
+    const QString before = valueInFile(album);
+    click(0, 1);
+    ASSERT_EQ(view.selectionModel()->selectedIndexes().size(), 1);
+    delegate.setNullAction();
+    ASSERT_TRUE(settled());
+    // Title cannot be NULL; no other column is touched.
+    EXPECT_EQ(message.text(), Localizer::text("ChangeFailed").arg(QStringLiteral("NOT NULL constraint failed: Album.Title")));
+    EXPECT_EQ(valueInFile(album), before);
+
+    select(QStringLiteral("Track"));
+    const QString tracks = QStringLiteral("SELECT group_concat(quote(Name) || quote(Composer) || quote(Bytes)) FROM Track WHERE TrackId <= 3");
+    const QString tracksBefore = valueInFile(tracks);
+    // Composer of two rows, and Bytes of one (ctrl-click adds a cell).
+    click(0, 5);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, view.visualRect(delegate.model()->index(2, 5)).center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, view.visualRect(delegate.model()->index(2, 7)).center());
+    ASSERT_EQ(view.selectionModel()->selectedIndexes().size(), 3);
+    delegate.setNullAction();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(message.text(), Localizer::text("ValuesSetNull").arg(3));
+    const auto cellsOf = [&](int track) {
+        return valueInFile(QStringLiteral("SELECT quote(Name) || ',' || quote(Composer) || ',' || quote(Bytes) FROM Track WHERE TrackId = %1").arg(track));
+    };
+    const auto quoted = [&](const char* column, int track) {
+        return valueInFile(QStringLiteral("SELECT quote(%1) FROM Track WHERE TrackId = %2").arg(QString::fromLatin1(column)).arg(track));
+    };
+    EXPECT_EQ(cellsOf(1), quoted("Name", 1) + QStringLiteral(",NULL,") + quoted("Bytes", 1));
+    EXPECT_EQ(cellsOf(3), quoted("Name", 3) + QStringLiteral(",NULL,NULL"));
+    EXPECT_EQ(valueInFile(QStringLiteral("SELECT count(*) FROM Track WHERE TrackId <= 3 AND Name IS NULL")), QStringLiteral("0"));
+    delegate.undoAction();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(valueInFile(tracks), tracksBefore);
+    EXPECT_FALSE(delegate.editor()->canUndo()) << "one action, one undo";
+}
+
+TEST_F(CellSelectionTest, TheRowHeaderAndShiftSpaceSelectWholeRows)
+{
+    select(QStringLiteral("Album"));
+    click(1, 1);
+    ASSERT_EQ(view.selectionModel()->selectedIndexes().size(), 1);
+    QTest::keyClick(&view, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_TRUE(view.selectionModel()->isRowSelected(1, {}));
+    EXPECT_EQ(view.selectionModel()->selectedIndexes().size(), delegate.model()->columnCount());
+
+    ASSERT_TRUE(view.verticalHeader()->isVisible());
+    const int y = view.verticalHeader()->sectionViewportPosition(3) + view.verticalHeader()->sectionSize(3) / 2;
+    QTest::mouseClick(view.verticalHeader()->viewport(), Qt::LeftButton, {}, QPoint(view.verticalHeader()->width() / 2, y));
+    EXPECT_TRUE(view.selectionModel()->isRowSelected(3, {}));
+    EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
 }

@@ -161,6 +161,19 @@ void HoverTableRowView::drawSelectionInRect(QPainter& painter, const QRectF&) co
 
 void HoverTableRowView::drawFocusAroundCell(QPainter& painter, const QRectF& cell) const
 {
+    drawSmoothPath(painter, bandAcross(cell), QPen(m_palette.color(QPalette::Active, QPalette::Highlight), 1.0), Qt::NoBrush);
+}
+
+void HoverTableRowView::drawSelectionAroundCell(QPainter& painter, const QRectF& cell) const
+{
+    if (m_selectionHighlightStyle == SelectionHighlightStyle::None)
+        return;
+    drawSmoothPath(painter, bandAcross(cell), QPen(PaletteTones::adapted(kSelectionStrokeColor, m_palette), 1.0),
+                   PaletteTones::adapted(kSelectionFillColor, m_palette));
+}
+
+QPainterPath HoverTableRowView::bandAcross(const QRectF& cell) const
+{
     // The rounded band cut to the cell's columns: its ends keep the band's round, its sides
     // run straight along the cell's edge pixels, clear of the text within the cell margins.
     QPainterPath columns;
@@ -168,7 +181,7 @@ void HoverTableRowView::drawFocusAroundCell(QPainter& painter, const QRectF& cel
     // The intersection leaves its outline open where it started: closed, it is stroked whole.
     QPainterPath outline = roundedBand(selectionRect()).intersected(columns);
     outline.closeSubpath();
-    drawSmoothPath(painter, outline, QPen(m_palette.color(QPalette::Active, QPalette::Highlight), 1.0), Qt::NoBrush);
+    return outline;
 }
 
 void HoverTableRowView::drawSeparatorInRect(QPainter& painter, const QRectF&) const

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QPainterPath;
+
 class QPainter;
 
 // A horizontal band over whatever it fills: transparent at both ends, the full target
@@ -76,12 +78,17 @@ public:
     // selection is, so that it runs between the texts of the cells and never through them.
     // Spanning the whole row, it traces the selection's own outline.
     void drawFocusAroundCell(QPainter& painter, const QRectF& cell) const;
+    // A cell selected on its own in a row not selected whole: the selection's band cut to
+    // the cell's columns, filled and outlined as the selection is.
+    void drawSelectionAroundCell(QPainter& painter, const QRectF& cell) const;
 
     // The cells of a row draw as on a light background, selected or not.
     static BackgroundStyle interiorBackgroundStyle();
 
 private:
     void requestRepaint(const QRectF& rect) const;
+    // The rounded band cut to a cell's columns, closed.
+    QPainterPath bandAcross(const QRectF& cell) const;
 
     QRectF m_bounds;
     RepaintRequest m_repaintRequest;

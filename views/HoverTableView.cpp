@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QHoverEvent>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScopedValueRollback>
@@ -139,6 +140,8 @@ void HoverTableView::paintRows(const QList<HoverTableRowView>& rows, const QRect
         row.drawBackgroundInRect(painter, dirty);
         if (row.isSelected())
             row.drawSelectionInRect(painter, dirty);
+        else
+            paintSelectedCellsOfRow(painter, row);
     }
     const QModelIndex current = currentIndex();
     if (!showsFocus() || !current.isValid())
@@ -284,13 +287,36 @@ std::optional<HoverTableRowView> HoverTableView::rowViewAt(int row) const
     HoverTableRowView rowView(QRectF(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
     rowView.setPalette(viewport()->palette());
     rowView.setBackgroundColor(backgroundColorOfRow(row));
-    rowView.setSelected(selectionModel() && selectionModel()->rowIntersectsSelection(row, rootIndex()));
+    rowView.setSelected(showsRowSelected(row));
     rowView.setSelectionHighlightStyle(m_selectionHighlightStyle);
     rowView.setMouseInside(row == m_hoveredRow);
     // Attached last, so that restoring the row's state above repaints nothing.
     QWidget* const viewport = this->viewport();
     rowView.setRepaintRequest([viewport](const QRectF& rect) { viewport->update(rect.toAlignedRect()); });
     return rowView;
+}
+
+bool HoverTableView::showsRowSelected(int row) const
+{
+    const QItemSelectionModel* const selection = selectionModel();
+    if (!selection)
+        return false;
+    if (selectionBehavior() == SelectRows)
+        return selection->rowIntersectsSelection(row, rootIndex());
+    return selection->isRowSelected(row, rootIndex());
+}
+
+void HoverTableView::paintSelectedCellsOfRow(QPainter& painter, const HoverTableRowView& rowView) const
+{
+    const QItemSelectionModel* const selection = selectionModel();
+    const int row = rowAt(qRound(rowView.bounds().center().y()));
+    if (!selection || row < 0 || !selection->rowIntersectsSelection(row, rootIndex()))
+        return;
+    for (int column = 0; column < horizontalHeader()->count(); ++column) {
+        const QModelIndex cell = model()->index(row, column, rootIndex());
+        if (!isColumnHidden(column) && selection->isSelected(cell))
+            rowView.drawSelectionAroundCell(painter, visualRect(cell));
+    }
 }
 
 QList<HoverTableRowView> HoverTableView::rowViewsIn(const QRect& rect) const

@@ -84,6 +84,10 @@ private:
     void keepCellsWithinSelectionInterior() const;
 
     std::optional<HoverTableRowView> rowViewAt(int row) const;
+    // Whether the row draws the selection as its band: any selected cell does when rows are
+    // selected whole, every cell has to be when cells are selected one by one.
+    bool showsRowSelected(int row) const;
+    void paintSelectedCellsOfRow(QPainter& painter, const HoverTableRowView& rowView) const;
     QList<HoverTableRowView> rowViewsIn(const QRect& rect) const;
     QColor backgroundColorOfRow(int row) const;
     void setHoveredRow(int row);
