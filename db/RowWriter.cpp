@@ -1,6 +1,7 @@
 #include "db/RowWriter.h"
 
 #include "db/DB.h"
+#include "db/ForeignKeyCheck.h"
 #include "db/SqliteStatement.h"
 #include "db/TableInfo.h"
 #include "util/MiscTool.h"
@@ -245,5 +246,7 @@ ChangeOutcome RowWriter::apply(sqlite3* connection, const RowChange& change)
         execute(connection, "ROLLBACK TO row_change");
         execute(connection, "RELEASE row_change");
     }
+    if (outcome.code == SQLITE_CONSTRAINT_FOREIGNKEY)
+        outcome.message = ForeignKeyCheck::explain(connection, change.table, [&] { applyInside(connection, change, key); }, outcome.message);
     return outcome;
 }
