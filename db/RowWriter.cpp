@@ -227,8 +227,10 @@ ChangeOutcome RowWriter::apply(sqlite3* connection, const RowChange& change)
     if (!connection)
         return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("no database is open"));
     const QStringList key = keyColumns(connection, change.table);
-    if (key.isEmpty())
-        return ChangeOutcome::failure(SQLITE_MISUSE, kNoKey);
+    if (QString unread; key.isEmpty()) {
+        const int failure = TableInfo::lastReadFailure(connection, unread);  // a file held by another program, say
+        return failure != SQLITE_OK ? ChangeOutcome::failure(failure, unread) : ChangeOutcome::failure(SQLITE_MISUSE, kNoKey);
+    }
     // Outside a transaction the savepoint is one of its own, which RELEASE commits; inside
     // the console's open transaction it joins it.
     const bool ownTransaction = sqlite3_get_autocommit(connection) != 0;
@@ -246,7 +248,7 @@ ChangeOutcome RowWriter::apply(sqlite3* connection, const RowChange& change)
         execute(connection, "ROLLBACK TO row_change");
         execute(connection, "RELEASE row_change");
     }
-    if (outcome.code == SQLITE_CONSTRAINT_FOREIGNKEY)
+    if ((outcome.code & 0xff) == SQLITE_CONSTRAINT && outcome.message.startsWith(QLatin1StringView("FOREIGN KEY")))
         outcome.message = ForeignKeyCheck::explain(connection, change.table, [&] { applyInside(connection, change, key); }, outcome.message);
     return outcome;
 }
