@@ -83,7 +83,7 @@ int SqlWorker::waitWhileBusy(void* worker, int)
     auto* self = static_cast<SqlWorker*>(worker);
     if (!self->m_busyWaited.isValid())
         self->m_busyWaited.start();
-    if (self->m_jobInterrupted.load() || self->m_busyWaited.elapsed() >= self->m_busyTimeoutMs.load())
+    if (!self->m_waitsForLocks || self->m_jobInterrupted.load() || self->m_busyWaited.elapsed() >= self->m_busyTimeoutMs.load())
         return 0;
     QThread::msleep(kBusyPauseMs);
     return 1;
@@ -188,7 +188,11 @@ void SqlWorker::checkForChanges(quint64 id)
 {
     if (!m_connection.isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run)
         return;
+    // A look in passing: a file held by another program is looked at again next time, and
+    // the requests of the user that come after this one do not wait behind it.
+    m_waitsForLocks = false;
     const qint64 version = dataVersion();
+    m_waitsForLocks = true;
     endJob();
     if (version < 0)
         return;

@@ -232,6 +232,7 @@ private:
     qint64 m_dataVersion = -1;  // as last seen
     std::atomic<int> m_busyTimeoutMs{kBusyTimeoutMs};
     QElapsedTimer m_busyWaited;  // since the request began waiting; invalid: it has not
+    bool m_waitsForLocks = true;  // false: a request that gives up at once on a held file
     JobKind m_lastJobKind = JobKind::FirstPage;
     quint64 m_lastJobId = 0;
 
