@@ -47,6 +47,7 @@ DB::Connection connectTo(const QString& path)
 {
     sqlite3* opened = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &opened);
+    sqlite3_busy_timeout(opened, 5000);  // the window may read the file for an instant
     return DB::Connection(opened);
 }
 
