@@ -241,15 +241,17 @@ void HoverTableAppDelegate::closeAction()
     if (!m_prompter.confirm(dialogParent(), Localizer::text("CloseConfirm"), Localizer::text("CloseInfo"),
                             Localizer::text("OK"), Localizer::text("Cancel")))
         return;
+    // Found again by its file once the commit is done: the list may have changed meanwhile.
     whenSettled(
-        [this, row] {
-            if (row >= m_model->items().size())
+        [this, path = m_model->pathOf(row), row] {
+            const int now = path.isEmpty() ? row : m_model->rowOfPath(path);
+            if (now < 0 || now >= m_model->items().size())
                 return;
             closeDB();
             // Without this the view would move the selection to a neighbour and connect to it.
             m_tableView->selectionModel()->clear();
             m_connectedRow = -1;
-            m_model->remove(row);
+            m_model->remove(now);
             save2UserDefaults();
         },
         {});

@@ -450,6 +450,15 @@ QString ResultDelegate::failureText(int code, const QString& message)
     }
 }
 
+QString ResultDelegate::fileFailureText(int code, const QString& message) const
+{
+    // Without its extended code, a write refused because the file opened is no longer at its
+    // place looks like one refused by a read-only file: the path tells them apart.
+    const bool moved = (code & 0xff) == SQLITE_READONLY && !m_filePath.isEmpty() &&
+                       (fileReplaced() || DatabaseFile::entryAt(m_filePath) == DatabaseFile::Entry::Nothing);
+    return failureText(moved ? SQLITE_READONLY_DBMOVED : code, message);
+}
+
 bool ResultDelegate::hasOpenTransaction() const
 {
     return m_transactionOpen;
@@ -831,7 +840,7 @@ void ResultDelegate::onChangeEnded(TableEditor::Action action, const QString& ta
 {
     if (!outcome.ok()) {
         const char* key = action == TableEditor::Action::Undo ? "UndoFailed" : "ChangeFailed";
-        setMessage(Localizer::text(key).arg(failureText(outcome.code, outcome.message)), true);
+        setMessage(Localizer::text(key).arg(fileFailureText(outcome.code, outcome.message)), true);
         return;
     }
     switch (action) {

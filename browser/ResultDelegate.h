@@ -202,6 +202,8 @@ private:
     bool fileReplaced() const;
     // SQLite's message for a failure, with what it means for the user where that is not plain.
     static QString failureText(int code, const QString& message);
+    // The same for a failure on the open file, which may have been moved or replaced since.
+    QString fileFailureText(int code, const QString& message) const;
     // Reads the rows shown afresh, keeping the place in them; `rowsKept` when the change
     // moved no row.
     void refreshShownRows(bool rowsKept = false);

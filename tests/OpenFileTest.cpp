@@ -332,6 +332,10 @@ TEST_F(OpenFileTest, AFileReplacedWhileShownIsNoticedAndF5OpensTheNewOne)
     LogCapture quiet;
     runConsole(QStringLiteral("INSERT INTO t VALUES (2)"));
     EXPECT_TRUE(message().contains(Localizer::text("FileMovedUnderConnection"))) << qPrintable(message());
+    form().messageLabel->clear();
+    results().editor()->setValue(QStringLiteral("t"), {1}, QStringLiteral("x"), 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message().isEmpty(); }));
+    EXPECT_TRUE(message().contains(Localizer::text("FileMovedUnderConnection"))) << qPrintable(message());
 
     interface->mainWindow()->findChild<QAction*>(QStringLiteral("actionReload"))->trigger();
     ASSERT_TRUE(idle());
