@@ -236,7 +236,7 @@ void SqlWorker::commitTransaction(quint64 id)
     }
     if (m_source)
         m_source->suspend();  // a read under way would keep the commit from finishing
-    // A commit is one request of its own: it waits for readers of other programs as long as any.
+    // A commit is a request of its own, with a wait of its own for readers of other programs.
     m_busyWaited.invalidate();
     m_lastJobId = 0;
     QString message;
