@@ -89,6 +89,13 @@ int SqlWorker::waitWhileBusy(void* worker, int)
     return 1;
 }
 
+void SqlWorker::leaveThread()
+{
+    m_idleRelease->stop();
+    dropSource();
+    m_connection.close();
+}
+
 void SqlWorker::setBusyTimeout(int milliseconds)
 {
     m_busyTimeoutMs.store(std::max(0, milliseconds));

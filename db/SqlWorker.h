@@ -61,6 +61,8 @@ public:
     void stop(quint64 ticket, quint64 execution);
     // Thread-safe. Stops whatever runs and every read still to come; for leaving at once.
     void shutDown();
+    // Called on the worker's thread as it ends: the file is let go and the timer stopped there.
+    void leaveThread();
     // Thread-safe. How long a request waits for a file another program holds (kBusyTimeoutMs).
     void setBusyTimeout(int milliseconds);
 

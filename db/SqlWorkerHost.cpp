@@ -13,8 +13,9 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
 {
     m_thread->setObjectName(QStringLiteral("SqlWorker"));
     m_worker->moveToThread(m_thread.get());
-    // Deleted on its own thread, after the last request it served: its connection and timer with it.
-    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
+    // The file is let go on the worker's own thread, after the last request it served; the
+    // worker itself goes with the host, so that a call made after finish() still finds it.
+    connect(m_thread.get(), &QThread::finished, m_worker, &SqlWorker::leaveThread, Qt::DirectConnection);
     connect(m_worker, &SqlWorker::sourceReady, this, &SqlWorkerHost::sourceReady);
     connect(m_worker, &SqlWorker::sourceFailed, this, &SqlWorkerHost::sourceFailed);
     connect(m_worker, &SqlWorker::pageRead, this, &SqlWorkerHost::pageRead);
@@ -40,13 +41,14 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
 
 SqlWorkerHost::~SqlWorkerHost()
 {
-    finish();
+    if (finish())
+        delete m_worker;  // its thread has ended: nothing runs on it any more
 }
 
 bool SqlWorkerHost::finish(int milliseconds)
 {
     if (!m_thread)
-        return true;
+        return false;  // left behind already
     // Whatever runs is interrupted, and requests still queued are never served.
     m_worker->shutDown();
     m_thread->quit();
@@ -59,6 +61,7 @@ bool SqlWorkerHost::finish(int milliseconds)
                                 .arg(milliseconds);
     disconnect(m_worker, nullptr, this, nullptr);
     QThread* left = m_thread.release();
+    connect(left, &QThread::finished, m_worker, &QObject::deleteLater, Qt::DirectConnection);
     connect(left, &QThread::finished, left, &QObject::deleteLater);
     return false;
 }

@@ -29,10 +29,11 @@ public:
     ~SqlWorkerHost() override;
     Q_DISABLE_COPY_MOVE(SqlWorkerHost)
 
-    // Stops whatever runs and waits up to `milliseconds` for the worker's thread to end.
-    // False when it is still caught in a call that no stop reaches (a file system that does
-    // not answer, say): it is then left to the end of the process, and the caller should end
-    // the process soon. SQLite's journal keeps the file whole whenever that happens.
+    // Stops whatever runs and waits up to `milliseconds` for the worker's thread to end; no
+    // request is served afterwards. False when it is still caught in a call that no stop
+    // reaches (a file system that does not answer, say): it is then left to the end of the
+    // process, and the caller should end the process soon. SQLite's journal keeps the file
+    // whole whenever that happens.
     bool finish(int milliseconds = kFinishWaitMs);
     // How long each request waits for a file another program holds (SqlWorker::kBusyTimeoutMs).
     void setBusyTimeout(int milliseconds);
@@ -109,7 +110,7 @@ private:
     quint64 nextReadTicket();
 
     std::unique_ptr<QThread> m_thread;
-    SqlWorker* m_worker;  // lives on m_thread, which deletes it when it finishes
+    SqlWorker* m_worker;  // lives on m_thread; deleted with the host once m_thread has ended
     quint64 m_lastTicket = 0;
     quint64 m_lastExecution = 0;
     quint64 m_lastCopy = 0;

@@ -403,6 +403,27 @@ TEST_F(OpenFileTest, TheKeyThatRefusedAChangeIsNamedAndTheChangeTakenBack)
     exec(connection.get(), "ROLLBACK");
 }
 
+TEST_F(OpenFileTest, AfterLeavingTheWorkerServesNothingAndAsksAreHarmless)
+{
+    // The window's controllers may still call on the worker while they are taken down.
+    const QString path = makeDatabase(pathInHome(QStringLiteral("left.db")), QStringLiteral("CREATE TABLE t(x)"));
+    SqlWorkerHost host;
+    QSignalSpy opened(&host, &SqlWorkerHost::fileOpened);
+    host.openFile(path);
+    ASSERT_TRUE(opened.wait());
+    ASSERT_TRUE(host.finish());
+    QSignalSpy listed(&host, &SqlWorkerHost::namesListed);
+    host.stop();
+    host.listNames();
+    host.closeFile();
+    EXPECT_TRUE(host.finish());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(listed.isEmpty());
+    // The file was let go: another program may take it whole.
+    DB::Connection other = connectTo(path);
+    EXPECT_EQ(exec(other.get(), "BEGIN EXCLUSIVE; COMMIT"), SQLITE_OK);
+}
+
 #if defined(__x86_64__)
 namespace {
 
