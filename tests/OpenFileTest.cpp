@@ -2,6 +2,7 @@
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 
+#include "app/AppDelegate.h"
 #include "app/MainInterface.h"
 #include "browser/HoverTableAppDelegate.h"
 #include "browser/ResultDelegate.h"
@@ -422,6 +423,18 @@ TEST_F(OpenFileTest, AfterLeavingTheWorkerServesNothingAndAsksAreHarmless)
     // The file was let go: another program may take it whole.
     DB::Connection other = connectTo(path);
     EXPECT_EQ(exec(other.get(), "BEGIN EXCLUSIVE; COMMIT"), SQLITE_OK);
+}
+
+TEST_F(OpenFileTest, QuittingWaitsForTheWorkerAndThenTakesTheWindowDown)
+{
+    // As the program ends: the event loop is over, the worker is finished, then all goes.
+    open(makeDatabase(pathInHome(QStringLiteral("end.db")), QStringLiteral("CREATE TABLE t(x); INSERT INTO t VALUES (1)")));
+    runConsole(QStringLiteral("BEGIN; INSERT INTO t VALUES (2)"));
+    LogCapture log;
+    interface->appDelegate()->applicationWillTerminate();  // as on aboutToQuit
+    EXPECT_TRUE(interface->appDelegate()->finishWork());
+    interface.reset();
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("thread")).isEmpty()) << qPrintable(log.lines().join('\n'));
 }
 
 #if defined(__x86_64__)
