@@ -96,7 +96,7 @@ void AppDelegate::setPrompter(Prompter* prompter)
 
 void AppDelegate::quitAction()
 {
-    if (mayEnd())
+    if (mayEnd([] { QCoreApplication::quit(); }))
         QCoreApplication::quit();
 }
 
@@ -104,18 +104,46 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     // With the login window on screen, closing the main window does not end the application.
     const bool ending = !(m_loginWindow && m_loginWindow->isVisible());
-    if (watched == m_window && event->type() == QEvent::Close && ending && !mayEnd()) {
+    if (watched == m_window && event->type() == QEvent::Close && ending &&
+        !mayEnd([window = m_window] { if (window) window->close(); })) {
         event->ignore();
         return true;
     }
     return QObject::eventFilter(watched, event);
 }
 
-bool AppDelegate::mayEnd()
+bool AppDelegate::mayEnd(const std::function<void()>& endLater)
 {
-    if (!m_resultDelegate || !m_prompter || !m_resultDelegate->hasOpenTransaction())
+    if (!m_resultDelegate || !m_prompter)
         return true;
-    return m_resultDelegate->settleOpenTransaction(*m_prompter, m_window);
+    if (!m_resultDelegate->hasOpenTransaction() && !m_resultDelegate->isCommitting())
+        return true;
+    switch (m_resultDelegate->settleOpenTransaction(*m_prompter, m_window)) {
+    case ResultDelegate::Settling::Settled:
+        return true;
+    case ResultDelegate::Settling::Stay:
+        return false;
+    case ResultDelegate::Settling::Committing:
+        break;
+    }
+    // The window goes on while the commit runs; the application ends once it has succeeded.
+    if (!m_endingAfterCommit) {
+        m_endingAfterCommit = true;
+        connect(
+            m_resultDelegate, &ResultDelegate::transactionSettled, this,
+            [this, endLater](bool committed) {
+                m_endingAfterCommit = false;
+                if (committed)
+                    endLater();
+            },
+            Qt::SingleShotConnection);
+    }
+    return false;
+}
+
+bool AppDelegate::finishWork()
+{
+    return !m_resultDelegate || m_resultDelegate->finishWorker();
 }
 
 QWidget* AppDelegate::loginWindow() const

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class Prompter;
 class QAction;
 class HoverTableAppDelegate;
@@ -45,6 +47,9 @@ public:
 
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
+    // After the event loop: waits a bounded time for the SQL worker; false when it is caught
+    // where nothing stops it, and the process should end without waiting for it.
+    bool finishWork();
     void showLoginWindow();
 
     void emailAction();
@@ -63,7 +68,10 @@ private:
     QPointer<HoverTableAppDelegate> m_naviDelegate;
     Prompter* m_prompter = nullptr;
 
-    // True when the application may end: no transaction is open, or the user said what to
-    // do with it (which is then done).
-    bool mayEnd();
+    bool m_endingAfterCommit = false;
+
+    // True when the application may end now: no transaction is open, or the user said to
+    // roll it back. When it is to be committed, the commit runs and `endLater` ends the
+    // application once it has succeeded.
+    bool mayEnd(const std::function<void()>& endLater);
 };

@@ -1,8 +1,13 @@
+#include "app/AppDelegate.h"
 #include "app/MainInterface.h"
 #include "util/DialogPrompter.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -16,5 +21,14 @@ int main(int argc, char** argv)
     // is selected, once the window is up.
     const QStringList files = QApplication::arguments().mid(1);
     QTimer::singleShot(0, &app, [&interface, files] { interface.openFiles(files); });
-    return app.exec();
+    const int code = app.exec();
+    if (!interface.appDelegate()->finishWork()) {
+        // The worker is caught where nothing stops it (a journal on a file system that does
+        // not answer, say): the process ends without it, its settings written first. SQLite's
+        // journal keeps the file whole.
+        QSettings().sync();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -192,8 +192,8 @@ void HoverTableAppDelegate::openFiles(const QStringList& paths)
     for (const QString& path : paths) {
         const QFileInfo info(path);
         // Only files that are there: nothing is created for a name that is not.
-        if (!info.isFile()) {
-            problems.append(Localizer::text("NoSuchFile").arg(QDir::toNativeSeparators(path)));
+        if (DatabaseFile::entryAt(path) != DatabaseFile::Entry::File) {
+            problems.append(notAFileText(path));
             continue;
         }
         int row = m_model->rowOfPath(info.canonicalFilePath());
@@ -251,14 +251,71 @@ void HoverTableAppDelegate::closeAction()
     if (!m_prompter.confirm(dialogParent(), Localizer::text("CloseConfirm"), Localizer::text("CloseInfo"),
                             Localizer::text("OK"), Localizer::text("Cancel")))
         return;
-    if (m_resultDelegate && !m_resultDelegate->settleOpenTransaction(m_prompter, dialogParent()))
+    // Found again by its file once the commit is done: the list may have changed meanwhile.
+    whenSettled(
+        [this, path = m_model->pathOf(row), row] {
+            const int now = path.isEmpty() ? row : m_model->rowOfPath(path);
+            if (now < 0 || now >= m_model->items().size())
+                return;
+            closeDB();
+            // Without this the view would move the selection to a neighbour and connect to it.
+            m_tableView->selectionModel()->clear();
+            m_connectedRow = -1;
+            m_model->remove(now);
+            save2UserDefaults();
+        },
+        {});
+}
+
+void HoverTableAppDelegate::whenSettled(const std::function<void()>& next, const std::function<void()>& otherwise)
+{
+    if (m_awaitingCommit)
+        return;  // the step that waits already goes on from where things are when it ends
+    const ResultDelegate::Settling settling =
+        m_resultDelegate ? m_resultDelegate->settleOpenTransaction(m_prompter, dialogParent()) : ResultDelegate::Settling::Settled;
+    switch (settling) {
+    case ResultDelegate::Settling::Settled:
+        next();
         return;
-    closeDB();
-    // Without this the view would move the selection to a neighbour and connect to it.
-    m_tableView->selectionModel()->clear();
-    m_connectedRow = -1;
-    m_model->remove(row);
-    save2UserDefaults();
+    case ResultDelegate::Settling::Stay:
+        if (otherwise)
+            otherwise();
+        return;
+    case ResultDelegate::Settling::Committing:
+        break;
+    }
+    m_awaitingCommit = true;
+    connect(
+        m_resultDelegate, &ResultDelegate::transactionSettled, this,
+        [this, next, otherwise](bool committed) {
+            m_awaitingCommit = false;
+            if (committed)
+                next();
+            else if (otherwise)
+                otherwise();
+        },
+        Qt::SingleShotConnection);
+}
+
+QString HoverTableAppDelegate::notAFileText(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (DatabaseFile::entryAt(path)) {
+    case DatabaseFile::Entry::Folder:
+        return Localizer::text("PathIsFolder").arg(shown);
+    case DatabaseFile::Entry::Pipe:
+        return Localizer::text("PathIsPipe").arg(shown);
+    case DatabaseFile::Entry::SymlinkLoop:
+        return Localizer::text("PathIsSymlinkLoop").arg(shown);
+    case DatabaseFile::Entry::Socket:
+    case DatabaseFile::Entry::Device:
+    case DatabaseFile::Entry::Other:
+        return Localizer::text("PathIsSpecial").arg(shown);
+    case DatabaseFile::Entry::Nothing:
+    case DatabaseFile::Entry::File:
+        break;
+    }
+    return Localizer::text("NoSuchFile").arg(shown);
 }
 
 void HoverTableAppDelegate::tableViewSelectionDidChange()
@@ -266,17 +323,25 @@ void HoverTableAppDelegate::tableViewSelectionDidChange()
     if (m_restoringSelection)
         return;
     const int row = selectedRow();
-    // Leaving a file with a transaction open asks first; staying puts the selection back.
-    if (row >= 0 && m_connectedRow >= 0 && row != m_connectedRow && m_resultDelegate &&
-        !m_resultDelegate->settleOpenTransaction(m_prompter, dialogParent())) {
+    const auto connectSelected = [this] {
+        const int selected = selectedRow();
+        m_model->setBoldRow(selected);
+        if (selected >= 0)
+            naviItemSelectAction();
+    };
+    if (row < 0 || m_connectedRow < 0 || row == m_connectedRow) {
+        if (!m_awaitingCommit)
+            connectSelected();
+        return;
+    }
+    // Leaving a file with a transaction open asks first; staying, or a commit that fails,
+    // puts the selection back. While the commit runs the window goes on, and the entry
+    // selected when it ends is the one opened.
+    whenSettled(connectSelected, [this] {
         // Put back once the view is done: a key press selects again after this returns.
         m_restoringSelection = true;
         QMetaObject::invokeMethod(this, &HoverTableAppDelegate::restoreConnectedSelection, Qt::QueuedConnection);
-        return;
-    }
-    m_model->setBoldRow(row);
-    if (row >= 0)
-        naviItemSelectAction();
+    });
 }
 
 void HoverTableAppDelegate::restoreConnectedSelection()
@@ -330,6 +395,10 @@ void HoverTableAppDelegate::reportProblem(int row, DatabaseFile::State state)
         return;
     const QString path = m_model->pathOf(row);
     const QString where = path.isEmpty() ? m_model->items().at(row).name : QDir::toNativeSeparators(path);
+    if (state == DatabaseFile::State::NotAFile && !path.isEmpty()) {
+        m_resultDelegate->reportFileProblem(notAFileText(path));
+        return;
+    }
     const QString problem = NaviListModel::problemText(state);
     m_resultDelegate->reportFileProblem(where + QStringLiteral(": ") +
                                         (problem.isEmpty() ? NaviListModel::problemText(DatabaseFile::State::Missing) : problem));

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+
 class NaviListModel;
 class Prompter;
 class QAction;
@@ -75,6 +77,12 @@ private:
     void restoreConnectedSelection();
     int selectedRow() const;
     QWidget* dialogParent() const;
+    // Runs `next` once a transaction the console left open is settled: at once when there is
+    // none or it is to be rolled back, when its commit has ended well if it is committed.
+    // `otherwise` runs when the user stays or the commit fails.
+    void whenSettled(const std::function<void()>& next, const std::function<void()>& otherwise);
+    // Why a path given to open is not opened, naming what is there.
+    static QString notAFileText(const QString& path);
 
     Prompter& m_prompter;
     QPointer<ResultDelegate> m_resultDelegate;
@@ -87,4 +95,5 @@ private:
     bool m_accessBegun = false;
     int m_connectedRow = -1;  // the entry whose file is connected; -1: none
     bool m_restoringSelection = false;
+    bool m_awaitingCommit = false;  // a step waits for the commit to end
 };

@@ -105,6 +105,8 @@ void ResultDelegate::connectWorker()
             [this](quint64 id, int code, const QString& message) { onExportEnded(id, code, message, 0); });
     connect(m_worker, &SqlWorkerHost::fileOpened, this, &ResultDelegate::onFileOpened);
     connect(m_worker, &SqlWorkerHost::fileChanged, this, &ResultDelegate::onFileChanged);
+    connect(m_worker, &SqlWorkerHost::namesFailed, this, &ResultDelegate::onNamesFailed);
+    connect(m_worker, &SqlWorkerHost::transactionCommitted, this, &ResultDelegate::onTransactionCommitted);
     connect(m_model, &ResultTableModel::cellEdited, this, &ResultDelegate::onCellEdited);
     connect(m_editor, &TableEditor::changeEnded, this, &ResultDelegate::onChangeEnded);
     connect(m_worker, &SqlWorkerHost::copyFailed, this, [this](quint64 id, const QString& message) {
@@ -253,7 +255,7 @@ ConsoleHistory* ResultDelegate::history() const
 
 bool ResultDelegate::isRunning() const
 {
-    return m_runningRead != 0 || m_runningStatement != 0 || m_exportId != 0 || m_openId != 0 || m_copying;
+    return m_runningRead != 0 || m_runningStatement != 0 || m_exportId != 0 || m_openId != 0 || m_copying || m_commitId != 0;
 }
 
 quint64 ResultDelegate::readValue(const QModelIndex& index)
@@ -329,6 +331,9 @@ void ResultDelegate::openFile(const QString& path)
     m_editor->forgetChanges();
     m_filePath = path;
     m_fileGoneReported = false;
+    m_fileReplacedReported = false;
+    m_transactionOpen = false;  // a connection left before is closed with what it held
+    m_fileIdentity = DatabaseFile::identityOf(path);
     m_openId = m_worker->openFile(path);
     m_fileCheckTimer.start();
     setMessage(QString());
@@ -383,13 +388,44 @@ void ResultDelegate::reloadAction()
 {
     if (m_filePath.isEmpty() || m_openId != 0)
         return;
+    // The connection still reads the file that was there: the new one needs one of its own.
+    if (fileReplaced() && DatabaseFile::check(m_filePath) == DatabaseFile::State::Database) {
+        m_model->expect(m_worker->endRead());
+        openFile(m_filePath);
+        return;
+    }
     m_namesId = m_worker->listNames();
+}
+
+void ResultDelegate::setBusyTimeout(int milliseconds)
+{
+    m_worker->setBusyTimeout(milliseconds);
+}
+
+bool ResultDelegate::finishWorker()
+{
+    m_fileCheckTimer.stop();
+    return m_worker->finish();
+}
+
+bool ResultDelegate::fileReplaced() const
+{
+    const DatabaseFile::Identity now = DatabaseFile::identityOf(m_filePath);
+    return m_fileIdentity.valid && now.valid && now != m_fileIdentity;
 }
 
 void ResultDelegate::checkFileAction()
 {
     if (m_filePath.isEmpty() || m_openId != 0)
         return;
+    if (fileReplaced()) {
+        // Its changes are those of another file: the one shown is no longer at the path.
+        if (!m_fileReplacedReported) {
+            m_fileReplacedReported = true;
+            setMessage(Localizer::text("FileReplaced").arg(m_filePath), true);
+        }
+        return;
+    }
     if (!QFileInfo::exists(m_filePath)) {
         // The connection still reads the file it opened; the user must know it is gone.
         if (!m_fileGoneReported) {
@@ -410,6 +446,9 @@ void ResultDelegate::onFileChanged(quint64)
 
 QString ResultDelegate::failureText(int code, const QString& message)
 {
+    // SQLite calls a file that was moved or replaced under its connection read-only: it is not.
+    if (code == SQLITE_READONLY_DBMOVED)
+        return Localizer::text("FileMovedUnderConnection");
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -423,30 +462,59 @@ QString ResultDelegate::failureText(int code, const QString& message)
     }
 }
 
+QString ResultDelegate::fileFailureText(int code, const QString& message) const
+{
+    // Without its extended code, a write refused because the file opened is no longer at its
+    // place looks like one refused by a read-only file: the path tells them apart.
+    const bool moved = (code & 0xff) == SQLITE_READONLY && !m_filePath.isEmpty() &&
+                       (fileReplaced() || DatabaseFile::entryAt(m_filePath) == DatabaseFile::Entry::Nothing);
+    return failureText(moved ? SQLITE_READONLY_DBMOVED : code, message);
+}
+
 bool ResultDelegate::hasOpenTransaction() const
 {
     return m_transactionOpen;
 }
 
-bool ResultDelegate::settleOpenTransaction(Prompter& prompter, QWidget* parent)
+bool ResultDelegate::isCommitting() const
 {
+    return m_commitId != 0;
+}
+
+ResultDelegate::Settling ResultDelegate::settleOpenTransaction(Prompter& prompter, QWidget* parent)
+{
+    if (isCommitting())
+        return Settling::Committing;  // asked already: its end is awaited
     if (!m_transactionOpen)
-        return true;
+        return Settling::Settled;
     switch (prompter.askAboutOpenTransaction(parent)) {
     case Prompter::OpenTransactionChoice::Stay:
-        return false;
+        return Settling::Stay;
     case Prompter::OpenTransactionChoice::RollBack:
-        return true;  // letting the file go rolls it back
+        return Settling::Settled;  // letting the file go rolls it back
     case Prompter::OpenTransactionChoice::Commit:
         break;
     }
-    QString message;
-    if (m_worker->commitTransaction(message) != SQLITE_OK) {
-        setMessage(Localizer::text("CommitFailed").arg(message), true);
-        return false;
+    // Another program reading the file makes a commit wait for it: the window goes on meanwhile.
+    m_commitId = m_worker->commitTransaction();
+    setMessage(Localizer::text("StatusCommitting"));
+    return Settling::Committing;
+}
+
+void ResultDelegate::onTransactionCommitted(quint64 id, int code, const QString& message)
+{
+    if (id != m_commitId)
+        return;
+    m_commitId = 0;
+    const bool committed = code == SQLITE_OK;
+    if (committed) {
+        m_transactionOpen = false;
+        setMessage(QString());
+    } else {
+        setMessage(Localizer::text("CommitFailed").arg(failureText(code, message)), true);
     }
-    m_transactionOpen = false;
-    return true;
+    finishRun();
+    emit transactionSettled(committed);
 }
 
 void ResultDelegate::closeFile()
@@ -461,6 +529,12 @@ void ResultDelegate::closeFile()
     m_runningStatement = 0;
     m_openId = 0;
     m_namesId = 0;
+    m_fileIdentity = {};
+    if (m_commitId != 0) {
+        // Let go while committing: the commit ran ahead of the close, and the close rolls back what it left.
+        m_commitId = 0;
+        emit transactionSettled(false);
+    }
     m_counting = false;
     clearAll();
     finishRun();
@@ -491,6 +565,16 @@ void ResultDelegate::onSchemaRead(quint64 ticket, const QStringList& statements)
     // The schema of the table whose rows are shown or on their way, and of no other.
     if (m_schemaTextView && ticket == m_model->ticket())
         m_schemaTextView->setPlainText(statements.join(QStringLiteral("\n\n")));
+}
+
+void ResultDelegate::onNamesFailed(quint64 id, int code, const QString& message)
+{
+    if (id != m_namesId)
+        return;
+    m_namesId = 0;
+    // Held by another program, say: the tables and rows shown stay, and the user learns why
+    // they were not shown afresh.
+    setMessage(failureText(code, message), true);
 }
 
 void ResultDelegate::onNamesListed(quint64 id, const QStringList& tables, const QStringList& views)
@@ -781,7 +865,7 @@ void ResultDelegate::onChangeEnded(TableEditor::Action action, const QString& ta
     }
     if (!outcome.ok()) {
         const char* key = action == TableEditor::Action::Undo ? "UndoFailed" : "ChangeFailed";
-        setMessage(Localizer::text(key).arg(failureText(outcome.code, outcome.message)), true);
+        setMessage(Localizer::text(key).arg(fileFailureText(outcome.code, outcome.message)), true);
         return;
     }
     QString text;
@@ -1041,7 +1125,10 @@ void ResultDelegate::onSourceFailed(quint64 ticket, const QStringList& columns, 
         putBackShownRows(ticket == m_sortTicket ? "SortingStopped" : "FilteringStopped");
         return;
     }
-    m_model->showNoRows(ticket, columns);
+    // Rows read afresh that another program holds back: those shown stay, read before.
+    const bool locked = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+    if (!(locked && ticket == m_refreshTicket))
+        m_model->showNoRows(ticket, columns);
     updateEditActions();
     setCounting(false);
     if (ticket == m_runningRead)

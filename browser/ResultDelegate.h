@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/TableEditor.h"
+#include "db/DatabaseFile.h"
 #include "db/RunOutcome.h"
 
 #include <QElapsedTimer>
@@ -64,8 +65,8 @@ public:
 
     ResultTableModel* model() const;
     ConsoleHistory* history() const;
-    // True while a console statement, the first rows of a read, an export or a copy are on
-    // their way.
+    // True while a console statement, the first rows of a read, an export, a copy, the file's
+    // opening or a commit are on their way.
     bool isRunning() const;
     // True while the rows shown are being counted in the background.
     bool isCounting() const;
@@ -82,19 +83,34 @@ public:
     // Says on the message line what is wrong with the file chosen (it is not opened).
     void reportFileProblem(const QString& text);
     // Shows the file's tables and the rows shown afresh, keeping the place, sort and filters:
-    // after a change by another program, or when asked (F5).
+    // after a change by another program, or when asked (F5). A file that another one has
+    // replaced since it was opened is opened anew.
     void reloadAction();
-    // Looks whether another program changed the file or it went away, and if so shows the
-    // file afresh or says it is gone. Cheap: called when the window is activated and on a timer.
+    // Looks whether another program changed the file, replaced it with another or took it
+    // away, and if so shows the file afresh or says what happened. Cheap: called when the
+    // window is activated and on a timer.
     void checkFileAction();
+    // How long each read or statement waits for a file another program holds (5 s unless set).
+    void setBusyTimeout(int milliseconds);
+    // Stops what runs on the file and waits a bounded time for the worker to end; false when
+    // it is caught where no stop reaches (the process should then end without waiting).
+    // Nothing may be asked of this controller afterwards.
+    bool finishWorker();
     QString filePath() const;  // the file open, or on its way; empty when none
 
     // True when the console's last run left a transaction open.
     bool hasOpenTransaction() const;
+    // True while a commit asked for by settleOpenTransaction runs.
+    bool isCommitting() const;
+    enum class Settling {
+        Settled,     // nothing is open, or it is to be rolled back when the file is let go
+        Stay,        // the user stays with the file
+        Committing,  // the commit runs; transactionSettled tells how it ended
+    };
     // Before the file is let go: with a transaction open, asks whether to commit it, roll
-    // it back or stay, and commits at once when asked to. False when the user stays, or
-    // when the commit failed (its message is on the message line): the file stays open.
-    bool settleOpenTransaction(Prompter& prompter, QWidget* parent);
+    // it back or stay. A commit runs on the worker while the window goes on ("Committing…"
+    // on the message line); a commit that fails says why and keeps the file and its transaction.
+    Settling settleOpenTransaction(Prompter& prompter, QWidget* parent);
 
     // Lists the tables in the pop-up, then the views after a separator. The selected name
     // stays selected when it is listed again; otherwise the first is. Returns whether the
@@ -160,6 +176,9 @@ signals:
     void rowsRefreshed();
     // The file could not be opened, or is gone since: the navigation marks its entry.
     void fileFailed(const QString& path);
+    // The commit that settleOpenTransaction began has ended: committed, or not (the
+    // transaction and the file stay).
+    void transactionSettled(bool committed);
 
 private:
     void connectWorker();
@@ -181,8 +200,14 @@ private:
     void onChangeEnded(TableEditor::Action action, const QString& table, const ChangeOutcome& outcome);
     void onFileOpened(quint64 id, int code, const QString& message, const QStringList& tables, const QStringList& views);
     void onFileChanged(quint64 id);
+    void onNamesFailed(quint64 id, int code, const QString& message);
+    void onTransactionCommitted(quint64 id, int code, const QString& message);
+    // A file other than the one opened is at its path now (moved or copied over it).
+    bool fileReplaced() const;
     // SQLite's message for a failure, with what it means for the user where that is not plain.
     static QString failureText(int code, const QString& message);
+    // The same for a failure on the open file, which may have been moved or replaced since.
+    QString fileFailureText(int code, const QString& message) const;
     // Reads the rows shown afresh, keeping the place in them; `rowsKept` when the change
     // moved no row.
     void refreshShownRows(bool rowsKept = false);
@@ -251,6 +276,9 @@ private:
     quint64 m_namesId = 0;        // the names listed afresh on their way; 0: none
     QString m_filePath;
     bool m_fileGoneReported = false;
+    bool m_fileReplacedReported = false;
+    DatabaseFile::Identity m_fileIdentity;  // of the file opened
+    quint64 m_commitId = 0;  // the commit on its way; 0: none
     QString m_selectedName;  // the table or view shown, also without a pop-up
     bool m_revealLastRow = false;  // after a row was added: show it once the rows are counted
     bool m_allRowsSelected = false;

@@ -1,6 +1,7 @@
 #include "db/RowWriter.h"
 
 #include "db/DB.h"
+#include "db/ForeignKeyCheck.h"
 #include "db/SqliteStatement.h"
 #include "db/TableInfo.h"
 #include "util/MiscTool.h"
@@ -433,8 +434,10 @@ ChangeOutcome RowWriter::apply(sqlite3* connection, const RowChange& change, qin
     if (!connection)
         return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("no database is open"));
     const QStringList key = keyColumns(connection, change.table);
-    if (key.isEmpty())
-        return ChangeOutcome::failure(SQLITE_MISUSE, kNoKey);
+    if (QString unread; key.isEmpty()) {
+        const int failure = TableInfo::lastReadFailure(connection, unread);  // a file held by another program, say
+        return failure != SQLITE_OK ? ChangeOutcome::failure(failure, unread) : ChangeOutcome::failure(SQLITE_MISUSE, kNoKey);
+    }
     // Outside a transaction the change has one of its own, begun for writing: SQLite waits
     // (the busy handler) for a lock another program holds at the start, where it can, rather
     // than failing later when a read would have to become a write. Inside the console's open
@@ -454,5 +457,7 @@ ChangeOutcome RowWriter::apply(sqlite3* connection, const RowChange& change, qin
         execute(connection, "ROLLBACK TO row_change");
         execute(connection, "RELEASE row_change");
     }
+    if ((outcome.code & 0xff) == SQLITE_CONSTRAINT && outcome.message.startsWith(QLatin1StringView("FOREIGN KEY")))
+        outcome.message = ForeignKeyCheck::explain(connection, change.table, [&] { applyInside(connection, change, key, mostBytesHeld); }, outcome.message);
     return outcome;
 }

@@ -4,6 +4,7 @@
 #include "db/ExportFormat.h"
 #include "db/ExportWriter.h"
 #include "db/CursorSource.h"
+#include "db/DatabaseFile.h"
 #include "db/DB.h"
 #include "db/KeysetSource.h"
 #include "db/RowFilter.h"
@@ -17,6 +18,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QSettings>
 #include <QThread>
 
 #include <optional>
@@ -78,14 +80,49 @@ void SqlWorker::interruptJob()
     m_connection.interrupt();
 }
 
-int SqlWorker::waitWhileBusy(void* worker, int attempts)
+int SqlWorker::waitWhileBusy(void* worker, int)
 {
     // Another connection holds the file for a moment (a commit, say): wait a little, as
-    // SQLite's busy timeout does, but give up at once when asked to stop.
-    if (static_cast<SqlWorker*>(worker)->m_jobInterrupted.load() || attempts * kBusyPauseMs >= kBusyTimeoutMs)
+    // SQLite's busy timeout does, but give up at once when asked to stop. The wait is the
+    // request's, not the statement's: a request of several statements (the names, then the
+    // columns, then the key, then the rows) waits once in all, and then each gives up at once.
+    auto* self = static_cast<SqlWorker*>(worker);
+    if (!self->m_busyWaited.isValid())
+        self->m_busyWaited.start();
+    if (!self->m_waitsForLocks || self->m_jobInterrupted.load() || self->m_busyWaited.elapsed() >= self->m_busyTimeoutMs.load())
         return 0;
     QThread::msleep(kBusyPauseMs);
     return 1;
+}
+
+void SqlWorker::leaveThread()
+{
+    m_idleRelease->stop();
+    dropSource();
+    m_connection.close();
+}
+
+void SqlWorker::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeoutMs.store(std::max(0, milliseconds));
+}
+
+void SqlWorker::startBusyWait(JobKind kind, quint64 id)
+{
+    // The first page of a read comes after its catalog under the same ticket, and so do the
+    // statements of one run: those are one request. A page or a step of the count is one of its own.
+    const bool sameRequest = kind == m_lastJobKind && id == m_lastJobId && kind != JobKind::Page && kind != JobKind::Count;
+    if (!sameRequest)
+        m_busyWaited.invalidate();
+    m_lastJobKind = kind;
+    m_lastJobId = id;
+}
+
+int SqlWorker::latestFailure(QString& message) const
+{
+    message = m_connection.errorMessage();
+    const int code = sqlite3_extended_errcode(m_connection.handle());
+    return code == SQLITE_OK ? SQLITE_ERROR : code;
 }
 
 int SqlWorker::stopRequested(void* worker)
@@ -118,12 +155,22 @@ void SqlWorker::openFile(quint64 id, const QString& path)
     m_dataVersion = -1;
     QStringList tables;
     QStringList views;
+    // A journal that is not a plain file (a pipe, say) would hang SQLite where nothing can
+    // stop it: the file is refused before SQLite touches it.
+    if (const QString problem = DatabaseFile::sideFileProblem(path); !problem.isEmpty()) {
+        m_connection.close();
+        emit fileOpened(id, SQLITE_CANTOPEN, problem, tables, views);
+        return;
+    }
     if (const int opened = m_connection.open(path); opened != SQLITE_OK) {
         emit fileOpened(id, opened, m_connection.errorMessage(), tables, views);
         return;
     }
     sqlite3_progress_handler(m_connection.handle(), kProgressSteps, &SqlWorker::stopRequested, this);
     sqlite3_busy_handler(m_connection.handle(), &SqlWorker::waitWhileBusy, this);
+    const bool enforceKeys = QSettings().value(QLatin1StringView(kForeignKeysSetting), true).toBool();
+    sqlite3_exec(m_connection.handle(), enforceKeys ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF", nullptr,
+                 nullptr, nullptr);
     if (beginJob(JobKind::Statements, id) != JobStart::Run) {
         emit fileOpened(id, SQLITE_INTERRUPT, kInterrupted, tables, views);
         return;
@@ -148,13 +195,19 @@ void SqlWorker::listNames(quint64 id)
     endJob();
     if (listed == SQLITE_OK)
         emit namesListed(id, tables, views);
+    else
+        emit namesFailed(id, listed, message);
 }
 
 void SqlWorker::checkForChanges(quint64 id)
 {
     if (!m_connection.isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run)
         return;
+    // A look in passing: a file held by another program is looked at again next time, and
+    // the requests of the user that come after this one do not wait behind it.
+    m_waitsForLocks = false;
     const bool changed = noteDataVersion();
+    m_waitsForLocks = true;
     endJob();
     if (changed)
         emit fileChanged(id);
@@ -185,11 +238,8 @@ int SqlWorker::readNames(QStringList& tables, QStringList& views, QString& messa
     sqlite3* connection = m_connection.handle();
     const std::optional<QStringList> tableNames = TableInfo::names(connection, QStringLiteral("table"));
     const std::optional<QStringList> viewNames = tableNames ? TableInfo::names(connection, QStringLiteral("view")) : std::nullopt;
-    if (!tableNames || !viewNames) {
-        message = m_connection.errorMessage();
-        const int code = sqlite3_errcode(connection);
-        return code == SQLITE_OK ? SQLITE_ERROR : code;
-    }
+    if (!tableNames || !viewNames)
+        return latestFailure(message);
     tables = *tableNames;
     views = *viewNames;
     return SQLITE_OK;
@@ -209,18 +259,24 @@ void SqlWorker::closeFile()
     m_connection.close();
 }
 
-int SqlWorker::commitTransaction(QString& message)
+void SqlWorker::commitTransaction(quint64 id)
 {
-    if (!inTransaction())
-        return SQLITE_OK;
+    if (!inTransaction()) {
+        emit transactionCommitted(id, SQLITE_OK, QString());
+        return;
+    }
     if (m_source)
         m_source->suspend();  // a read under way would keep the commit from finishing
+    // A commit is a request of its own, with a wait of its own for readers of other programs.
+    m_busyWaited.invalidate();
+    m_lastJobId = 0;
+    QString message;
     const int result = sqlite3_exec(m_connection.handle(), "COMMIT", nullptr, nullptr, nullptr);
     if (result != SQLITE_OK) {
         message = m_connection.errorMessage();
         MiscTool::printMsg("DB", QStringLiteral("exec"), message);
     }
-    return result;
+    emit transactionCommitted(id, result, message);
 }
 
 void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, bool descending, const QStringList& filters)
@@ -229,7 +285,17 @@ void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, boo
     const JobStart catalog = beginJob(JobKind::FirstPage, ticket);
     if (catalog == JobStart::Superseded)
         return;
-    const QStringList columns = TableInfo::columns(m_connection.handle(), table).value_or(QStringList());
+    const std::optional<QStringList> read = TableInfo::columns(m_connection.handle(), table);
+    if (!read && m_connection.isOpen()) {
+        // Held by another program, say: that is what is said, not what a read without columns would say.
+        QString message;
+        const int code = latestFailure(message);
+        if (catalog == JobStart::Run)
+            endJob();
+        emit sourceFailed(ticket, {}, code, message);
+        return;
+    }
+    const QStringList columns = read.value_or(QStringList());
     std::unique_ptr<RowSource> source = makeTableSource(table, columns, sortColumn, descending, filters);
     if (catalog == JobStart::Run)
         endJob();
@@ -846,6 +912,7 @@ SqlWorker::JobStart SqlWorker::beginJob(JobKind kind, quint64 id)
     }
     m_job = {true, kind, id, false};
     m_jobInterrupted.store(false);
+    startBusyWait(kind, id);
     return JobStart::Run;
 }
 

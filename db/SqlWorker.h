@@ -42,10 +42,12 @@ public:
     static constexpr int kCountReportMs = 100;
     // How many virtual machine steps SQLite takes between two looks at whether to stop.
     static constexpr int kProgressSteps = 1000;
-    // How long a statement waits for a file that another connection holds, and how often it
-    // looks again.
+    // How long one request waits in all for a file that another connection holds (however
+    // many statements it takes), and how often it looks again.
     static constexpr int kBusyTimeoutMs = 5000;
     static constexpr int kBusyPauseMs = 10;
+    // The setting that turns off the enforcement of foreign keys on the files opened (on when unset).
+    static constexpr const char* kForeignKeysSetting = "ENFORCE_FOREIGN_KEYS";
     // The rows of a query that must not run again that are kept for display.
     static constexpr qint64 kMostStoredRows = 100000;
 
@@ -61,21 +63,25 @@ public:
     void stop(quint64 ticket, quint64 execution, quint64 request);
     // Thread-safe. Stops whatever runs and every read still to come; for leaving at once.
     void shutDown();
+    // Called on the worker's thread as it ends: the file is let go and the timer stopped there.
+    void leaveThread();
+    // Thread-safe. How long a request waits for a file another program holds (kBusyTimeoutMs).
+    void setBusyTimeout(int milliseconds);
 
 public slots:
     // Connects to the file and lists its tables and views (fileOpened); a file that is not a
-    // database, or that another program holds longer than the busy wait, fails here.
+    // database, whose journal is not a plain file, or that another program holds longer than
+    // the busy wait, fails here. Foreign keys are enforced unless the setting says otherwise.
     void openFile(quint64 id, const QString& path);
-    // Lists the tables and views of the file afresh (namesListed).
+    // Lists the tables and views of the file afresh (namesListed, or namesFailed).
     void listNames(quint64 id);
     // Tells whether another connection has committed to the file since the file was opened
     // or looked at last (fileChanged); this connection's own changes do not count.
     void checkForChanges(quint64 id);
     // Lets the file go; a transaction left open is rolled back.
     void closeFile();
-    // Commits the transaction left open; returns SQLite's result code, and its message in
-    // `message` on failure.
-    int commitTransaction(QString& message);
+    // Commits the transaction left open (transactionCommitted); a failure keeps it open.
+    void commitTransaction(quint64 id);
     // Shows a table or view: its columns and first page, then its count in the background.
     // Sorted by a column (a position, from 0; -1: the table's own order), SQLite sorting.
     // Filtered by texts typed under the columns (see RowFilter).
@@ -137,6 +143,10 @@ signals:
     void changeApplied(quint64 id, const ChangeOutcome& outcome);
     void fileOpened(quint64 id, int code, const QString& message, const QStringList& tables, const QStringList& views);
     void fileChanged(quint64 id);
+    // The names could not be read (another program holds the file, say): SQLite's code and message.
+    void namesFailed(quint64 id, int code, const QString& message);
+    // SQLITE_OK, or the failure that left the transaction open.
+    void transactionCommitted(quint64 id, int code, const QString& message);
 
 private:
     // What a job is: a read's first page, a page, a step of the count (the reads, which a
@@ -196,6 +206,10 @@ private:
     void interruptJob();
     static int stopRequested(void* worker);
     static int waitWhileBusy(void* worker, int attempts);
+    // A new request has its own busy wait; the parts of one request share theirs.
+    void startBusyWait(JobKind kind, quint64 id);
+    // The connection's latest failure: SQLite's code (SQLITE_ERROR when it has none) and message.
+    int latestFailure(QString& message) const;
     bool inTransaction() const;
     // The tables and views of the file; SQLite's result code, with its message on failure.
     int readNames(QStringList& tables, QStringList& views, QString& message);
@@ -243,6 +257,11 @@ private:
     // Changes to rows were made inside the transaction the console left open: its rollback
     // takes them back, and with them what undoes them.
     bool m_changesInTransaction = false;
+    std::atomic<int> m_busyTimeoutMs{kBusyTimeoutMs};
+    QElapsedTimer m_busyWaited;  // since the request began waiting; invalid: it has not
+    bool m_waitsForLocks = true;  // false: a request that gives up at once on a held file
+    JobKind m_lastJobKind = JobKind::FirstPage;
+    quint64 m_lastJobId = 0;
 
     // Written under m_jobMutex; read without it where a late value only costs a wasted step.
     std::atomic<quint64> m_latestTicket{0};

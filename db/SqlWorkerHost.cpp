@@ -2,6 +2,8 @@
 
 #include "db/SqlWorker.h"
 
+#include <QDebug>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -11,8 +13,9 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
 {
     m_thread->setObjectName(QStringLiteral("SqlWorker"));
     m_worker->moveToThread(m_thread.get());
-    // Deleted on its own thread, after the last request it served: its connection and timer with it.
-    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
+    // The file is let go on the worker's own thread, after the last request it served; the
+    // worker itself goes with the host, so that a call made after finish() still finds it.
+    connect(m_thread.get(), &QThread::finished, m_worker, &SqlWorker::leaveThread, Qt::DirectConnection);
     connect(m_worker, &SqlWorker::sourceReady, this, &SqlWorkerHost::sourceReady);
     connect(m_worker, &SqlWorker::sourceFailed, this, &SqlWorkerHost::sourceFailed);
     connect(m_worker, &SqlWorker::pageRead, this, &SqlWorkerHost::pageRead);
@@ -31,15 +34,41 @@ SqlWorkerHost::SqlWorkerHost(QObject* parent)
     connect(m_worker, &SqlWorker::changeApplied, this, &SqlWorkerHost::changeApplied);
     connect(m_worker, &SqlWorker::fileOpened, this, &SqlWorkerHost::fileOpened);
     connect(m_worker, &SqlWorker::fileChanged, this, &SqlWorkerHost::fileChanged);
+    connect(m_worker, &SqlWorker::namesFailed, this, &SqlWorkerHost::namesFailed);
+    connect(m_worker, &SqlWorker::transactionCommitted, this, &SqlWorkerHost::transactionCommitted);
     m_thread->start();
 }
 
 SqlWorkerHost::~SqlWorkerHost()
 {
+    if (finish())
+        delete m_worker;  // its thread has ended: nothing runs on it any more
+}
+
+bool SqlWorkerHost::finish(int milliseconds)
+{
+    if (!m_thread)
+        return false;  // left behind already
     // Whatever runs is interrupted, and requests still queued are never served.
     m_worker->shutDown();
     m_thread->quit();
-    m_thread->wait();
+    if (m_thread->wait(QDeadlineTimer(milliseconds)))
+        return true;
+    // Caught where no interrupt reaches. Destroying a running thread would end the process
+    // at once, so the thread and its worker are left behind, no longer ours: the end of the
+    // process takes them.
+    qWarning().noquote() << QStringLiteral("[DB](finish):the SQL worker did not end within %1 ms; left behind.")
+                                .arg(milliseconds);
+    disconnect(m_worker, nullptr, this, nullptr);
+    QThread* left = m_thread.release();
+    connect(left, &QThread::finished, m_worker, &QObject::deleteLater, Qt::DirectConnection);
+    connect(left, &QThread::finished, left, &QObject::deleteLater);
+    return false;
+}
+
+void SqlWorkerHost::setBusyTimeout(int milliseconds)
+{
+    m_worker->setBusyTimeout(milliseconds);
 }
 
 quint64 SqlWorkerHost::openFile(const QString& path)
@@ -73,14 +102,12 @@ quint64 SqlWorkerHost::closeFile()
     return ticket;
 }
 
-int SqlWorkerHost::commitTransaction(QString& message)
+quint64 SqlWorkerHost::commitTransaction()
 {
     stop();
-    int result = SQLITE_OK;
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, &result, &message] { result = worker->commitTransaction(message); },
-        Qt::BlockingQueuedConnection);
-    return result;
+    const quint64 id = ++m_lastExecution;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id] { worker->commitTransaction(id); }, Qt::QueuedConnection);
+    return id;
 }
 
 quint64 SqlWorkerHost::browse(const QString& table, int sortColumn, bool descending, const QStringList& filters)

@@ -14,15 +14,29 @@ class SqlWorker;
 
 // The window's side of the SQL worker: starts its thread, hands it requests as queued
 // calls, and passes its results on as signals of its own, delivered on the window's thread.
-// Nothing here waits on SQLite, except the destructor, which first stops whatever runs.
+// Nothing here waits on SQLite, except the destructor and finish(), which first stop
+// whatever runs and then wait a bounded time.
 class SqlWorkerHost final : public QObject
 {
     Q_OBJECT
 
 public:
+    // How long leaving waits for the worker to end what it runs.
+    static constexpr int kFinishWaitMs = 2000;
+
     explicit SqlWorkerHost(QObject* parent = nullptr);
+    // Finishes (see finish()).
     ~SqlWorkerHost() override;
     Q_DISABLE_COPY_MOVE(SqlWorkerHost)
+
+    // Stops whatever runs and waits up to `milliseconds` for the worker's thread to end; no
+    // request is served afterwards. False when it is still caught in a call that no stop
+    // reaches (a file system that does not answer, say): it is then left to the end of the
+    // process, and the caller should end the process soon. SQLite's journal keeps the file
+    // whole whenever that happens.
+    bool finish(int milliseconds = kFinishWaitMs);
+    // How long each request waits for a file another program holds (SqlWorker::kBusyTimeoutMs).
+    void setBusyTimeout(int milliseconds);
 
     // Connects to the file and lists its tables and views; returns the id fileOpened carries.
     quint64 openFile(const QString& path);
@@ -34,10 +48,9 @@ public:
     // Lets the file go; a statement or read still running on it is stopped, and a transaction
     // left open is rolled back. Returns the ticket that ends the reads of the file.
     quint64 closeFile();
-    // Stops what runs and commits the transaction the console left open, waiting for the
-    // outcome: the user has asked for it and waits for the answer before the file is let go.
-    // A commit fails at once when another program holds the file, so the wait is short.
-    int commitTransaction(QString& message);
+    // Stops what runs and commits the transaction the console left open; returns the id
+    // transactionCommitted carries. The window goes on meanwhile.
+    quint64 commitTransaction();
     // Each read replaces the one before and returns the ticket its results carry.
     quint64 browse(const QString& table, int sortColumn = -1, bool descending = false, const QStringList& filters = {});
     // The rows of the table shown, read afresh after a change that moved no row (see
@@ -92,12 +105,14 @@ signals:
     void changeApplied(quint64 id, const ChangeOutcome& outcome);
     void fileOpened(quint64 id, int code, const QString& message, const QStringList& tables, const QStringList& views);
     void fileChanged(quint64 id);
+    void namesFailed(quint64 id, int code, const QString& message);
+    void transactionCommitted(quint64 id, int code, const QString& message);
 
 private:
     quint64 nextReadTicket();
 
     std::unique_ptr<QThread> m_thread;
-    SqlWorker* m_worker;  // lives on m_thread, which deletes it when it finishes
+    SqlWorker* m_worker;  // lives on m_thread; deleted with the host once m_thread has ended
     quint64 m_lastTicket = 0;
     quint64 m_lastExecution = 0;
     quint64 m_lastCopy = 0;  // the last copy's, export's or value read's id

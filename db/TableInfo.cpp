@@ -135,6 +135,16 @@ QList<TableInfo::KeyColumn> TableInfo::primaryKey(sqlite3* connection, const QSt
     return key;
 }
 
+int TableInfo::lastReadFailure(sqlite3* connection, QString& message)
+{
+    const int code = connection ? sqlite3_extended_errcode(connection) : SQLITE_MISUSE;
+    const int primary = code & 0xff;
+    if (primary == SQLITE_OK || primary == SQLITE_ROW || primary == SQLITE_DONE)
+        return SQLITE_OK;
+    message = connection ? MiscTool::getNSString(sqlite3_errmsg(connection)) : QString();
+    return code;
+}
+
 QString TableInfo::rowidName(const QStringList& columns)
 {
     for (const QString& candidate : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")}) {

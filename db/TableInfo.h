@@ -48,6 +48,11 @@ public:
     // The columns a row's values are stored in: generated and hidden columns left out.
     static std::optional<QStringList> storedColumns(sqlite3* connection, const QString& table);
 
+    // After a look-up that came back empty: SQLite's failure that emptied it (another program
+    // holding the file, say), with its message; SQLITE_OK when the catalog was read and the
+    // answer is truly empty.
+    static int lastReadFailure(sqlite3* connection, QString& message);
+
     // A name under which the rowid can be selected ("rowid", "_rowid_" or "oid"), or an empty
     // text when the table's own columns hide all three.
     static QString rowidName(const QStringList& columns);

@@ -252,8 +252,8 @@
         <translation>Roll Back</translation>
     </message>
     <message id="CommitFailed">
-        <source>The transaction could not be committed and was rolled back: %1</source>
-        <translation>The transaction could not be committed and was rolled back: %1</translation>
+        <source>The transaction could not be committed; it is still open: %1</source>
+        <translation>The transaction could not be committed; it is still open: %1</translation>
     </message>
     <message id="StoredRowsCut">
         <source>(the first %1 of %2 rows it returned: a statement that changes data is not run again to be read)</source>
@@ -510,6 +510,34 @@
     <message id="FileLockedAtOpen">
         <source>Another program holds the file (%1). Press F5 to try again.</source>
         <translation>Another program holds the file (%1). Press F5 to try again.</translation>
+    </message>
+    <message id="StatusCommitting">
+        <source>Committing…</source>
+        <translation>Committing…</translation>
+    </message>
+    <message id="FileReplaced">
+        <source>Another file was put in the place of %1 (moved or copied over it). The rows shown are those of the file opened before: press F5 to open the new one.</source>
+        <translation>Another file was put in the place of %1 (moved or copied over it). The rows shown are those of the file opened before: press F5 to open the new one.</translation>
+    </message>
+    <message id="FileMovedUnderConnection">
+        <source>the file was moved or replaced after it was opened, so SQLite will not write to it. Press F5 to open the file now at its place.</source>
+        <translation>the file was moved or replaced after it was opened, so SQLite will not write to it. Press F5 to open the file now at its place.</translation>
+    </message>
+    <message id="PathIsFolder">
+        <source>%1: this is a folder, not a database file.</source>
+        <translation>%1: this is a folder, not a database file.</translation>
+    </message>
+    <message id="PathIsPipe">
+        <source>%1: this is a named pipe (FIFO), not a database file.</source>
+        <translation>%1: this is a named pipe (FIFO), not a database file.</translation>
+    </message>
+    <message id="PathIsSymlinkLoop">
+        <source>%1: this is a loop of symbolic links that leads to no file.</source>
+        <translation>%1: this is a loop of symbolic links that leads to no file.</translation>
+    </message>
+    <message id="PathIsSpecial">
+        <source>%1: this is a device or a socket, not a database file.</source>
+        <translation>%1: this is a device or a socket, not a database file.</translation>
     </message>
     <message id="ActionSetNull">
         <source>Set to NULL</source>

@@ -402,7 +402,9 @@ TEST_F(BrowserTest, LeavingAFileWithAnOpenTransactionAsksToCommitRollBackOrStay)
     prompter.transactionChoices = {Choice::Stay, Choice::Commit};
     interface->mainWindow()->show();
     EXPECT_FALSE(interface->mainWindow()->close());
-    EXPECT_TRUE(interface->mainWindow()->close());
+    // The commit runs on the worker; the window closes once it has succeeded.
+    EXPECT_FALSE(interface->mainWindow()->close());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !interface->mainWindow()->isVisible(); }));
     EXPECT_EQ(rowsInFirst(), 2);
 }
 
@@ -419,7 +421,9 @@ TEST_F(BrowserTest, ACommitThatFailsKeepsTheFileAndItsTransaction)
     interface->mainWindow()->show();
     LogCapture quiet;
 
-    EXPECT_FALSE(interface->mainWindow()->close()) << "the window stays while the commit failed";
+    EXPECT_FALSE(interface->mainWindow()->close());
+    waitForResults();
+    EXPECT_TRUE(interface->mainWindow()->isVisible()) << "the window stays while the commit failed";
     EXPECT_TRUE(form().messageLabel->text().contains(QStringLiteral("FOREIGN KEY constraint failed")))
         << qPrintable(form().messageLabel->text());
     runConsole(QStringLiteral("SELECT count(*) AS n FROM p"));

@@ -41,6 +41,9 @@ DB::Connection connectTo(const QString& path)
 {
     sqlite3* opened = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &opened);
+    // Another program that waits a moment, as programs do: the window's own look at the file
+    // may hold it for an instant just as this one writes.
+    sqlite3_busy_timeout(opened, 5000);
     return DB::Connection(opened);
 }
 

@@ -6,9 +6,10 @@ std::optional<QString> ScriptedPrompter::chooseFile(QWidget*)
     return files.isEmpty() ? std::nullopt : files.takeFirst();
 }
 
-void ScriptedPrompter::inform(QWidget*, const QString& message, const QString&)
+void ScriptedPrompter::inform(QWidget*, const QString& message, const QString& details)
 {
     asked.append(message);
+    informedDetails.append(details);
 }
 
 bool ScriptedPrompter::confirm(QWidget*, const QString& message, const QString&, const QString&, const QString&)

@@ -25,4 +25,5 @@ public:
     QList<std::optional<QString>> valueFiles;           // the next "save the value" dialogs' answers
     QList<std::optional<QString>> newDatabaseFiles;     // the next "new database" dialogs' answers
     QStringList asked;                    // each question's message, in order
+    QStringList informedDetails;          // the details of each message informed of, in order
 };
