@@ -460,6 +460,13 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
         outcome.message += kTransactionLost;  // SQLite rolled it back whole
     outcome.failedStatement = run.code == SQLITE_OK ? 0 : run.statements;
     outcome.severalStatements = run.statements > 1 || run.moreAfterEnd;
+    // A query that another program's lock kept from its first row shows nothing new: the
+    // rows shown stay, and the message says the file is held.
+    const int primary = run.code & 0xff;
+    if (shown && shown->rowsReturned == 0 && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)) {
+        shown.reset();
+        reader.reset();
+    }
     outcome.showsQuery = shown.has_value();
     outcome.storedRows = shown && shown->stored ? shown->rowsReturned : -1;
     // Still in the run's job: these wait for a file another program holds, and a stop (or

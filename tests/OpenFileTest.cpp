@@ -143,6 +143,7 @@ TEST_F(OpenFileTest, AFileHeldByAnotherProgramIsSaidToBeLockedAndWhatIsShownStay
     const Case cases[] = {
         {"F5", [&] { interface->mainWindow()->findChild<QAction*>(QStringLiteral("actionReload"))->trigger(); }},
         {"a console run", [&] { runConsole(QStringLiteral("INSERT INTO t VALUES (3)")); }},
+        {"a console query", [&] { runConsole(QStringLiteral("SELECT * FROM u")); }},
         {"a change of a cell", [&] { results().editor()->setValue(QStringLiteral("t"), {1}, QStringLiteral("x"), 5); }},
     };
     for (const Case& c : cases) {
