@@ -347,7 +347,7 @@ TEST_F(BrowserTest, TheConsoleRunsWithTheButtonAndTheShortcut)
     form().textView->setPlainText(QStringLiteral("INSERT INTO \"order\" VALUES (3, 'z')"));
     QTest::keyClick(form().textView, Qt::Key_Return, Qt::ControlModifier);
     waitForResults();
-    EXPECT_EQ(form().textView->toPlainText(), QStringLiteral("SELECT * FROM \"order\""));
+    EXPECT_EQ(form().textView->toPlainText(), QStringLiteral("INSERT INTO \"order\" VALUES (3, 'z')")) << "the text typed stays";
     EXPECT_EQ(resultModel()->rowCount(), 3);
 
     QTest::mouseClick(form().clearButton, Qt::LeftButton);

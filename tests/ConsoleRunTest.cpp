@@ -469,3 +469,20 @@ TEST_F(ConsoleRunTest, FiltersCompareAsTheColumnKeepsValuesAndFindLettersInAnyCa
         EXPECT_EQ(rows, c.rows);
     }
 }
+
+TEST_F(ConsoleRunTest, AStatementKeepsTheTextTypedAndTheSortAndFiltersOfTheRowsShown)
+{
+    run(QStringLiteral("CREATE TABLE scores(name, points); INSERT INTO scores VALUES ('ann', 3), ('bob', 1), ('cy', 2), ('dee', 9)"));
+    select(QStringLiteral("scores"));
+    delegate.filterAction({QString(), QStringLiteral("<5")});
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    delegate.sortByColumn(1);
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    ASSERT_EQ(allCells(model()), (QList<QStringList>{{"bob", "1"}, {"cy", "2"}, {"ann", "3"}}));
+
+    const QString update = QStringLiteral("UPDATE scores SET points = 0 WHERE name = 'ann'");
+    execute(update);
+    EXPECT_EQ(console.toPlainText(), update);
+    EXPECT_EQ(delegate.sortColumn(), 1);
+    EXPECT_EQ(allCells(model()), (QList<QStringList>{{"ann", "0"}, {"bob", "1"}, {"cy", "2"}})) << "read again, sorted and filtered";
+}

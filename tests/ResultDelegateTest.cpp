@@ -238,8 +238,9 @@ TEST_F(ResultDelegateTest, StatementsRunInOrderAndAFailureStopsTheListAndSaysWhi
         EXPECT_TRUE(QRegularExpression(c.message).match(message.text()).hasMatch()) << qPrintable(message.text());
         EXPECT_EQ(message.styleSheet().contains(QStringLiteral("color")), c.isError);
         EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t")), c.countOfT);
-        // Statements alone show the table afresh; a failure leaves the window as it was.
-        EXPECT_EQ(console.toPlainText(), c.isError ? c.text : kSelectT);
+        // Statements alone show the table afresh and keep the text typed; a failure leaves
+        // the window as it was.
+        EXPECT_EQ(console.toPlainText(), c.text);
         EXPECT_EQ(model()->rowCount(), c.isError ? 1 : c.countOfT.toInt());
     }
 }

@@ -1,0 +1,210 @@
+#include "browser/ConsoleController.h"
+
+#include "browser/ConsoleHistory.h"
+#include "browser/FailureText.h"
+#include "browser/MessageLine.h"
+#include "browser/OpenFileController.h"
+#include "browser/ResultTableModel.h"
+#include "browser/TableEditor.h"
+#include "browser/TablePicker.h"
+#include "db/SqlWorkerHost.h"
+#include "util/Localizer.h"
+#include "views/SqlConsole.h"
+#include "views/SqlHighlighter.h"
+
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString changesText(qint64 rows, const QString& elapsed)
+{
+    return rows == 1 ? Localizer::text("RowsChangedOne").arg(elapsed)
+                     : Localizer::text("RowsChangedMany").arg(QLocale().toString(rows), elapsed);
+}
+
+}  // namespace
+
+ConsoleController::ConsoleController(const Peers& peers, QObject* parent)
+    : QObject(parent), m_peers(peers), m_history(new ConsoleHistory(this))
+{
+    connect(m_peers.worker, &SqlWorkerHost::consoleRan, this, &ConsoleController::onConsoleRan);
+    connect(m_peers.worker, &SqlWorkerHost::namesListed, this, &ConsoleController::onNamesListed);
+}
+
+ConsoleController::~ConsoleController() = default;
+
+QPlainTextEdit* ConsoleController::textView() const
+{
+    return m_textView;
+}
+
+void ConsoleController::setTextView(QPlainTextEdit* textView)
+{
+    m_textView = textView;
+    if (!m_textView)
+        return;
+    (new SqlHighlighter(m_textView->document()))->followPaletteOf(m_textView);  // owned by the document
+    m_history->attach(m_textView);
+}
+
+QPushButton* ConsoleController::execButton() const
+{
+    return m_execButton;
+}
+
+void ConsoleController::setExecButton(QPushButton* button)
+{
+    m_execButton = button;
+}
+
+QPushButton* ConsoleController::clearButton() const
+{
+    return m_clearButton;
+}
+
+void ConsoleController::setClearButton(QPushButton* button)
+{
+    m_clearButton = button;
+}
+
+ConsoleHistory* ConsoleController::history() const
+{
+    return m_history;
+}
+
+void ConsoleController::execAction()
+{
+    const QString text = textToRun();
+    m_history->remember(text);
+    const SqlWorkerHost::ConsoleRun run = m_peers.worker->runConsole(text);
+    m_runningId = run.id;
+    m_queryTicket = run.ticket;
+    m_peers.messages->show(QString());
+    m_peers.messages->startClock();
+    emit activityChanged();
+}
+
+void ConsoleController::clearAction()
+{
+    setText(QString());
+}
+
+void ConsoleController::setText(const QString& text)
+{
+    if (m_textView)
+        m_textView->setPlainText(text);
+}
+
+bool ConsoleController::isRunning() const
+{
+    return m_runningId != 0;
+}
+
+bool ConsoleController::lastQuerySortable() const
+{
+    return m_lastOutcome.sortable;
+}
+
+void ConsoleController::onNamesListed(quint64 id, const QStringList& tables, const QStringList& views)
+{
+    // Only the names after the run under way: a file left since has names of its own.
+    if (id == m_runningId)
+        m_selectionChangedByRun = m_peers.picker->showNames(tables, views);
+}
+
+void ConsoleController::onConsoleRan(quint64 id, const RunOutcome& outcome)
+{
+    if (id != m_runningId)
+        return;
+    m_lastOutcome = outcome;
+    m_lastRunMs = m_peers.messages->elapsedMs();
+    m_peers.messages->stopClock();
+    m_peers.file->setTransactionOpen(outcome.transactionOpen);
+    m_undoNote = m_peers.editor->forgetChangesAfter(outcome) ? QLatin1Char(' ') + Localizer::text("UndoEmptied") : QString();
+    if (!outcome.showsQuery)
+        m_queryTicket = 0;
+    // The grid takes the query's rows (or shows the table afresh) before the run counts as
+    // over, so that nothing seems idle in between.
+    emit ran(outcome, m_queryTicket, m_selectionChangedByRun);
+    m_selectionChangedByRun = false;
+    m_runningId = 0;
+    showRunOutcome();
+    emit activityChanged();
+}
+
+void ConsoleController::forgetQueryRows()
+{
+    m_queryTicket = 0;
+}
+
+void ConsoleController::onRowsShown(quint64 ticket)
+{
+    if (ticket != 0 && ticket == m_queryTicket)
+        showQueryOutcome();
+}
+
+void ConsoleController::onRowsCounted(quint64 ticket, bool complete)
+{
+    if (complete && ticket != 0 && ticket == m_queryTicket)
+        showQueryOutcome();
+}
+
+void ConsoleController::onCountStopped(quint64 ticket)
+{
+    if (ticket != 0 && ticket == m_queryTicket && m_lastOutcome.code == SQLITE_OK)
+        m_peers.messages->show(Localizer::text("FirstRowsCountStopped").arg(MessageLine::elapsedText(m_lastRunMs)));
+}
+
+void ConsoleController::showRunOutcome()
+{
+    const RunOutcome& outcome = m_lastOutcome;
+    const QString elapsed = MessageLine::elapsedText(m_lastRunMs);
+    QString message;
+    bool isError = false;
+    if (outcome.code == SQLITE_INTERRUPT) {
+        message = Localizer::text("StatusStopped").arg(elapsed);
+        if (!FailureText::isStopMessage(outcome.message))
+            message += QStringLiteral(" — ") + outcome.message;
+    } else if (outcome.code != SQLITE_OK) {
+        const QString failure = FailureText::of(outcome.code, outcome.message);
+        message = outcome.severalStatements ? Localizer::text("StatementFailed").arg(outcome.failedStatement).arg(failure) : failure;
+        isError = true;
+    } else if (outcome.showsQuery) {
+        return;  // told when its rows arrive
+    } else {
+        message = outcome.changes > 0 ? changesText(outcome.changes, elapsed) : Localizer::text("RunDone").arg(elapsed);
+    }
+    if (outcome.transactionOpen)
+        message += QLatin1Char(' ') + Localizer::text("TransactionOpen");
+    m_peers.messages->show(message + m_undoNote, isError);
+}
+
+void ConsoleController::showQueryOutcome()
+{
+    // A failure after the query keeps its message; the rows of the query are shown all the same.
+    if (m_lastOutcome.code != SQLITE_OK)
+        return;
+    const ResultTableModel& rows = *m_peers.rows;
+    const QString elapsed = MessageLine::elapsedText(m_lastRunMs);
+    QString message = rows.isCountComplete() ? MessageLine::rowCountText(rows.totalRows()) + QLatin1Char(' ') + Localizer::text("InTime").arg(elapsed)
+                                             : Localizer::text("FirstRowsIn").arg(elapsed);
+    // A statement that changes data is not run again to be read: only the rows kept show.
+    if (m_lastOutcome.storedRows > rows.totalRows() && rows.isCountComplete())
+        message += QLatin1Char(' ') + Localizer::text("StoredRowsCut")
+                                          .arg(QLocale().toString(rows.totalRows()), QLocale().toString(m_lastOutcome.storedRows));
+    if (m_lastOutcome.transactionOpen)
+        message += QLatin1Char(' ') + Localizer::text("TransactionOpen");
+    m_peers.messages->show(message + m_undoNote);
+}
+
+QString ConsoleController::textToRun() const
+{
+    if (!m_textView)
+        return {};
+    // With text selected, only the selection runs; folded long lines run whole.
+    return SqlConsole::textOf(*m_textView, m_textView->textCursor());
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "db/RunOutcome.h"
+
+#include <QObject>
+#include <QPointer>
+
+class ConsoleHistory;
+class MessageLine;
+class OpenFileController;
+class QPlainTextEdit;
+class QPushButton;
+class ResultTableModel;
+class SqlWorkerHost;
+class TableEditor;
+class TablePicker;
+
+// The SQL console: its text (highlighted as SQL, with the texts run before one key away),
+// Run and Clear, the run on the worker, and what the message line says of it. The rows a
+// query returns are shown by the result grid; the console says how many came and how fast.
+class ConsoleController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Peers
+    {
+        SqlWorkerHost* worker;
+        MessageLine* messages;
+        TablePicker* picker;
+        OpenFileController* file;
+        TableEditor* editor;
+        const ResultTableModel* rows;  // the grid's rows, whose count a query's outcome tells
+    };
+    explicit ConsoleController(const Peers& peers, QObject* parent = nullptr);
+    ~ConsoleController() override;
+
+    QPlainTextEdit* textView() const;
+    void setTextView(QPlainTextEdit* textView);
+    QPushButton* execButton() const;
+    void setExecButton(QPushButton* button);
+    QPushButton* clearButton() const;
+    void setClearButton(QPushButton* button);
+    ConsoleHistory* history() const;
+
+    // Runs the text (only the selection when text is selected), statement by statement until
+    // one fails.
+    void execAction();
+    void clearAction();
+    void setText(const QString& text);
+    bool isRunning() const;
+    // Whether the last run's query may be sorted (a query read once and kept may not).
+    bool lastQuerySortable() const;
+
+    // The grid tells what became of the rows of a query the console ran.
+    void onRowsShown(quint64 ticket);
+    void onRowsCounted(quint64 ticket, bool complete);
+    void onCountStopped(quint64 ticket);
+    // The grid did not take the query's rows: a read asked for since replaced them.
+    void forgetQueryRows();
+
+signals:
+    // The statements ran: `ticket` carries the rows of the query they show, if any;
+    // `selectionChanged`: they dropped or renamed the table shown.
+    void ran(const RunOutcome& outcome, quint64 ticket, bool selectionChanged);
+    void activityChanged();
+
+private:
+    void onConsoleRan(quint64 id, const RunOutcome& outcome);
+    void onNamesListed(quint64 id, const QStringList& tables, const QStringList& views);
+    void showRunOutcome();
+    void showQueryOutcome();
+    QString textToRun() const;
+
+    Peers m_peers;
+    ConsoleHistory* m_history;  // child of this controller
+    QPointer<QPlainTextEdit> m_textView;
+    QPointer<QPushButton> m_execButton;
+    QPointer<QPushButton> m_clearButton;
+    quint64 m_runningId = 0;    // the run under way; 0: none
+    quint64 m_queryTicket = 0;  // the read of the query the last run shows; 0: none
+    bool m_selectionChangedByRun = false;
+    RunOutcome m_lastOutcome;
+    qint64 m_lastRunMs = 0;
+    QString m_undoNote;  // after the last run: the changes that could be undone were forgotten
+};

@@ -1,0 +1,95 @@
+#include "browser/ExportController.h"
+
+#include "browser/CopyController.h"
+#include "browser/MessageLine.h"
+#include "browser/ResultTableModel.h"
+#include "db/SqlWorkerHost.h"
+#include "util/Localizer.h"
+#include "util/Prompter.h"
+
+#include <QAction>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTableView>
+
+#include <sqlite3.h>
+
+#include <climits>
+
+ExportController::ExportController(SqlWorkerHost* worker, MessageLine* messages, const ResultTableModel* rows, QObject* parent)
+    : QObject(parent), m_worker(worker), m_messages(messages), m_rows(rows)
+{
+    connect(m_worker, &SqlWorkerHost::exportProgress, this, &ExportController::onProgress);
+    connect(m_worker, &SqlWorkerHost::exported, this, [this](quint64 id, qint64 rows) { onEnded(id, SQLITE_OK, QString(), rows); });
+    connect(m_worker, &SqlWorkerHost::exportFailed, this,
+            [this](quint64 id, int code, const QString& message) { onEnded(id, code, message, 0); });
+}
+
+ExportController::~ExportController() = default;
+
+void ExportController::addActionsTo(QTableView* view)
+{
+    m_view = view;
+    connect(CopyController::addGridAction(view, "actionExportShown", Localizer::text("ActionExportCsv"), QKeySequence()),
+            &QAction::triggered, this, [this] { exportAction(false); });
+}
+
+void ExportController::setProgressBar(QProgressBar* bar)
+{
+    m_progressBar = bar;
+    if (m_progressBar)
+        m_progressBar->hide();
+}
+
+void ExportController::setPrompter(Prompter* prompter)
+{
+    m_prompter = prompter;
+}
+
+void ExportController::exportAction(bool sql)
+{
+    if (!m_prompter || m_rows->columnCount() == 0 || isExporting())
+        return;
+    const std::optional<Prompter::ExportTarget> target = m_prompter->chooseExportFile(m_view ? m_view->window() : nullptr, sql);
+    if (!target)
+        return;
+    m_exportId = m_worker->exportRows(m_rows->ticket(), target->path, sql, target->separator);
+    if (m_progressBar) {
+        // A busy bar until the count is known.
+        m_progressBar->setRange(0, m_rows->isCountComplete() ? int(std::min<qint64>(m_rows->totalRows(), INT_MAX)) : 0);
+        m_progressBar->setValue(0);
+        m_progressBar->show();
+    }
+    m_messages->show(Localizer::text("Exporting").arg(0));
+    emit activityChanged();
+}
+
+bool ExportController::isExporting() const
+{
+    return m_exportId != 0;
+}
+
+void ExportController::onProgress(quint64 id, qint64 rows)
+{
+    if (id != m_exportId)
+        return;
+    if (m_progressBar && m_progressBar->maximum() > 0)
+        m_progressBar->setValue(int(std::min<qint64>(rows, m_progressBar->maximum())));
+    m_messages->show(Localizer::text("Exporting").arg(QLocale().toString(rows)));
+}
+
+void ExportController::onEnded(quint64 id, int code, const QString& message, qint64 rows)
+{
+    if (id != m_exportId)
+        return;
+    m_exportId = 0;
+    if (m_progressBar)
+        m_progressBar->hide();
+    if (code == SQLITE_OK)
+        m_messages->show(Localizer::text("Exported").arg(QLocale().toString(rows)));
+    else if (code == SQLITE_INTERRUPT)
+        m_messages->show(Localizer::text("ExportStopped"));
+    else
+        m_messages->show(Localizer::text("ExportFailed").arg(message), true);
+    emit activityChanged();
+}

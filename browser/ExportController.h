@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class MessageLine;
+class Prompter;
+class QProgressBar;
+class QTableView;
+class ResultTableModel;
+class SqlWorkerHost;
+
+// Exporting what a result grid shows (every row, as sorted) to a file the user picks, as CSV
+// or as SQL statements: streamed on the worker, its progress on the message line and the
+// bar; Stop cancels and leaves no file.
+class ExportController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    ExportController(SqlWorkerHost* worker, MessageLine* messages, const ResultTableModel* rows, QObject* parent = nullptr);
+    ~ExportController() override;
+
+    // Adds Export as CSV to the view's actions; the view is also the dialog's parent.
+    void addActionsTo(QTableView* view);
+    void setProgressBar(QProgressBar* bar);
+    void setPrompter(Prompter* prompter);
+
+    void exportAction(bool sql);
+    bool isExporting() const;
+
+signals:
+    void activityChanged();
+
+private:
+    void onProgress(quint64 id, qint64 rows);
+    void onEnded(quint64 id, int code, const QString& message, qint64 rows);
+
+    SqlWorkerHost* m_worker;
+    MessageLine* m_messages;
+    const ResultTableModel* m_rows;
+    Prompter* m_prompter = nullptr;
+    QPointer<QTableView> m_view;
+    QPointer<QProgressBar> m_progressBar;
+    quint64 m_exportId = 0;  // the export under way; 0: none
+};

@@ -1,0 +1,93 @@
+#include "browser/MessageLine.h"
+
+#include "util/Localizer.h"
+#include "views/PaletteTones.h"
+
+#include <QLabel>
+#include <QLocale>
+
+namespace {
+
+constexpr int kElapsedRefreshMs = 100;
+
+}  // namespace
+
+MessageLine::MessageLine(QObject* parent) : QObject(parent)
+{
+    m_ticker.setInterval(kElapsedRefreshMs);
+    connect(&m_ticker, &QTimer::timeout, this, &MessageLine::showElapsed);
+}
+
+MessageLine::~MessageLine() = default;
+
+QLabel* MessageLine::label() const
+{
+    return m_label;
+}
+
+void MessageLine::setLabel(QLabel* label)
+{
+    m_label = label;
+}
+
+void MessageLine::show(const QString& text, bool isError)
+{
+    m_showsElapsed = false;
+    m_text = text;
+    if (!m_label)
+        return;
+    m_label->setText(text);
+    m_label->setToolTip(text);  // the whole text, should the line be too short for it
+    m_label->setStyleSheet(isError ? QStringLiteral("color: %1;").arg(PaletteTones::errorText(m_label->palette()).name())
+                                   : QString());
+}
+
+QString MessageLine::text() const
+{
+    return m_text;
+}
+
+void MessageLine::startClock(const char* key)
+{
+    m_clockKey = key;
+    m_clock.start();
+    m_ticker.start();
+}
+
+void MessageLine::stopClock()
+{
+    if (m_showsElapsed)
+        show(QString());
+    m_ticker.stop();
+    m_clock.invalidate();
+}
+
+bool MessageLine::clockRunning() const
+{
+    return m_clock.isValid();
+}
+
+qint64 MessageLine::elapsedMs() const
+{
+    return m_clock.isValid() ? m_clock.elapsed() : 0;
+}
+
+void MessageLine::showElapsed()
+{
+    if (!m_clock.isValid())
+        return;
+    show(Localizer::text(m_clockKey).arg(elapsedText(m_clock.elapsed())));
+    m_showsElapsed = true;
+}
+
+QString MessageLine::elapsedText(qint64 milliseconds)
+{
+    if (milliseconds < 1000)
+        return QStringLiteral("%1 ms").arg(milliseconds);
+    return QStringLiteral("%1 s").arg(QLocale().toString(double(milliseconds) / 1000.0, 'f', 1));
+}
+
+QString MessageLine::rowCountText(qint64 rows)
+{
+    return rows == 1 ? Localizer::text("RowCountOne") : Localizer::text("RowCountMany").arg(QLocale().toString(rows));
+}

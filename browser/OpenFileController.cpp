@@ -1,0 +1,241 @@
+#include "browser/OpenFileController.h"
+
+#include "browser/FailureText.h"
+#include "browser/MessageLine.h"
+#include "db/SqlWorkerHost.h"
+#include "util/Localizer.h"
+#include "util/Prompter.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+// How often the open file is looked at for changes by other programs (also when the window
+// is activated).
+constexpr int kFileCheckMs = 5000;
+
+bool isLocked(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+}  // namespace
+
+OpenFileController::OpenFileController(SqlWorkerHost* worker, MessageLine* messages, QObject* parent)
+    : QObject(parent), m_worker(worker), m_messages(messages)
+{
+    m_checkTimer.setInterval(kFileCheckMs);
+    connect(&m_checkTimer, &QTimer::timeout, this, &OpenFileController::checkFileAction);
+    connect(m_worker, &SqlWorkerHost::fileOpened, this, &OpenFileController::onFileOpened);
+    connect(m_worker, &SqlWorkerHost::namesListed, this, &OpenFileController::onNamesListed);
+    connect(m_worker, &SqlWorkerHost::namesFailed, this, &OpenFileController::onNamesFailed);
+    connect(m_worker, &SqlWorkerHost::fileChanged, this, &OpenFileController::onFileChanged);
+    connect(m_worker, &SqlWorkerHost::transactionCommitted, this, &OpenFileController::onTransactionCommitted);
+}
+
+OpenFileController::~OpenFileController() = default;
+
+void OpenFileController::openFile(const QString& path)
+{
+    emit opening();
+    m_filePath = path;
+    m_goneReported = false;
+    m_replacedReported = false;
+    m_transactionOpen = false;  // a connection left before is closed with what it held
+    m_identity = DatabaseFile::identityOf(path);
+    m_openId = m_worker->openFile(path);
+    m_checkTimer.start();
+    m_messages->show(QString());
+    // Opening takes long only when another program holds the file: the wait shows.
+    m_messages->startClock("StatusOpening");
+    emit activityChanged();
+}
+
+void OpenFileController::onFileOpened(quint64 id, int code, const QString& message, const QStringList& tables,
+                                      const QStringList& views)
+{
+    if (id != m_openId)
+        return;
+    m_openId = 0;
+    if (code == SQLITE_OK) {
+        m_messages->show(QString());
+        emit tablesListed(tables, views);
+    } else {
+        emit openFailed();
+        // Held by another program: the connection is there, and F5 lists the tables again.
+        if (isLocked(code))
+            m_messages->show(Localizer::text("FileLockedAtOpen").arg(message), true);
+        else if (code != SQLITE_INTERRUPT)
+            m_messages->show(Localizer::text("FileNotOpened").arg(FailureText::of(code, message)), true);
+        emit fileFailed(m_filePath);
+    }
+    emit activityChanged();
+}
+
+void OpenFileController::closeFile()
+{
+    const quint64 lastTicket = m_worker->closeFile();
+    m_checkTimer.stop();
+    m_filePath.clear();
+    m_transactionOpen = false;
+    m_openId = 0;
+    m_namesId = 0;
+    m_identity = {};
+    emit letGo(lastTicket);
+    if (m_commitId != 0) {
+        // Let go while committing: the commit ran ahead of the close, and the close rolls back what it left.
+        m_commitId = 0;
+        emit transactionSettled(false);
+    }
+    emit activityChanged();
+}
+
+void OpenFileController::reloadAction()
+{
+    if (m_filePath.isEmpty() || m_openId != 0)
+        return;
+    // The connection still reads the file that was there: the new one needs one of its own.
+    if (fileReplaced() && DatabaseFile::check(m_filePath) == DatabaseFile::State::Database) {
+        emit readsEnded(m_worker->endRead());
+        openFile(m_filePath);
+        return;
+    }
+    m_namesId = m_worker->listNames();
+}
+
+void OpenFileController::onNamesListed(quint64 id, const QStringList& tables, const QStringList& views)
+{
+    if (id != m_namesId)
+        return;
+    m_namesId = 0;
+    emit namesListedAgain(tables, views);
+}
+
+void OpenFileController::onNamesFailed(quint64 id, int code, const QString& message)
+{
+    if (id != m_namesId)
+        return;
+    m_namesId = 0;
+    // Held by another program, say: the tables and rows shown stay, and the user learns why
+    // they were not shown afresh.
+    m_messages->show(FailureText::of(code, message), true);
+}
+
+void OpenFileController::checkFileAction()
+{
+    if (m_filePath.isEmpty() || m_openId != 0)
+        return;
+    if (fileReplaced()) {
+        // Its changes are those of another file: the one shown is no longer at the path.
+        if (!m_replacedReported) {
+            m_replacedReported = true;
+            m_messages->show(Localizer::text("FileReplaced").arg(m_filePath), true);
+        }
+        return;
+    }
+    if (!QFileInfo::exists(m_filePath)) {
+        // The connection still reads the file it opened; the user must know it is gone.
+        if (!m_goneReported) {
+            m_goneReported = true;
+            m_messages->show(Localizer::text("FileGone").arg(m_filePath), true);
+            emit fileFailed(m_filePath);
+        }
+        return;
+    }
+    m_worker->checkForChanges();
+}
+
+void OpenFileController::stopWatching()
+{
+    m_checkTimer.stop();
+}
+
+void OpenFileController::onFileChanged(quint64)
+{
+    reloadAction();
+    m_messages->show(Localizer::text("FileChangedOutside"));
+}
+
+bool OpenFileController::fileReplaced() const
+{
+    const DatabaseFile::Identity now = DatabaseFile::identityOf(m_filePath);
+    return m_identity.valid && now.valid && now != m_identity;
+}
+
+QString OpenFileController::failureText(int code, const QString& message) const
+{
+    // Without its extended code, a write refused because the file opened is no longer at its
+    // place looks like one refused by a read-only file: the path tells them apart.
+    const bool moved = (code & 0xff) == SQLITE_READONLY && !m_filePath.isEmpty() &&
+                       (fileReplaced() || DatabaseFile::entryAt(m_filePath) == DatabaseFile::Entry::Nothing);
+    return FailureText::of(moved ? SQLITE_READONLY_DBMOVED : code, message);
+}
+
+QString OpenFileController::filePath() const
+{
+    return m_filePath;
+}
+
+bool OpenFileController::isOpening() const
+{
+    return m_openId != 0;
+}
+
+bool OpenFileController::isRunning() const
+{
+    return m_openId != 0 || m_commitId != 0;
+}
+
+bool OpenFileController::hasOpenTransaction() const
+{
+    return m_transactionOpen;
+}
+
+void OpenFileController::setTransactionOpen(bool open)
+{
+    m_transactionOpen = open;
+}
+
+bool OpenFileController::isCommitting() const
+{
+    return m_commitId != 0;
+}
+
+OpenFileController::Settling OpenFileController::settleOpenTransaction(Prompter& prompter, QWidget* parent)
+{
+    if (isCommitting())
+        return Settling::Committing;  // asked already: its end is awaited
+    if (!m_transactionOpen)
+        return Settling::Settled;
+    switch (prompter.askAboutOpenTransaction(parent)) {
+    case Prompter::OpenTransactionChoice::Stay:
+        return Settling::Stay;
+    case Prompter::OpenTransactionChoice::RollBack:
+        return Settling::Settled;  // letting the file go rolls it back
+    case Prompter::OpenTransactionChoice::Commit:
+        break;
+    }
+    // Another program reading the file makes a commit wait for it: the window goes on meanwhile.
+    m_commitId = m_worker->commitTransaction();
+    m_messages->show(Localizer::text("StatusCommitting"));
+    emit activityChanged();
+    return Settling::Committing;
+}
+
+void OpenFileController::onTransactionCommitted(quint64 id, int code, const QString& message)
+{
+    if (id != m_commitId)
+        return;
+    m_commitId = 0;
+    const bool committed = code == SQLITE_OK;
+    if (committed) {
+        m_transactionOpen = false;
+        m_messages->show(QString());
+    } else {
+        m_messages->show(Localizer::text("CommitFailed").arg(FailureText::of(code, message)), true);
+    }
+    emit activityChanged();
+    emit transactionSettled(committed);
+}

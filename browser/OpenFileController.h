@@ -1,0 +1,89 @@
+#pragma once
+
+#include "db/DatabaseFile.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+class MessageLine;
+class Prompter;
+class QWidget;
+class SqlWorkerHost;
+
+// The file the browser shows: opening it on the worker, watching it for other programs'
+// changes, for a file put in its place or taken away, settling (committing) the transaction
+// the console left open, and letting it go. What is shown of the file is the business of the
+// other controllers: they learn of it through the signals.
+class OpenFileController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenFileController(SqlWorkerHost* worker, MessageLine* messages, QObject* parent = nullptr);
+    ~OpenFileController() override;
+
+    // The worker connects to the file and lists its tables and views (tablesListed). A file
+    // that cannot be opened, is not a database or stays locked says so, and fileFailed tells.
+    void openFile(const QString& path);
+    // Whatever runs on the file stops, a transaction left open is rolled back, and letGo tells.
+    void closeFile();
+    // The file's names afresh (namesListedAgain), or the new file where another was put.
+    void reloadAction();
+    // Looks whether another program changed the file, replaced it or took it away.
+    void checkFileAction();
+    // No more looks at the file (the program is ending).
+    void stopWatching();
+    QString filePath() const;
+    bool isOpening() const;
+    bool isRunning() const;  // opening or committing
+
+    bool hasOpenTransaction() const;
+    void setTransactionOpen(bool open);  // as the console's last run left it
+    bool isCommitting() const;
+    enum class Settling {
+        Settled,     // nothing is open, or it is to be rolled back when the file is let go
+        Stay,        // the user stays with the file
+        Committing,  // the commit runs; transactionSettled tells how it ended
+    };
+    Settling settleOpenTransaction(Prompter& prompter, QWidget* parent);
+
+    // A failure on the file, which may have been moved or replaced since it was opened.
+    QString failureText(int code, const QString& message) const;
+
+signals:
+    void opening();
+    // The file's tables and views, once it is open.
+    void tablesListed(const QStringList& tables, const QStringList& views);
+    // Its tables and views listed again (F5, another program's change).
+    void namesListedAgain(const QStringList& tables, const QStringList& views);
+    // The file could not be opened, or failed to list its names at opening.
+    void openFailed();
+    // Let go: reads of the file up to `lastTicket` are over, and what showed it goes.
+    void letGo(quint64 lastTicket);
+    // Reads of the file up to `lastTicket` are over (a file put in its place is opened anew).
+    void readsEnded(quint64 lastTicket);
+    void fileFailed(const QString& path);
+    void transactionSettled(bool committed);
+    void activityChanged();
+
+private:
+    void onFileOpened(quint64 id, int code, const QString& message, const QStringList& tables, const QStringList& views);
+    void onNamesListed(quint64 id, const QStringList& tables, const QStringList& views);
+    void onNamesFailed(quint64 id, int code, const QString& message);
+    void onFileChanged(quint64 id);
+    void onTransactionCommitted(quint64 id, int code, const QString& message);
+    bool fileReplaced() const;
+
+    SqlWorkerHost* m_worker;
+    MessageLine* m_messages;
+    QString m_filePath;
+    DatabaseFile::Identity m_identity;  // of the file opened
+    bool m_goneReported = false;
+    bool m_replacedReported = false;
+    bool m_transactionOpen = false;
+    quint64 m_openId = 0;    // the opening on its way; 0: none
+    quint64 m_namesId = 0;   // the names listed again on their way; 0: none
+    quint64 m_commitId = 0;  // the commit on its way; 0: none
+    QTimer m_checkTimer;
+};

@@ -1,0 +1,458 @@
+#include "browser/ResultGridController.h"
+
+#include "browser/FailureText.h"
+#include "browser/GridSelection.h"
+#include "browser/MessageLine.h"
+#include "browser/ResultTableModel.h"
+#include "browser/TablePicker.h"
+#include "db/SqlWorkerHost.h"
+#include "util/Localizer.h"
+#include "views/CellToolTipDelegate.h"
+#include "views/FilterHeader.h"
+#include "views/LongTableView.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QTableView>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWidestColumn = 320;
+// Rows further down may hold longer values than the first page that the width is fitted to.
+constexpr int kNarrowestColumn = 88;
+
+bool isLocked(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+}  // namespace
+
+ResultGridController::ResultGridController(const Peers& peers, QObject* parent)
+    : QObject(parent), m_peers(peers), m_model(new ResultTableModel(this)), m_selection(new GridSelection(m_model, this))
+{
+    SqlWorkerHost* worker = m_peers.worker;
+    connect(m_model, &ResultTableModel::pageWanted, worker, &SqlWorkerHost::readPage);
+    connect(worker, &SqlWorkerHost::pageRead, m_model, &ResultTableModel::addPage);
+    connect(worker, &SqlWorkerHost::sourceReady, this, &ResultGridController::onSourceReady);
+    connect(worker, &SqlWorkerHost::sourceFailed, this, &ResultGridController::onSourceFailed);
+    connect(worker, &SqlWorkerHost::pageFailed, this, &ResultGridController::onPageFailed);
+    connect(worker, &SqlWorkerHost::rowsCounted, this, &ResultGridController::onRowsCounted);
+    connect(worker, &SqlWorkerHost::countFailed, this, &ResultGridController::onCountFailed);
+}
+
+ResultGridController::~ResultGridController() = default;
+
+ResultTableModel* ResultGridController::model() const
+{
+    return m_model;
+}
+
+GridSelection* ResultGridController::selection() const
+{
+    return m_selection;
+}
+
+QTableView* ResultGridController::tableView() const
+{
+    return m_tableView;
+}
+
+void ResultGridController::setTableView(QTableView* tableView)
+{
+    m_tableView = tableView;
+    if (!m_tableView)
+        return;
+    m_tableView->setModel(m_model);
+    m_tableView->setItemDelegate(new CellToolTipDelegate(m_tableView));
+    // A text field under each column title filters the rows.
+    auto* filterHeader = new FilterHeader(m_tableView);
+    m_tableView->setHorizontalHeader(filterHeader);
+    connect(filterHeader, &FilterHeader::filtersChanged, this, &ResultGridController::filterAction);
+    // Columns are fitted to the rows in view (0: the visible ones), however long the table.
+    filterHeader->setResizeContentsPrecision(0);
+    filterHeader->setSectionsClickable(true);
+    connect(filterHeader, &QHeaderView::sectionClicked, this, &ResultGridController::sortByColumn);
+    m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // A click selects a cell, so that what acts on the selection acts on that cell alone;
+    // the row header (or Shift+Space) selects whole rows.
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_tableView->verticalHeader()->setVisible(true);
+    m_selection->setView(m_tableView);
+}
+
+QLabel* ResultGridController::rowCountLabel() const
+{
+    return m_rowCountLabel;
+}
+
+void ResultGridController::setRowCountLabel(QLabel* label)
+{
+    m_rowCountLabel = label;
+}
+
+void ResultGridController::expectRead(quint64 ticket, ReadPurpose purpose)
+{
+    m_read = {ticket, purpose, purpose != ReadPurpose::ReadAgain};
+    m_model->expect(ticket);
+}
+
+quint64 ResultGridController::showTable(const QString& table)
+{
+    m_showingQuery = false;
+    resetSort();
+    resetFilters();
+    expectRead(m_peers.worker->browse(table), ReadPurpose::Table);
+    emit activityChanged();
+    return m_read.ticket;
+}
+
+void ResultGridController::showNothing()
+{
+    m_showingQuery = false;
+    resetSort();
+    resetFilters();
+    m_model->expect(m_peers.worker->endRead());
+    m_model->clear();
+    m_read = {};
+    setCounting(false);
+    emit activityChanged();
+}
+
+bool ResultGridController::showQueryRows(quint64 ticket, bool sortable)
+{
+    // A read asked for after the run replaces what the run would show.
+    if (m_model->ticket() >= ticket)
+        return false;
+    expectRead(ticket, ReadPurpose::Query);
+    m_showingQuery = true;
+    m_querySortable = sortable;
+    resetSort();
+    resetFilters();
+    return true;
+}
+
+quint64 ResultGridController::readWithSettings()
+{
+    return m_showingQuery ? m_peers.worker->sortQuery(m_sortColumn, m_sortDescending)
+                          : m_peers.worker->browse(m_peers.picker->selected(), m_sortColumn, m_sortDescending, m_filters);
+}
+
+bool ResultGridController::readRowsAgain(bool rowsKept, bool revealLastRow)
+{
+    // A query read once and kept cannot be read again; a table needs one chosen.
+    if (m_showingQuery ? !m_querySortable : !m_peers.picker->hasSelection())
+        return false;
+    m_revealLastRow = revealLastRow;
+    // In the table's own order, a change that moved no row leaves every row where it was:
+    // the rows are read again where they are, without counting them again.
+    const bool reread = rowsKept && inOwnOrder() && !m_showingQuery;
+    expectRead(reread ? m_peers.worker->reread() : readWithSettings(), ReadPurpose::ReadAgain);
+    return true;
+}
+
+void ResultGridController::readRowsAgainAfterRun()
+{
+    if (readRowsAgain())
+        m_read.awaited = true;
+}
+
+void ResultGridController::endReads(quint64 ticket)
+{
+    m_model->expect(ticket);
+    m_read = {};
+    setCounting(false);
+}
+
+void ResultGridController::clear()
+{
+    m_model->removeAllColumns();
+    if (m_rowCountLabel)
+        m_rowCountLabel->clear();
+}
+
+void ResultGridController::sortByColumn(int column)
+{
+    if (m_model->columnCount() == 0 || (m_showingQuery && !m_querySortable)) {
+        m_peers.messages->show(Localizer::text("CannotSort"), true);
+        return;
+    }
+    if (column != m_sortColumn) {
+        m_sortColumn = column;
+        m_sortDescending = false;
+    } else if (!m_sortDescending) {
+        m_sortDescending = true;
+    } else {
+        m_sortColumn = -1;
+    }
+    showSortIndicator();
+    expectRead(readWithSettings(), ReadPurpose::Sort);
+    // A sort of a long table takes a while: the message line shows for how long.
+    m_peers.messages->startClock();
+    emit activityChanged();
+}
+
+int ResultGridController::sortColumn() const
+{
+    return m_sortColumn;
+}
+
+bool ResultGridController::isSortedDescending() const
+{
+    return m_sortDescending;
+}
+
+void ResultGridController::filterAction(const QStringList& filters)
+{
+    // Filters narrow a table or view; a query's result is narrowed by editing the query.
+    if (m_showingQuery || !m_peers.picker->hasSelection())
+        return;
+    m_filters = filters;
+    expectRead(readWithSettings(), ReadPurpose::Filter);
+    emit activityChanged();
+}
+
+bool ResultGridController::inOwnOrder() const
+{
+    return m_sortColumn < 0 && m_filters.join(QString()).trimmed().isEmpty();
+}
+
+bool ResultGridController::isReading() const
+{
+    return m_read.awaited;
+}
+
+bool ResultGridController::isCounting() const
+{
+    return m_counting;
+}
+
+bool ResultGridController::showsQuery() const
+{
+    return m_showingQuery;
+}
+
+bool ResultGridController::canChangeRows() const
+{
+    return !m_showingQuery && m_peers.picker->hasSelection() && m_model->rowsHaveKeys();
+}
+
+quint64 ResultGridController::readValue(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != m_model)
+        return 0;
+    return m_peers.worker->readValue(m_model->ticket(), m_model->wholeRow(index.row()), index.column());
+}
+
+void ResultGridController::onSourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
+{
+    if (ticket != m_model->ticket() || ticket != m_read.ticket)
+        return;
+    // The rows of the latest read: the order and filters it was asked with are on screen.
+    m_shownSortColumn = m_sortColumn;
+    m_shownSortDescending = m_sortDescending;
+    m_shownFilters = m_filters;
+    switch (m_read.purpose) {
+    case ReadPurpose::ReadAgain:
+    case ReadPurpose::PutBack:
+        readAgainDone(ticket, columns, firstPage, complete);
+        return;
+    case ReadPurpose::Sort: {
+        const QString sorted = m_sortColumn < 0 ? Localizer::text("UnsortedIn")
+                                                : Localizer::text("SortedIn").arg(columns.value(m_sortColumn));
+        m_peers.messages->show(sorted.arg(MessageLine::elapsedText(m_peers.messages->elapsedMs())));
+        break;
+    }
+    case ReadPurpose::Table:
+    case ReadPurpose::Query:
+    case ReadPurpose::Filter:
+        break;
+    }
+    m_model->showRows(ticket, columns, firstPage, complete);
+    setCounting(!complete);
+    // A new result starts at its top, with its columns fitted to the rows in view; a
+    // filtered or sorted one keeps the widths the user sees while typing.
+    if (m_tableView)
+        m_tableView->scrollToTop();
+    if (m_read.purpose != ReadPurpose::Filter && m_read.purpose != ReadPurpose::Sort)
+        fitColumnsToContents();
+    showSortIndicator();
+    m_read.awaited = false;
+    emit rowsShown(ticket);
+    emit editabilityChanged();
+    showRowCount();
+    emit activityChanged();
+}
+
+void ResultGridController::readAgainDone(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
+{
+    m_model->refreshRows(ticket, columns, firstPage, complete);
+    setCounting(!complete);
+    if (complete && m_revealLastRow)
+        revealLastRow();
+    emit editabilityChanged();
+    showRowCount();
+    emit rowsRefreshed();
+    if (m_read.awaited) {  // the rows put back after a stopped sort or filter
+        m_read.awaited = false;
+        emit activityChanged();
+    }
+}
+
+void ResultGridController::onSourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message)
+{
+    if (ticket != m_model->ticket() || ticket != m_read.ticket)
+        return;
+    // A stopped sort or filter has shown nothing yet: the rows before it are what the user
+    // stopped at, never an empty grid that claims "0 rows".
+    if (code == SQLITE_INTERRUPT && (m_read.purpose == ReadPurpose::Sort || m_read.purpose == ReadPurpose::Filter)) {
+        putBackShownRows(m_read.purpose == ReadPurpose::Sort ? "SortingStopped" : "FilteringStopped");
+        return;
+    }
+    // Rows read again that another program holds back: those shown stay, read before.
+    if (!(isLocked(code) && m_read.purpose == ReadPurpose::ReadAgain))
+        m_model->showNoRows(ticket, columns);
+    emit editabilityChanged();
+    setCounting(false);
+    m_read.awaited = false;
+    if (code != SQLITE_INTERRUPT)
+        m_peers.messages->show(FailureText::of(code, message), true);
+    // Stopped before its first rows came: nothing was counted, so no count is claimed.
+    if (code == SQLITE_INTERRUPT && m_rowCountLabel)
+        m_rowCountLabel->clear();
+    else
+        showRowCount();
+    emit activityChanged();
+}
+
+void ResultGridController::putBackShownRows(const char* stoppedKey)
+{
+    m_sortColumn = m_shownSortColumn;
+    m_sortDescending = m_shownSortDescending;
+    m_filters = m_shownFilters;
+    showSortIndicator();
+    if (auto* header = m_tableView ? qobject_cast<FilterHeader*>(m_tableView->horizontalHeader()) : nullptr)
+        header->setFilters(m_filters);
+    // The stop is the news; the clock of the stopped read is over.
+    m_peers.messages->stopClock();
+    m_peers.messages->show(Localizer::text(stoppedKey));
+    // Read again under the old settings, keeping the place: the rows on screen stay until then.
+    expectRead(readWithSettings(), ReadPurpose::PutBack);
+    emit activityChanged();
+}
+
+void ResultGridController::onPageFailed(quint64 ticket, qint64 page, int code, const QString& message)
+{
+    // Dropped unread, or stopped while it was read (Stop was meant for something else): the
+    // page is asked for again when its rows are painted.
+    if (code == SQLITE_ABORT || code == SQLITE_INTERRUPT) {
+        m_model->forgetPage(ticket, page);
+        return;
+    }
+    m_model->markPageFailed(ticket, page);
+    if (ticket == m_model->ticket())
+        m_peers.messages->show(Localizer::text("PageReadFailed").arg(FailureText::of(code, message)), true);
+}
+
+void ResultGridController::onRowsCounted(quint64 ticket, qint64 rows, bool complete)
+{
+    m_model->setCountedRows(ticket, rows, complete);
+    if (ticket != m_model->ticket())
+        return;
+    setCounting(!complete);
+    emit rowsCounted(ticket, complete);
+    if (complete && m_read.purpose == ReadPurpose::ReadAgain && m_revealLastRow)
+        revealLastRow();
+    showRowCount();
+}
+
+void ResultGridController::onCountFailed(quint64 ticket, qint64 rows, int code, const QString& message)
+{
+    if (ticket != m_model->ticket())
+        return;
+    m_model->setCountedRows(ticket, rows, false);
+    setCounting(false);
+    const QString counted = QLocale().toString(m_model->totalRows());
+    if (code == SQLITE_INTERRUPT) {
+        if (m_rowCountLabel)
+            m_rowCountLabel->setText(Localizer::text("RowCountStopped").arg(counted));
+        emit countStopped(ticket);
+        return;
+    }
+    // A read that fails part-way says so: what is shown is not the whole result.
+    if (m_rowCountLabel)
+        m_rowCountLabel->setText(Localizer::text("RowCountFailed").arg(counted, message));
+    m_peers.messages->show(Localizer::text("ReadFailed").arg(counted, message), true);
+}
+
+void ResultGridController::resetSort()
+{
+    m_sortColumn = -1;
+    m_sortDescending = false;
+    showSortIndicator();
+}
+
+void ResultGridController::resetFilters()
+{
+    m_filters.clear();
+    if (auto* header = m_tableView ? qobject_cast<FilterHeader*>(m_tableView->horizontalHeader()) : nullptr) {
+        header->clearFilters();
+        header->setFiltersEnabled(!m_showingQuery);
+    }
+}
+
+void ResultGridController::showSortIndicator()
+{
+    if (!m_tableView)
+        return;
+    QHeaderView* header = m_tableView->horizontalHeader();
+    header->setSortIndicatorShown(m_sortColumn >= 0);
+    header->setSortIndicator(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void ResultGridController::showRowCount()
+{
+    if (!m_rowCountLabel)
+        return;
+    const qint64 rows = m_model->totalRows();
+    m_rowCountLabel->setText(m_model->isCountComplete() ? MessageLine::rowCountText(rows)
+                                                        : Localizer::text("RowCountSoFar").arg(QLocale().toString(rows)));
+}
+
+void ResultGridController::setCounting(bool counting)
+{
+    if (m_counting == counting)
+        return;
+    m_counting = counting;
+    emit countingChanged();
+}
+
+void ResultGridController::revealLastRow()
+{
+    m_revealLastRow = false;
+    const qint64 last = m_model->totalRows() - 1;
+    if (!m_tableView || last < 0)
+        return;
+    if (auto* longView = qobject_cast<LongTableView*>(m_tableView.data()))
+        longView->scrollToWholeRow(last);
+    const int row = m_model->modelRow(last);
+    if (row >= 0) {
+        m_tableView->setCurrentIndex(m_model->index(row, 0));
+        m_tableView->scrollTo(m_model->index(row, 0));
+    }
+}
+
+void ResultGridController::fitColumnsToContents()
+{
+    if (!m_tableView)
+        return;
+    m_tableView->resizeColumnsToContents();
+    QHeaderView* header = m_tableView->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        header->resizeSection(column, std::clamp(header->sectionSize(column), kNarrowestColumn, kWidestColumn));
+}

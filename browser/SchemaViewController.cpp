@@ -1,0 +1,47 @@
+#include "browser/SchemaViewController.h"
+
+#include "browser/ResultTableModel.h"
+#include "db/SqlWorkerHost.h"
+#include "views/SqlHighlighter.h"
+
+#include <QPlainTextEdit>
+
+SchemaViewController::SchemaViewController(SqlWorkerHost* worker, const ResultTableModel* rows, QObject* parent)
+    : QObject(parent), m_worker(worker), m_rows(rows)
+{
+    connect(m_worker, &SqlWorkerHost::schemaRead, this, &SchemaViewController::onSchemaRead);
+}
+
+SchemaViewController::~SchemaViewController() = default;
+
+QPlainTextEdit* SchemaViewController::textView() const
+{
+    return m_textView;
+}
+
+void SchemaViewController::setTextView(QPlainTextEdit* textView)
+{
+    m_textView = textView;
+    if (!m_textView)
+        return;
+    m_textView->setReadOnly(true);
+    (new SqlHighlighter(m_textView->document()))->followPaletteOf(m_textView);  // owned by the document
+}
+
+void SchemaViewController::showSchemaOf(quint64 ticket, const QString& table)
+{
+    m_worker->readSchema(ticket, table);
+}
+
+void SchemaViewController::clear()
+{
+    if (m_textView)
+        m_textView->clear();
+}
+
+void SchemaViewController::onSchemaRead(quint64 ticket, const QStringList& statements)
+{
+    // The schema of the table whose rows are shown or on their way, and of no other.
+    if (m_textView && ticket == m_rows->ticket())
+        m_textView->setPlainText(statements.join(QStringLiteral("\n\n")));
+}
