@@ -66,17 +66,19 @@ void MainInterface::createControllers(Prompter& prompter)
 {
     m_resultDelegate = new ResultDelegate(m_mainWindow.get());
     m_mainForm->textView->setFoldLabel(Localizer::text("FoldedLine"));
-    m_resultDelegate->setTextView(m_mainForm->textView);
-    m_resultDelegate->setTableView(m_mainForm->resultTableView);
-    m_resultDelegate->setTablesPopUpButton(m_mainForm->tablesPopUpButton);
-    m_resultDelegate->setExecButton(m_mainForm->execButton);
-    m_resultDelegate->setClearButton(m_mainForm->clearButton);
-    m_resultDelegate->setStopButton(m_mainForm->stopButton);
-    m_resultDelegate->setMessageLabel(m_mainForm->messageLabel);
-    m_resultDelegate->setRowCountLabel(m_mainForm->rowCountLabel);
-    m_resultDelegate->setSchemaTextView(m_mainForm->schemaTextView);
+    ResultDelegate::Widgets widgets;
+    widgets.textView = m_mainForm->textView;
+    widgets.tableView = m_mainForm->resultTableView;
+    widgets.tablesPopUpButton = m_mainForm->tablesPopUpButton;
+    widgets.execButton = m_mainForm->execButton;
+    widgets.clearButton = m_mainForm->clearButton;
+    widgets.stopButton = m_mainForm->stopButton;
+    widgets.messageLabel = m_mainForm->messageLabel;
+    widgets.rowCountLabel = m_mainForm->rowCountLabel;
+    widgets.schemaTextView = m_mainForm->schemaTextView;
+    widgets.exportProgressBar = m_mainForm->exportProgressBar;
+    m_resultDelegate->setWidgets(widgets);
     m_resultDelegate->setPrompter(&prompter);
-    m_resultDelegate->setExportProgressBar(m_mainForm->exportProgressBar);
 
     // The value panel follows the result table's current cell.
     const Ui::MainWindow& form = *m_mainForm;
