@@ -14,6 +14,7 @@
 #include "util/ResourceBundle.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QIcon>
@@ -93,6 +94,13 @@ void MainInterface::createControllers(Prompter& prompter)
     };
     QObject::connect(m_resultDelegate, &ResultDelegate::rowsRefreshed, m_valueInspector, showCurrent);
     QObject::connect(m_resultDelegate->model(), &QAbstractItemModel::modelReset, m_valueInspector, showCurrent);
+    // A hidden panel reads nothing; shown again, it shows the current cell.
+    QObject::connect(form.valueDock, &QDockWidget::visibilityChanged, m_valueInspector,
+                     [inspector = m_valueInspector, showCurrent](bool visible) {
+                         inspector->setPanelVisible(visible);
+                         if (visible)
+                             showCurrent();
+                     });
 
     m_naviDelegate = new HoverTableAppDelegate(prompter, m_mainWindow.get());
     m_naviDelegate->setResultDelegate(m_resultDelegate);

@@ -335,18 +335,29 @@ Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const
     return isEditable(index) ? flags | Qt::ItemIsEditable : flags;
 }
 
-bool ResultTableModel::isEditable(const QModelIndex& index) const
+std::optional<ResultTableModel::WholeValue> ResultTableModel::wholeValue(const QModelIndex& index) const
 {
+    if (!holds(index))
+        return std::nullopt;
     const qint64 row = wholeRow(index.row());
     const RowPage* page = pageOf(row);
-    if (!page || page->keyCount == 0 || row - page->first >= page->rowCount() || index.column() >= page->columnCount)
-        return false;
+    if (!page || row - page->first >= page->rowCount() || index.column() >= page->columnCount)
+        return std::nullopt;
     const qsizetype rowInPage = row - page->first;
     const int type = page->type(rowInPage, index.column());
-    // Fewer UTF-16 units than the prefix has characters: nothing was cut off. Bytes that are
-    // not UTF-8 have no text that an edit could start from and write back.
-    return type != SQLITE_BLOB && !page->isNotUtf8(rowInPage, index.column()) &&
-           page->cell(rowInPage, index.column()).size() < RowSource::kCellPrefix;
+    const QString& cell = page->cell(rowInPage, index.column());
+    // Fewer UTF-16 units than the prefix has characters: nothing was cut off. A BLOB's cell
+    // holds its size, and bytes that are not UTF-8 have no text.
+    if (type == SQLITE_BLOB || page->isNotUtf8(rowInPage, index.column()) || cell.size() >= RowSource::kCellPrefix)
+        return std::nullopt;
+    return WholeValue{type, cell};
+}
+
+bool ResultTableModel::isEditable(const QModelIndex& index) const
+{
+    // A value the page holds whole, of a row that has a key to find it by.
+    const RowPage* page = holds(index) ? pageOf(wholeRow(index.row())) : nullptr;
+    return page && page->keyCount > 0 && wholeValue(index).has_value();
 }
 
 bool ResultTableModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "db/RowPage.h"
 #include "views/RowWindowModel.h"
 
@@ -79,6 +81,15 @@ public:
     // Does not change the cell: asks for the change (cellEdited) when the text differs from
     // what the cell holds. The cell shows the stored value until the change is read back.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    struct WholeValue
+    {
+        int type = 0;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_NULL
+        QString text;  // as SQLite writes it; null for NULL
+    };
+    // The value of a cell when the page at hand holds it whole: not a BLOB, not a text cut
+    // to its first characters, not bytes that are not UTF-8. Nothing otherwise.
+    std::optional<WholeValue> wholeValue(const QModelIndex& index) const;
 
 signals:
     void pageWanted(quint64 ticket, qint64 page);

@@ -1,6 +1,8 @@
 #include "browser/ValueInspector.h"
 
 #include "browser/ResultDelegate.h"
+#include "browser/ResultTableModel.h"
+#include "db/SqlWorker.h"
 #include "util/Localizer.h"
 #include "util/MiscTool.h"
 #include "util/Prompter.h"
@@ -52,10 +54,41 @@ void ValueInspector::setWidgets(QStackedWidget* stack, QPlainTextEdit* textView,
     showPage();
 }
 
+void ValueInspector::setPanelVisible(bool visible)
+{
+    m_panelVisible = visible;
+}
+
+bool ValueInspector::isReading() const
+{
+    return m_awaited != 0;
+}
+
 void ValueInspector::showCell(const QModelIndex& index)
 {
     // Until the new value arrives, the panel shows nothing rather than the cell before.
+    showNothing();
+    // A hidden panel reads nothing; it is given the current cell when it shows again.
+    if (!m_panelVisible || !index.isValid())
+        return;
+    // A value that the rows at hand hold whole needs no read.
+    if (const std::optional<ResultTableModel::WholeValue> value = m_results.model()->wholeValue(index)) {
+        showValue(value->type, value->text.toUtf8());
+        return;
+    }
+    // One read at a time, and only the latest cell asked for is read next: an arrow key
+    // held down does not pile up reads of the cells passed.
+    if (m_awaited != 0) {
+        m_waiting = index;
+        return;
+    }
+    m_waiting = QPersistentModelIndex();
     m_awaited = m_results.readValue(index);
+}
+
+void ValueInspector::showNothing()
+{
+    m_hasValue = false;
     m_type = SQLITE_NULL;
     m_bytes.clear();
     m_text.clear();
@@ -74,6 +107,20 @@ void ValueInspector::onValueRead(quint64 id, int type, const QByteArray& bytes)
 {
     if (id != m_awaited)
         return;
+    m_awaited = 0;
+    if (m_waiting.isValid()) {
+        const QModelIndex next = m_waiting;
+        m_waiting = QPersistentModelIndex();
+        showCell(next);
+        return;
+    }
+    if (type != SqlWorker::kValueUnread)
+        showValue(type, bytes);
+}
+
+void ValueInspector::showValue(int type, const QByteArray& bytes)
+{
+    m_hasValue = true;
     m_type = type;
     m_bytes = bytes;
     m_page = 0;
@@ -140,7 +187,7 @@ void ValueInspector::showPage()
         m_stack->setCurrentIndex(kImagePageIndex);
     } else {
         QString shown;
-        if (m_type == SQLITE_NULL && m_awaited != 0)
+        if (m_type == SQLITE_NULL && m_hasValue)
             shown = QStringLiteral("NULL");
         else if (isText())
             shown = m_text.mid(m_page * kTextPageChars, kTextPageChars);

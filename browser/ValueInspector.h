@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 #include <optional>
@@ -34,7 +35,12 @@ public:
     void setWidgets(QStackedWidget* stack, QPlainTextEdit* textView, QLabel* imageLabel, QLabel* pageLabel,
                     QPushButton* previous, QPushButton* next, QPushButton* copy, QPushButton* save);
 
+    // Shows the value of the cell: from the rows at hand when they hold it whole, otherwise
+    // read whole on the worker, one read at a time, the latest cell asked for next.
     void showCell(const QModelIndex& index);
+    // A hidden panel reads nothing (default: shown).
+    void setPanelVisible(bool visible);
+    bool isReading() const;  // a value is on its way from the worker
     void previousPage();
     void nextPage();
     void copyAction();
@@ -50,6 +56,8 @@ public:
 
 private:
     void onValueRead(quint64 id, int type, const QByteArray& bytes);
+    void showNothing();
+    void showValue(int type, const QByteArray& bytes);
     void showPage();
     bool isText() const;
     bool isBytes() const;  // shown as a hex dump: a BLOB that is no picture, a text that is not UTF-8
@@ -62,7 +70,10 @@ private:
     QPointer<QLabel> m_pageLabel;
     QPointer<QPushButton> m_previous;
     QPointer<QPushButton> m_next;
-    quint64 m_awaited = 0;
+    quint64 m_awaited = 0;  // the read on its way; 0: none
+    QPersistentModelIndex m_waiting;  // the cell to read once it is back
+    bool m_panelVisible = true;
+    bool m_hasValue = false;  // a value is shown, not the nothing shown while one is awaited
     int m_type = 0;
     QByteArray m_bytes;
     QString m_text;  // a text value, JSON pretty-printed

@@ -718,8 +718,12 @@ void SqlWorker::exportRows(quint64 ticket, quint64 id, const QString& path, bool
 
 void SqlWorker::readValue(quint64 ticket, quint64 id, qint64 row, int column)
 {
-    if (ticket != m_sourceTicket || !m_source || beginJob(JobKind::Value, id) != JobStart::Run)
+    // Every request is answered, a value that could not be read with kValueUnread, so that
+    // the one who asked knows it may ask for another.
+    if (ticket != m_sourceTicket || !m_source || beginJob(JobKind::Value, id) != JobStart::Run) {
+        emit valueRead(id, kValueUnread, QByteArray());
         return;
+    }
     int type = SQLITE_NULL;
     QByteArray bytes;
     const RowSource::Outcome outcome = m_source->readWholeRows(row, 1, [&](sqlite3_stmt* statement) {
@@ -731,8 +735,7 @@ void SqlWorker::readValue(quint64 ticket, quint64 id, qint64 row, int column)
         bytes = QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(statement, column));
     });
     endJob();
-    if (outcome.ok())
-        emit valueRead(id, type, bytes);
+    emit valueRead(id, outcome.ok() ? type : kValueUnread, outcome.ok() ? bytes : QByteArray());
 }
 
 void SqlWorker::readSchema(quint64 ticket, const QString& table)

@@ -50,6 +50,8 @@ public:
     static constexpr const char* kForeignKeysSetting = "ENFORCE_FOREIGN_KEYS";
     // The rows of a query that must not run again that are kept for display.
     static constexpr qint64 kMostStoredRows = 100000;
+    // The type valueRead gives for a value that could not be read.
+    static constexpr int kValueUnread = -1;
 
     explicit SqlWorker(QObject* parent = nullptr);
     ~SqlWorker() override;
@@ -135,7 +137,8 @@ signals:
     void schemaRead(quint64 ticket, const QStringList& statements);
     void rowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
     void copyFailed(quint64 id, const QString& message);
-    // A value read whole: its SQLite type, and its bytes (UTF-8 for a text or a number).
+    // A value read whole: its SQLite type, and its bytes (UTF-8 for a text or a number);
+    // kValueUnread when it could not be read (stopped, failed, or the rows are gone).
     void valueRead(quint64 id, int type, const QByteArray& bytes);
     void exportProgress(quint64 id, qint64 rows);
     void exported(quint64 id, qint64 rows);

@@ -6,6 +6,7 @@
 #include "db/DB.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
+#include "db/SqlWorker.h"
 #include "db/SqlWorkerHost.h"
 #include "views/FilterHeader.h"
 
@@ -238,7 +239,9 @@ TEST_F(GatedWorkerTest, ACopyAnExportOrAValueReadNotStartedWhenStopIsPressedNeve
     EXPECT_TRUE(QDir(homePath()).entryList({QStringLiteral("stopped.csv*")}).isEmpty()) << "nor a temporary file";
     EXPECT_TRUE(carriesId(copyFailed, copy));
     EXPECT_FALSE(carriesId(copied, copy));
-    EXPECT_FALSE(carriesId(valueRead, value));
+    // The value read is answered, as one that was not read.
+    ASSERT_TRUE(carriesId(valueRead, value));
+    EXPECT_EQ(valueRead.first().at(1).toInt(), SqlWorker::kValueUnread);
 
     // The stop is for those asked for before it, not after.
     const quint64 again = host->copyRows(ticket, {0, 1}, {0}, false);

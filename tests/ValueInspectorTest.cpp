@@ -74,9 +74,8 @@ protected:
     // Makes a row's cell current, and waits until the panel shows it.
     void show(int row)
     {
-        QSignalSpy read(&results, &ResultDelegate::valueRead);
         inspector.showCell(results.model()->index(row, 0));
-        ASSERT_TRUE(read.wait(20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector.isReading(); }, 20000));
     }
 
     QComboBox popUp;
@@ -142,4 +141,31 @@ TEST_F(ValueInspectorTest, ATextThatIsNotUtf8ShowsItsBytes)
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->data(QStringLiteral("application/octet-stream")), QByteArray("\xFF\x41\xFE", 3));
     EXPECT_FALSE(copied->hasText()) << "no text that is not what is stored";
+}
+
+TEST_F(ValueInspectorTest, ReadsOnlyWhatItShowsAndTheLatestCellAskedFor)
+{
+    QSignalSpy reads(&results, &ResultDelegate::valueRead);
+    // A value the rows at hand hold whole shows at once, with no read.
+    inspector.showCell(results.model()->index(0, 0));
+    EXPECT_FALSE(inspector.isReading());
+    EXPECT_TRUE(text.toPlainText().contains(QStringLiteral("heron")));
+
+    // Cells passed while a read is on its way are not read; the latest one is, next.
+    for (const int row : {1, 3, 2, 3, 1, 2})
+        inspector.showCell(results.model()->index(row, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector.isReading(); }, 20000));
+    EXPECT_EQ(reads.size(), 2) << "the first cell and the last";
+    EXPECT_EQ(stack.currentWidget(), &image) << "the picture of the last cell asked for";
+
+    // A hidden panel reads nothing.
+    reads.clear();
+    inspector.setPanelVisible(false);
+    inspector.showCell(results.model()->index(1, 0));
+    EXPECT_FALSE(inspector.isReading());
+    EXPECT_TRUE(text.toPlainText().isEmpty());
+    inspector.setPanelVisible(true);
+    show(1);
+    EXPECT_EQ(reads.size(), 1);
+    EXPECT_EQ(inspector.pageCount(), 3);
 }
