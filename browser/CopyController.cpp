@@ -17,8 +17,10 @@
 
 namespace {
 
-// Copying more rows than this asks first: they are read from the file and all held at once.
+// Copying more rows than this, or about more bytes, asks first: they are read from the file
+// and all held at once (as text and as HTML).
 constexpr qint64 kRowsCopiedWithoutAsking = 10000;
+constexpr qint64 kBytesCopiedWithoutAsking = 64 * 1024 * 1024;
 
 // Pairs of first row and row count for rows given in order.
 QList<qint64> rangesOf(const QList<qint64>& rows)
@@ -99,13 +101,24 @@ void CopyController::copyAction(bool withHeaders)
     }
     if (rows == 0)
         return;
-    if (rows > kRowsCopiedWithoutAsking && m_prompter &&
-        !m_prompter->confirm(window(), Localizer::text("CopyManyRows").arg(QLocale().toString(rows)),
-                             Localizer::text("CopyManyRowsInfo"), Localizer::text("Copy"), Localizer::text("Cancel")))
+    if (!confirmSize(rows, columns))
         return;
     m_copyId = m_peers.worker->copyRows(model.ticket(), ranges, columns, withHeaders);
     m_peers.messages->show(Localizer::text("Copying").arg(QLocale().toString(rows)));
     emit activityChanged();
+}
+
+bool CopyController::confirmSize(qint64 rows, const QList<int>& columns)
+{
+    // Each character is held twice (text and HTML), two bytes each.
+    const qint64 bytes = m_peers.rows->estimatedCharacters(rows, columns) * 4;
+    if ((rows <= kRowsCopiedWithoutAsking && bytes <= kBytesCopiedWithoutAsking) || !m_prompter)
+        return true;
+    const QString question = bytes > kBytesCopiedWithoutAsking
+                                 ? Localizer::text("CopyManyBytes").arg(QLocale().toString(rows), QLocale().formattedDataSize(bytes))
+                                 : Localizer::text("CopyManyRows").arg(QLocale().toString(rows));
+    return m_prompter->confirm(window(), question, Localizer::text("CopyManyRowsInfo"), Localizer::text("Copy"),
+                               Localizer::text("Cancel"));
 }
 
 bool CopyController::isCopying() const

@@ -47,6 +47,8 @@ private:
     void onRowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
     void onCopyFailed(quint64 id, const QString& message);
     void copyEnded();
+    // Many rows, or many bytes, are copied only once the user says so.
+    bool confirmSize(qint64 rows, const QList<int>& columns);
     QWidget* window() const;
 
     Peers m_peers;

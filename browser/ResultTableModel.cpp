@@ -353,6 +353,21 @@ std::optional<ResultTableModel::WholeValue> ResultTableModel::wholeValue(const Q
     return WholeValue{type, cell};
 }
 
+qint64 ResultTableModel::estimatedCharacters(qint64 rows, const QList<int>& columns) const
+{
+    qint64 sampled = 0;
+    qint64 characters = 0;
+    for (const RowPage& page : m_pages) {
+        for (qsizetype row = 0; row < page.rowCount(); ++row) {
+            ++sampled;
+            for (const int column : columns)
+                characters += column < page.columnCount ? page.cell(row, column).size() + 1 : 1;
+        }
+    }
+    // A cell keeps only the first characters of a long value: the estimate is a floor.
+    return sampled == 0 ? 0 : characters * rows / sampled;
+}
+
 bool ResultTableModel::isEditable(const QModelIndex& index) const
 {
     // A value the page holds whole, of a row that has a key to find it by.

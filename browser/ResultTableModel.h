@@ -90,6 +90,8 @@ public:
     // The value of a cell when the page at hand holds it whole: not a BLOB, not a text cut
     // to its first characters, not bytes that are not UTF-8. Nothing otherwise.
     std::optional<WholeValue> wholeValue(const QModelIndex& index) const;
+    // About how many characters these columns of so many rows hold, judged by the rows at hand.
+    qint64 estimatedCharacters(qint64 rows, const QList<int>& columns) const;
 
 signals:
     void pageWanted(quint64 ticket, qint64 page);

@@ -78,3 +78,8 @@ QString CopyText::quotedIfNeeded(const QString& cell)
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
+
+qint64 CopyText::byteSize() const
+{
+    return (qint64(m_text.size()) + qint64(m_html.size())) * qint64(sizeof(QChar));
+}

@@ -27,6 +27,8 @@ public:
     QString tabSeparated() const;
     QString html() const;
     qsizetype rowCount() const;
+    // What the text and the HTML hold, in bytes.
+    qint64 byteSize() const;
 
 private:
     static QString sizeText(qint64 bytes);  // "1.2 kB"

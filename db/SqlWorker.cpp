@@ -34,6 +34,7 @@ const QString kNoDatabase = QStringLiteral("no database is open");
 const QString kInterrupted = QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT));
 const QString kRolledBack = QStringLiteral("interrupted; the transaction the statements began was rolled back");
 const QString kCannotSort = QStringLiteral("this result cannot be sorted: it was read once and kept, or SQLite cannot sort it");
+const QString kCopyTooLarge = QStringLiteral("the values come to more than %1 MB; copy fewer rows or columns, or export them");
 const QString kTransactionLost = QStringLiteral("; SQLite rolled back the open transaction");
 
 void logSelectFailed(const char* method)
@@ -673,15 +674,23 @@ void SqlWorker::copyRows(quint64 ticket, quint64 id, const QList<qint64>& ranges
         copy.addRow(names);
     }
     RowSource::Outcome outcome{SQLITE_DONE, {}};
-    for (qsizetype range = 0; range + 1 < ranges.size() && outcome.ok(); range += 2) {
+    bool tooLarge = false;
+    for (qsizetype range = 0; range + 1 < ranges.size() && outcome.ok() && !tooLarge; range += 2) {
         outcome = m_source->readWholeRows(ranges[range], ranges[range + 1], [&](sqlite3_stmt* statement) {
+            if (tooLarge)
+                return;  // the rest is stepped over, not held
             QStringList cells;
             for (const int column : columns)
                 cells.append(column < sqlite3_column_count(statement) ? CopyText::cellOf(statement, column) : QString());
             copy.addRow(cells);
+            tooLarge = copy.byteSize() > kMostCopiedBytes;
         });
     }
     endJob();
+    if (tooLarge) {
+        emit copyFailed(id, kCopyTooLarge.arg(kMostCopiedBytes / (1024 * 1024)));
+        return;
+    }
     if (!outcome.ok()) {
         emit copyFailed(id, outcome.message);
         return;

@@ -50,6 +50,8 @@ public:
     static constexpr const char* kForeignKeysSetting = "ENFORCE_FOREIGN_KEYS";
     // The rows of a query that must not run again that are kept for display.
     static constexpr qint64 kMostStoredRows = 100000;
+    // A copy holds its rows whole until it is pasted: it stops past this many bytes.
+    static constexpr qint64 kMostCopiedBytes = qint64(512) * 1024 * 1024;
     // The type valueRead gives for a value that could not be read.
     static constexpr int kValueUnread = -1;
 

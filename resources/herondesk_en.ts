@@ -303,6 +303,10 @@
         <source>Copy %1 rows?</source>
         <translation>Copy %1 rows?</translation>
     </message>
+    <message id="CopyManyBytes">
+        <source>Copy %1 rows, about %2?</source>
+        <translation>Copy %1 rows, about %2?</translation>
+    </message>
     <message id="CopyManyRowsInfo">
         <source>They are read from the file and held in memory until pasted.</source>
         <translation>They are read from the file and held in memory until pasted.</translation>

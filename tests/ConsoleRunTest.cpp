@@ -314,6 +314,18 @@ TEST_F(ConsoleRunTest, CopyPutsTheSelectedCellsWholeOnTheClipboardAndAsksBeforeM
     ASSERT_EQ(lines.size(), 12000);
     EXPECT_EQ(lines.first(), QStringLiteral("1"));
     EXPECT_EQ(lines.last(), QStringLiteral("12000"));
+
+    // Few rows of many long values are many bytes: asked about too.
+    execute(QStringLiteral("WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c WHERE n < 5000) "
+                           "SELECT printf('%.4000c', 'v') AS wide FROM c"));
+    ASSERT_TRUE(countDone());
+    delegate.selectAllAction();
+    prompter.asked.clear();
+    prompter.confirmations = {false};
+    delegate.copyAction(false);
+    ASSERT_EQ(prompter.asked.size(), 1) << "5,000 rows of 4,000 characters";
+    EXPECT_TRUE(prompter.asked.first().contains(QStringLiteral("about"))) << qPrintable(prompter.asked.first());
+    EXPECT_FALSE(delegate.isRunning()) << "declined: nothing is read";
 }
 
 TEST_F(ConsoleRunTest, ExportWritesEveryRowQuotedAndTheShellReadsItBack)
