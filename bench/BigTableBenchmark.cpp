@@ -4,6 +4,7 @@
 // promptly the window answers while a statement runs and how soon Stop ends it. Sizes are
 // timed side by side in each round, so every ratio compares runs under the same load.
 
+#include "BenchTiming.h"
 #include "BenchDatabase.h"
 #include "app/MainInterface.h"
 #include "browser/ResultDelegate.h"
@@ -43,22 +44,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 constexpr int kSizes[] = {kSmallRowCount, kBenchRowCount, kHugeRowCount};
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double residentMegabytes()
 {

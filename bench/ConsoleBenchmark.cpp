@@ -3,6 +3,7 @@
 // has painted and handles the next event. The window must answer within 50 ms whatever the
 // line's length; the ratio against 90 kB shows whether the cost still grows with it.
 
+#include "BenchTiming.h"
 #include "app/MainInterface.h"
 #include "ui_MainWindow.h"
 #include "util/Prompter.h"
@@ -26,20 +27,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using Clock = BenchClock;
 
 class QuietPrompter final : public Prompter
 {

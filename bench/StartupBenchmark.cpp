@@ -3,6 +3,7 @@
 // not with their square. Then the whole window with 100,000 remembered entries: how long until
 // it is painted, and how much memory the entries cost it, against a window with none.
 
+#include "BenchTiming.h"
 #include "app/MainInterface.h"
 #include "browser/HoverTableAppDelegate.h"
 #include "browser/NaviListModel.h"
@@ -52,18 +53,12 @@ double millisecondsToStart(int entries)
 {
     storeEntries(entries);
     SilentPrompter prompter;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = BenchClock::now();
     HoverTableAppDelegate navigation(prompter);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = millisecondsSince(start);
     if (navigation.model()->rowCount() != entries + 1)
         return -1;
     return ms;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void BM_StartWithManyEntries(benchmark::State& state)
@@ -102,7 +97,7 @@ WindowStart startWindow(int entries)
 {
     storeEntries(entries);
     SilentPrompter prompter;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = BenchClock::now();
     MainInterface window(prompter);
     window.mainWindow()->resize(1100, 700);
     window.mainWindow()->show();
@@ -112,7 +107,7 @@ WindowStart startWindow(int entries)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     window.mainForm().naviTableView->viewport()->repaint();
     WindowStart shown;
-    shown.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    shown.milliseconds = millisecondsSince(start);
     shown.residentMegabytes = residentMegabytes();
     if (window.mainForm().naviTableView->model()->rowCount() != entries + 1)
         shown.milliseconds = -1;
