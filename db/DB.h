@@ -49,7 +49,13 @@ public:
 
     // The table name written as an SQL identifier: in double quotes, inner ones doubled.
     static QString quoteIdentifier(const QString& name);
+    // Each name quoted as an identifier, joined by the separator.
+    static QString quoteIdentifierList(const QStringList& names, QStringView separator = u", ");
     // The name as it may stand in a statement: unchanged when it is a plain
     // identifier that is no keyword, quoted otherwise.
     static QString quoteIdentifierIfNeeded(const QString& name);
+
+    // The line a failed catalog or row query writes, without the arrow of the common log
+    // line: "[DB](method):Select Failed.", the method word naming the query that ran.
+    static void logSelectFailed(const char* method);
 };
