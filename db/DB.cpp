@@ -40,6 +40,19 @@ QByteArrayView columnBytes(sqlite3_stmt* statement, int column)
     return QByteArrayView(text, sqlite3_column_bytes(statement, column));
 }
 
+int openConnection(const QString& path, DB::Connection& connection)
+{
+    const char16_t* name = path.isEmpty() ? u"" : reinterpret_cast<const char16_t*>(path.utf16());
+    sqlite3* opened = nullptr;
+    const int result = sqlite3_open16(name, &opened);
+    // Another program may hold the file for a moment: wait a little before giving up.
+    if (result == SQLITE_OK)
+        sqlite3_busy_timeout(opened, SqliteConnection::kBusyTimeoutMs);
+    // Even a failed open may leave a connection object; its owner releases it.
+    connection.reset(opened);
+    return result;
+}
+
 RowMap readRow(sqlite3_stmt* statement, RowMap::Builder& builder)
 {
     const int yielded = sqlite3_column_count(statement);
@@ -79,15 +92,16 @@ int DB::openDB(const QString& path)
 {
     // A connection that is still open would be unreachable once replaced, so it goes first.
     database.reset();
-    const char16_t* name = path.isEmpty() ? u"" : reinterpret_cast<const char16_t*>(path.utf16());
-    sqlite3* opened = nullptr;
-    const int result = sqlite3_open16(name, &opened);
-    // Another program may hold the file for a moment: wait a little before giving up.
-    if (result == SQLITE_OK)
-        sqlite3_busy_timeout(opened, SqliteConnection::kBusyTimeoutMs);
-    // Even a failed open may leave a connection object; the next close releases it.
-    database.reset(opened);
-    return result;
+    return openConnection(path, database);
+}
+
+DB::Connection DB::openAccountDatabase()
+{
+    const QString path = dbFilePath();
+    createOwnerOnlyFile(path);
+    Connection connection;
+    openConnection(path, connection);
+    return connection;
 }
 
 int DB::exec(const QString& sql)
@@ -101,7 +115,11 @@ int DB::exec(const QString& sql)
 
 int DB::execute(const QString& sql, QString& errorMessage)
 {
-    sqlite3* connection = getDatabase();
+    return execute(getDatabase(), sql, errorMessage);
+}
+
+int DB::execute(sqlite3* connection, const QString& sql, QString& errorMessage)
+{
     if (!connection) {
         errorMessage = SqliteConnection::notOpenMessage();
         return SQLITE_MISUSE;
