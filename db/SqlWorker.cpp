@@ -147,6 +147,8 @@ void SqlWorker::commitTransaction(quint64 id)
     m_gate.startNewRequest();
     QString message;
     const int result = m_file.commit(message);
+    if (result != SQLITE_OK)
+        MiscTool::printMsg("SqlWorker", QStringLiteral("commitTransaction"), message);
     emit transactionCommitted(id, result, message);
 }
 

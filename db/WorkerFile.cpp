@@ -3,7 +3,6 @@
 #include "db/DatabaseFile.h"
 #include "db/SqliteStatement.h"
 #include "db/TableInfo.h"
-#include "util/MiscTool.h"
 
 #include <QSettings>
 
@@ -124,10 +123,8 @@ bool WorkerFile::inTransaction() const
 int WorkerFile::commit(QString& message)
 {
     const int result = sqlite3_exec(m_connection.handle(), "COMMIT", nullptr, nullptr, nullptr);
-    if (result != SQLITE_OK) {
+    if (result != SQLITE_OK)
         message = m_connection.errorMessage();
-        MiscTool::printMsg("DB", QStringLiteral("exec"), message);
-    }
     return result;
 }
 

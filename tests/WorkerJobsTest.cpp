@@ -1,6 +1,8 @@
 #include "TestHome.h"
 
 #include "db/JobGate.h"
+#include "db/RowChange.h"
+#include "db/RunOutcome.h"
 #include "db/SqlWorkerHost.h"
 #include "db/SqliteConnection.h"
 
@@ -142,6 +144,34 @@ TEST_F(WorkerLogTest, AQuerySortThatFailsNamesTheSort)
 
     const QStringList lines = linesOfFailedRead([&] { return host.sortQuery(1, true); });
     EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), "[DB](sortQuery):Select Failed.");
+}
+
+TEST_F(WorkerLogTest, AChangeOrACommitThatFailsNamesWhatRan)
+{
+    makeDatabase(path, QStringLiteral("CREATE TABLE t(a NOT NULL); INSERT INTO t VALUES (1);"
+                                      "CREATE TABLE parent(id INTEGER PRIMARY KEY);"
+                                      "CREATE TABLE child(p REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+    LogCapture log;
+    QSignalSpy applied(&host, &SqlWorkerHost::changeApplied);
+    RowChange change;
+    change.table = QStringLiteral("t");
+    change.keys = {{QVariant(1)}};
+    change.columns = {QStringLiteral("a")};
+    host.applyChange(change);  // to NULL
+    ASSERT_TRUE(applied.wait(20000));
+    EXPECT_EQ(log.lines().join(QLatin1Char('\n')).toStdString(), "[RowWriter]->(apply):NOT NULL constraint failed: t.a");
+
+    log.clear();
+    QSignalSpy ran(&host, &SqlWorkerHost::consoleRan);
+    host.runConsole(QStringLiteral("BEGIN; INSERT INTO child VALUES (5)"));
+    ASSERT_TRUE(ran.wait(20000));
+    ASSERT_TRUE(ran.first().at(1).value<RunOutcome>().transactionOpen);
+    QSignalSpy committed(&host, &SqlWorkerHost::transactionCommitted);
+    host.commitTransaction();
+    ASSERT_TRUE(committed.wait(20000));
+    ASSERT_NE(committed.first().at(1).toInt(), SQLITE_OK) << "the deferred key refuses the commit";
+    EXPECT_EQ(log.lines().join(QLatin1Char('\n')).toStdString(),
+              "[SqlWorker]->(commitTransaction):FOREIGN KEY constraint failed");
 }
 
 }  // namespace
