@@ -6,10 +6,10 @@
 #include "db/ExportWriter.h"
 #include "db/KeysetSource.h"
 #include "db/RowCount.h"
-#include "db/RowFilter.h"
 #include "db/RowWriter.h"
 #include "db/StoredSource.h"
 #include "db/TableInfo.h"
+#include "db/TableRead.h"
 #include "db/WholeRows.h"
 #include "util/MiscTool.h"
 
@@ -169,13 +169,11 @@ void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, boo
         return;
     }
     const QStringList columns = read.value_or(QStringList());
-    std::unique_ptr<RowSource> source = makeTableSource(table, columns, sortColumn, descending, filters);
+    std::unique_ptr<RowSource> source = TableRead::sourceFor(m_file.handle(), table, columns, sortColumn, descending, filters);
     if (catalog == JobStart::Run)
         endJob();
-    // The table's own rows are what the row query of DB reads; a sorted or filtered read is not.
-    const bool sortedOrFiltered = (sortColumn >= 0 && sortColumn < columns.size()) ||
-                                  std::any_of(filters.begin(), filters.end(), [](const QString& text) { return !text.isEmpty(); });
-    start(ticket, std::move(source), columns, sortedOrFiltered ? "browse" : "getRecordsBySQL");
+    // The table's rows as they are are what DB's row query reads; a sorted or filtered read is not.
+    start(ticket, std::move(source), columns, TableRead::isPlain(columns, sortColumn, filters) ? "getRecordsBySQL" : "browse");
     if (m_sourceTicket == ticket)
         m_sourceTable = table;
 }
@@ -231,28 +229,6 @@ void SqlWorker::sortQuery(quint64 ticket, int column, bool descending)
     // in another order. A read asked for since comes after this and drops it.
     m_querySql = sql;
     m_queryColumns = columns;
-}
-
-std::unique_ptr<RowSource> SqlWorker::makeTableSource(const QString& table, const QStringList& columns, int sortColumn,
-                                                      bool descending, const QStringList& filters) const
-{
-    const RowFilter filter = RowFilter::fromTexts(columns, filters);
-    sqlite3* connection = m_file.handle();
-    const QList<TableInfo::KeyColumn> key = TableInfo::rowKey(connection, table, columns);
-    if (sortColumn >= 0 && sortColumn < columns.size()) {
-        // SQLite sorts; the key after the column keeps rows of equal values in a steady order.
-        QStringList terms{DB::quoteIdentifier(columns[sortColumn]) + (descending ? QStringLiteral(" DESC") : QString())};
-        for (const TableInfo::KeyColumn& column : key)
-            terms.append(DB::quoteIdentifier(column.name));
-        return CursorSource::ofTable(connection, table, columns, QStringLiteral("ORDER BY ") + terms.join(QStringLiteral(", ")),
-                                     filter, key);
-    }
-    // Filtered rows, and rows without a key to seek by, are read front to back.
-    if (!filter.isEmpty())
-        return CursorSource::ofTable(connection, table, columns, QString(), filter, key);
-    if (key.isEmpty())
-        return CursorSource::ofTable(connection, table, columns);
-    return std::make_unique<KeysetSource>(connection, table, columns, key);
 }
 
 void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns, const char* method)

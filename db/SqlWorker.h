@@ -27,7 +27,8 @@ class RowSource;
 // Results go back as signals. The thread-safe calls (marked so) may be made from any thread.
 // The worker keeps the gate through which every job passes (JobGate) and the rows shown; the
 // file (WorkerFile), the console's statements (ConsoleRun), the count (RowCount), whole rows
-// (WholeRows), exports (ExportWriter) and changes (RowWriter) are the classes it calls.
+// (WholeRows), exports (ExportWriter), changes (RowWriter) and how a table is read (TableRead)
+// are the classes it calls.
 class SqlWorker final : public QObject
 {
     Q_OBJECT
@@ -142,8 +143,6 @@ private:
     using JobKind = JobGate::Kind;
     using JobStart = JobGate::Start;
 
-    std::unique_ptr<RowSource> makeTableSource(const QString& table, const QStringList& columns, int sortColumn,
-                                               bool descending, const QStringList& filters) const;
     // Reads the first page of a new read and shows it; `method` names the read in the log
     // line of its failure.
     void start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns, const char* method);
