@@ -88,6 +88,7 @@ void SqlWorker::openFile(quint64 id, const QString& path)
         return;
     }
     m_gate.watchConnection();
+    m_file.applySettings();
     if (beginJob(JobKind::Statements, id) != JobStart::Run) {
         emit fileOpened(id, SQLITE_INTERRUPT, kInterrupted, tables, views);
         return;

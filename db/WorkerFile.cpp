@@ -24,10 +24,14 @@ int WorkerFile::open(const QString& path, QString& message)
         message = m_connection.errorMessage();
         return opened;
     }
+    return SQLITE_OK;
+}
+
+void WorkerFile::applySettings()
+{
     const bool enforceKeys = QSettings().value(QLatin1StringView(kForeignKeysSetting), true).toBool();
     sqlite3_exec(m_connection.handle(), enforceKeys ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF", nullptr,
                  nullptr, nullptr);
-    return SQLITE_OK;
 }
 
 void WorkerFile::close()

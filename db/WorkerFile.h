@@ -19,10 +19,11 @@ public:
     WorkerFile() = default;
     Q_DISABLE_COPY_MOVE(WorkerFile)
 
-    // Connects to the file, foreign keys enforced unless the setting says otherwise. A file
-    // whose journal is not a plain file is refused before SQLite touches it. Returns SQLite's
-    // result code, with its message on failure.
+    // Connects to the file. A file whose journal is not a plain file is refused before SQLite
+    // touches it. Returns SQLite's result code, with its message on failure.
     int open(const QString& path, QString& message);
+    // Foreign keys enforced on the file opened, unless the setting says otherwise.
+    void applySettings();
     // Lets the file go; a transaction left open is rolled back.
     void close();
     bool isOpen() const;
