@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/MainInterface.h"
-#include "util/DialogPrompter.h"
+#include "app/DialogPrompter.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -10,7 +10,6 @@
 #include "util/ResourceBundle.h"
 #include "util/SecurityScope.h"
 
-#include <QAction>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -64,26 +63,6 @@ void HoverTableAppDelegate::setResultDelegate(ResultDelegate* resultDelegate)
     m_resultDelegate = resultDelegate;
     if (m_resultDelegate)
         connect(m_resultDelegate, &ResultDelegate::fileFailed, this, &HoverTableAppDelegate::onFileFailed);
-}
-
-QAction* HoverTableAppDelegate::openItem() const
-{
-    return m_openItem;
-}
-
-void HoverTableAppDelegate::setOpenItem(QAction* item)
-{
-    m_openItem = item;
-}
-
-QAction* HoverTableAppDelegate::closeItem() const
-{
-    return m_closeItem;
-}
-
-void HoverTableAppDelegate::setCloseItem(QAction* item)
-{
-    m_closeItem = item;
 }
 
 QTableView* HoverTableAppDelegate::tableView() const
@@ -380,8 +359,10 @@ int HoverTableAppDelegate::openDB()
     }
     m_accessBegun = SecurityScope::begin(m_bookmarkURL);
     const QString path = m_bookmarkURL.toLocalFile();
+    // DB's connection follows the selection, for DB's own callers (the table stores and
+    // whoever asks DB for the open file); the browser reads nothing through it. The rows
+    // and the console run on the worker, over a connection of its own to the file.
     const int result = DB::openDB(path);
-    // The rows and the console run on the worker, over a connection of its own to the file.
     if (result == SQLITE_OK && m_resultDelegate)
         m_resultDelegate->openFile(path);
     if (result == SQLITE_OK)

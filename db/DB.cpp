@@ -1,5 +1,6 @@
 #include "db/DB.h"
 
+#include "db/SqliteConnection.h"
 #include "db/SqliteStatement.h"
 #include "db/TableInfo.h"
 #include "util/MiscTool.h"
@@ -19,8 +20,6 @@ namespace {
 DB::Connection database;
 
 const QString kAccountDatabaseFile = QStringLiteral("Herondesk.sqlite3");
-constexpr int kBusyTimeoutMs = 5000;
-const QString kNoConnection = QStringLiteral("no database is open");
 
 // The account database holds passwords, so a new one is made readable and
 // writable by its owner alone before SQLite opens it; SQLite gives its journal
@@ -32,12 +31,6 @@ void createOwnerOnlyFile(const QString& path)
     file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// The catalog and row queries write their own line, without the arrow of the common log line.
-void logSelectFailed(const char* method)
-{
-    qWarning().noquote() << QStringLiteral("[DB](%1):Select Failed.").arg(QLatin1StringView(method));
-}
-
 // Raw UTF-8 bytes of one result column; a null view for SQL NULL.
 QByteArrayView columnBytes(sqlite3_stmt* statement, int column)
 {
@@ -45,6 +38,19 @@ QByteArrayView columnBytes(sqlite3_stmt* statement, int column)
     if (!text)
         return {};
     return QByteArrayView(text, sqlite3_column_bytes(statement, column));
+}
+
+int openConnection(const QString& path, DB::Connection& connection)
+{
+    const char16_t* name = path.isEmpty() ? u"" : reinterpret_cast<const char16_t*>(path.utf16());
+    sqlite3* opened = nullptr;
+    const int result = sqlite3_open16(name, &opened);
+    // Another program may hold the file for a moment: wait a little before giving up.
+    if (result == SQLITE_OK)
+        sqlite3_busy_timeout(opened, SqliteConnection::kBusyTimeoutMs);
+    // Even a failed open may leave a connection object; its owner releases it.
+    connection.reset(opened);
+    return result;
 }
 
 RowMap readRow(sqlite3_stmt* statement, RowMap::Builder& builder)
@@ -86,15 +92,16 @@ int DB::openDB(const QString& path)
 {
     // A connection that is still open would be unreachable once replaced, so it goes first.
     database.reset();
-    const char16_t* name = path.isEmpty() ? u"" : reinterpret_cast<const char16_t*>(path.utf16());
-    sqlite3* opened = nullptr;
-    const int result = sqlite3_open16(name, &opened);
-    // Another program may hold the file for a moment: wait a little before giving up.
-    if (result == SQLITE_OK)
-        sqlite3_busy_timeout(opened, kBusyTimeoutMs);
-    // Even a failed open may leave a connection object; the next close releases it.
-    database.reset(opened);
-    return result;
+    return openConnection(path, database);
+}
+
+DB::Connection DB::openAccountDatabase()
+{
+    const QString path = dbFilePath();
+    createOwnerOnlyFile(path);
+    Connection connection;
+    openConnection(path, connection);
+    return connection;
 }
 
 int DB::exec(const QString& sql)
@@ -108,9 +115,13 @@ int DB::exec(const QString& sql)
 
 int DB::execute(const QString& sql, QString& errorMessage)
 {
-    sqlite3* connection = getDatabase();
+    return execute(getDatabase(), sql, errorMessage);
+}
+
+int DB::execute(sqlite3* connection, const QString& sql, QString& errorMessage)
+{
     if (!connection) {
-        errorMessage = kNoConnection;
+        errorMessage = SqliteConnection::notOpenMessage();
         return SQLITE_MISUSE;
     }
     char* error = nullptr;
@@ -209,12 +220,26 @@ RowList DB::getRecords(const QString& table)
     return getRecordsBySQL(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table), table);
 }
 
+void DB::logSelectFailed(const char* method)
+{
+    qWarning().noquote() << QStringLiteral("[DB](%1):Select Failed.").arg(QLatin1StringView(method));
+}
+
 QString DB::quoteIdentifierIfNeeded(const QString& name)
 {
     static const QRegularExpression plainIdentifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QByteArray utf8 = name.toUtf8();
     const bool isKeyword = sqlite3_keyword_check(utf8.constData(), int(utf8.size())) != 0;
     return plainIdentifier.match(name).hasMatch() && !isKeyword ? name : quoteIdentifier(name);
+}
+
+QString DB::quoteIdentifierList(const QStringList& names, QStringView separator)
+{
+    QStringList quoted;
+    quoted.reserve(names.size());
+    for (const QString& name : names)
+        quoted.append(quoteIdentifier(name));
+    return quoted.join(separator);
 }
 
 QString DB::quoteIdentifier(const QString& name)

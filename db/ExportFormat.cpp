@@ -136,14 +136,6 @@ QStringList uniqueNames(const QStringList& names)
     return unique;
 }
 
-QString quotedList(const QStringList& names)
-{
-    QStringList quoted;
-    for (const QString& name : names)
-        quoted.append(DB::quoteIdentifier(name));
-    return quoted.join(QLatin1Char(','));
-}
-
 QByteArray statementLines(const QStringList& statements)
 {
     QByteArray lines;
@@ -197,7 +189,7 @@ ExportFormat ExportFormat::ofTable(sqlite3* connection, const QString& table, co
     }
     QString target = DB::quoteIdentifier(table);
     if (!named.isEmpty())
-        target += QLatin1Char('(') + quotedList(named) + QLatin1Char(')');
+        target += QLatin1Char('(') + DB::quoteIdentifierList(named, u",") + QLatin1Char(')');
     format.m_insertPrefix = "INSERT INTO " + target.toUtf8() + " VALUES(";
     return format;
 }
@@ -207,7 +199,7 @@ ExportFormat ExportFormat::ofOwnTable(const QString& table, const QStringList& c
     ExportFormat format(Kind::Sql, ',');
     const QString quotedTable = DB::quoteIdentifier(table);
     format.m_head = "BEGIN TRANSACTION;\n" +
-                    statementLines({QStringLiteral("CREATE TABLE %1(%2);").arg(quotedTable, quotedList(uniqueNames(columns)))});
+                    statementLines({QStringLiteral("CREATE TABLE %1(%2);").arg(quotedTable, DB::quoteIdentifierList(uniqueNames(columns), u","))});
     format.m_tail = "COMMIT;\n";
     format.m_insertPrefix = "INSERT INTO " + quotedTable.toUtf8() + " VALUES(";
     return format;

@@ -27,10 +27,7 @@ KeysetSource::KeysetSource(sqlite3* connection, const QString& table, const QStr
     m_pageBeforeSql = select + QStringLiteral(" WHERE ") + beforeNextPage + order + pageLimit + pageOffset;
     m_pageBetweenSql = select + QStringLiteral(" WHERE ") + keyCondition(true) + QStringLiteral(" AND ") + beforeNextPage +
                        order + pageLimit + pageOffset;
-    QStringList quotedColumns;
-    for (const QString& column : columns)
-        quotedColumns.append(DB::quoteIdentifier(column));
-    const QString selectWhole = QStringLiteral("SELECT ") + quotedColumns.join(QStringLiteral(", ")) + from;
+    const QString selectWhole = QStringLiteral("SELECT ") + DB::quoteIdentifierList(columns) + from;
     const QString limitAndOffset = QStringLiteral(" LIMIT ?%1 OFFSET ?%2").arg(key.size() + 1).arg(key.size() + 2);
     m_wholeRowsSql = selectWhole + order + limitAndOffset;
     m_wholeRowsFromSql = selectWhole + QStringLiteral(" WHERE ") + keyCondition(true) + order + limitAndOffset;

@@ -2,6 +2,7 @@
 
 #include "db/DB.h"
 #include "db/ForeignKeyCheck.h"
+#include "db/SqliteConnection.h"
 #include "db/SqliteStatement.h"
 #include "db/TableInfo.h"
 #include "util/MiscTool.h"
@@ -15,14 +16,6 @@ namespace {
 const QString kRowGone = QStringLiteral("the row is no longer in the table");
 const QString kNoKey = QStringLiteral("the rows of this table cannot be told apart: it has no rowid or primary key");
 const QString kChangedSince = QStringLiteral("the row was changed since");
-
-QString quotedList(const QStringList& names)
-{
-    QStringList quoted;
-    for (const QString& name : names)
-        quoted.append(DB::quoteIdentifier(name));
-    return quoted.join(QStringLiteral(", "));
-}
 
 // "k1" = ?first AND "k2" = ?first+1 ...
 QString keyCondition(const QStringList& keyColumns, int firstParameter)
@@ -78,7 +71,7 @@ public:
 
     ChangeOutcome insertRow()
     {
-        const QString returning = QStringLiteral(" DEFAULT VALUES RETURNING ") + quotedList(m_keyColumns);
+        const QString returning = QStringLiteral(" DEFAULT VALUES RETURNING ") + DB::quoteIdentifierList(m_keyColumns);
         const Written written = write(QStringLiteral("INSERT OR ABORT INTO ") + m_table + returning,
                                       QStringLiteral("INSERT INTO ") + m_table + returning, [](sqlite3_stmt*) {});
         if (written.code != SQLITE_OK)
@@ -117,7 +110,7 @@ public:
         outcome.undo.table = m_change.table;
         outcome.undo.columns = *columns;
         qint64 held = 0;
-        const SqliteStatement read = prepare(QStringLiteral("SELECT %1 FROM %2").arg(quotedList(*columns), m_table) + m_where);
+        const SqliteStatement read = prepare(QStringLiteral("SELECT %1 FROM %2").arg(DB::quoteIdentifierList(*columns), m_table) + m_where);
         if (!read)
             return failed();
         for (const QVariantList& key : m_change.keys) {
@@ -210,7 +203,7 @@ public:
             parameters.append(QStringLiteral("?%1").arg(n + 1));
         // OR ABORT: a row that has taken a key since is never replaced.
         const QString insert = QStringLiteral("INSERT OR ABORT INTO %1 (%2) VALUES (%3)")
-                                   .arg(m_table, quotedList(m_change.columns), parameters.join(QStringLiteral(", ")));
+                                   .arg(m_table, DB::quoteIdentifierList(m_change.columns), parameters.join(QStringLiteral(", ")));
         ChangeOutcome outcome;
         for (const StoredRow& row : m_change.rows) {
             const Written written = write(insert, QString(), [&row](sqlite3_stmt* statement) { bindStoredRow(statement, row, 1); });
@@ -228,7 +221,7 @@ private:
         const QString column = DB::quoteIdentifier(columnName);
         // The key and the value as stored, whole, to take the change back.
         const SqliteStatement read =
-            prepare(QStringLiteral("SELECT %1, %2 FROM %3").arg(quotedList(m_keyColumns), column, m_table) + m_where);
+            prepare(QStringLiteral("SELECT %1, %2 FROM %3").arg(DB::quoteIdentifierList(m_keyColumns), column, m_table) + m_where);
         if (!read)
             return failed();
         bindAll(read.get(), key, 1);
@@ -242,7 +235,7 @@ private:
         // The key may be the column changed: RETURNING says what it is now.
         const int valueParameter = int(m_keyColumns.size()) + 1;
         const QString assignment = QStringLiteral("%1 SET %2 = ?%3").arg(m_table, column).arg(valueParameter) + m_where +
-                                   QStringLiteral(" RETURNING ") + quotedList(m_keyColumns);
+                                   QStringLiteral(" RETURNING ") + DB::quoteIdentifierList(m_keyColumns);
         const Written written = write(QStringLiteral("UPDATE OR ABORT ") + assignment, QStringLiteral("UPDATE ") + assignment,
                                       [&](sqlite3_stmt* statement) {
                                           bindAll(statement, key, 1);
@@ -333,7 +326,7 @@ private:
     {
         if (key.isEmpty())
             return SQLITE_DONE;
-        const SqliteStatement read = prepare(QStringLiteral("SELECT %1 FROM %2").arg(quotedList(columns), m_table) + m_where);
+        const SqliteStatement read = prepare(QStringLiteral("SELECT %1 FROM %2").arg(DB::quoteIdentifierList(columns), m_table) + m_where);
         if (!read)
             return errorCode();
         bindStoredRow(read.get(), key, 1);
@@ -432,7 +425,7 @@ ChangeOutcome lastFailure(sqlite3* connection)
 ChangeOutcome RowWriter::apply(sqlite3* connection, const RowChange& change, qint64 mostBytesHeld)
 {
     if (!connection)
-        return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("no database is open"));
+        return ChangeOutcome::failure(SQLITE_MISUSE, SqliteConnection::notOpenMessage());
     const QStringList key = keyColumns(connection, change.table);
     if (QString unread; key.isEmpty()) {
         const int failure = TableInfo::lastReadFailure(connection, unread);  // a file held by another program, say

@@ -1,23 +1,20 @@
 #pragma once
 
+#include "db/ConsoleRun.h"
+#include "db/JobGate.h"
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
-#include "db/SqliteConnection.h"
-#include "db/SqliteStatement.h"
+#include "db/WorkerFile.h"
 
-#include <QElapsedTimer>
-#include <QMutex>
 #include <QObject>
-#include <QTimer>
 #include <QStringList>
 
-#include <atomic>
-#include <functional>
 #include <memory>
 
+class QTimer;
+class RowCount;
 class RowSource;
-struct sqlite3_stmt;
 
 // Runs every statement of the browser on a thread of its own, on a connection it owns:
 // the rows of a table or query in pages, the background count of those rows, and the
@@ -28,30 +25,20 @@ struct sqlite3_stmt;
 // ends it, only a stop does.
 //
 // Results go back as signals. The thread-safe calls (marked so) may be made from any thread.
+// The worker keeps the gate through which every job passes (JobGate) and the rows shown; the
+// file (WorkerFile), the console's statements (ConsoleRun), the count (RowCount), whole rows
+// (WholeRows), exports (ExportWriter), changes (RowWriter) and how a table is read (TableRead)
+// are the classes it calls.
 class SqlWorker final : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int kCountStepRows = 32768;
     // Page requests waiting beyond this many are dropped, the oldest first: while the user
     // drags through a table only the latest pages are worth reading.
     static constexpr int kMaxWaitingPages = 8;
     // A cursor left open holds a read lock; after this long without a request it is let go.
     static constexpr int kIdleReleaseMs = 250;
-    static constexpr int kCountReportMs = 100;
-    // How many virtual machine steps SQLite takes between two looks at whether to stop.
-    static constexpr int kProgressSteps = 1000;
-    // How long one request waits in all for a file that another connection holds (however
-    // many statements it takes), and how often it looks again.
-    static constexpr int kBusyTimeoutMs = 5000;
-    static constexpr int kBusyPauseMs = 10;
-    // The setting that turns off the enforcement of foreign keys on the files opened (on when unset).
-    static constexpr const char* kForeignKeysSetting = "ENFORCE_FOREIGN_KEYS";
-    // The rows of a query that must not run again that are kept for display.
-    static constexpr qint64 kMostStoredRows = 100000;
-    // A copy holds its rows whole until it is pasted: it stops past this many bytes.
-    static constexpr qint64 kMostCopiedBytes = qint64(512) * 1024 * 1024;
     // The type valueRead gives for a value that could not be read.
     static constexpr int kValueUnread = -1;
 
@@ -69,13 +56,15 @@ public:
     void shutDown();
     // Called on the worker's thread as it ends: the file is let go and the timer stopped there.
     void leaveThread();
-    // Thread-safe. How long a request waits for a file another program holds (kBusyTimeoutMs).
+    // Thread-safe. How long a request waits for a file another program holds
+    // (SqliteConnection::kBusyTimeoutMs unless set).
     void setBusyTimeout(int milliseconds);
 
 public slots:
     // Connects to the file and lists its tables and views (fileOpened); a file that is not a
     // database, whose journal is not a plain file, or that another program holds longer than
-    // the busy wait, fails here. Foreign keys are enforced unless the setting says otherwise.
+    // the busy wait, fails here. Foreign keys are enforced unless the setting says otherwise
+    // (WorkerFile::kForeignKeysSetting).
     void openFile(quint64 id, const QString& path);
     // Lists the tables and views of the file afresh (namesListed, or namesFailed).
     void listNames(quint64 id);
@@ -154,96 +143,31 @@ signals:
     void transactionCommitted(quint64 id, int code, const QString& message);
 
 private:
-    // What a job is: a read's first page, a page, a step of the count (the reads, which a
-    // newer read ends); statements (the console's, a change, the file's names); or a copy, an
-    // export or a value read of the read shown (requests that only a stop ends).
-    enum class JobKind { FirstPage, Page, Count, Statements, Copy, Export, Value };
-    enum class JobStart { Run, Superseded, Stopped };
+    using JobKind = JobGate::Kind;
+    using JobStart = JobGate::Start;
 
-    struct RunningJob
-    {
-        bool active = false;
-        JobKind kind = JobKind::FirstPage;
-        quint64 id = 0;  // the read's ticket, the statements' id, or the request's id
-        bool interrupted = false;
-    };
-
-    std::unique_ptr<RowSource> makeTableSource(const QString& table, const QStringList& columns, int sortColumn,
-                                               bool descending, const QStringList& filters) const;
-    void start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns);
-    struct StatementsRun
-    {
-        int code = 0;  // SQLITE_OK, or the failure that ended the run
-        QString message;
-        int statements = 0;          // the statements begun, the failed one included
-        bool failedInQuery = false;  // the last statement begun returns columns
-        bool moreAfterEnd = false;   // text follows the statement where the run ended
-    };
-    // Given a prepared statement that returns columns, with its text; returns SQLITE_OK or a failure.
-    // The handler may keep the statement (moving it out), when no statement comes after it.
-    using QueryHandler = std::function<int(SqliteStatement& statement, const char* begin, const char* end)>;
-
-    // Runs the statements of the text one by one until one fails, as sqlite3_exec does, but
-    // sees a Stop that comes between two of them. Statements that return columns go to onQuery.
-    StatementsRun runEach(const QString& sql, const QueryHandler& onQuery);
-    static int stepToEnd(sqlite3_stmt* statement);
-    static QStringList resultColumns(sqlite3_stmt* statement);
-    // A query that a console run shows.
-    struct ShownQuery
-    {
-        QString sql;
-        QStringList columns;
-        QList<RowPage> pages;  // the first only, unless the rows are stored
-        bool stored = false;   // read whole and kept: it is not run again
-        bool complete = false;
-        qint64 rowsReturned = 0;
-        int code = 0;  // SQLITE_OK, or the failure part-way
-    };
-    static ShownQuery readQuery(sqlite3_stmt* statement, const QString& sql, bool lastStatement);
+    // Reads the first page of a new read and shows it; `method` names the read in the log
+    // line of its failure.
+    void start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns, const char* method);
     // `reader`, when given, is the query's statement, stepped past the rows of its first page.
-    void showQuery(quint64 ticket, const ShownQuery& query, const StatementsRun& run, SqliteStatement reader);
-    // Changes whenever this or another connection changes the schema; -1 when it cannot be read.
-    qint64 schemaVersion() const;
-    static void logConsoleFailure(const QString& sql, const QString& message);
-    static bool isRead(JobKind kind);
-    bool isInterrupted();
-    // Marks the running job stopped and interrupts it; with the job lock held.
-    void interruptJob();
-    static int stopRequested(void* worker);
-    static int waitWhileBusy(void* worker, int attempts);
-    // A new request has its own busy wait; the parts of one request share theirs.
-    void startBusyWait(JobKind kind, quint64 id);
-    // The connection's latest failure: SQLite's code (SQLITE_ERROR when it has none) and message.
-    int latestFailure(QString& message) const;
-    bool inTransaction() const;
-    // The tables and views of the file; SQLite's result code, with its message on failure.
-    int readNames(QStringList& tables, QStringList& views, QString& message);
-    // PRAGMA data_version: changes when another connection commits; -1 when it cannot be read.
-    qint64 dataVersion() const;
-    // Notes the data version; true when another connection has committed since it was noted.
-    bool noteDataVersion();
-    // True when another connection has committed since the rows shown began to be read:
-    // the keys noted for their pages may be out of date.
-    bool sourceOutOfDate();
-    // Takes back a transaction that stopped statements began; true when it did.
-    bool rollBackAfterStop(int code, bool wasInTransaction);
+    void showQuery(quint64 ticket, const ConsoleRun::ShownQuery& query, const ConsoleRun::Result& run,
+                   SqliteStatement reader);
+    // The source of the read with this ticket, when it is the one shown.
+    RowSource* shownSource(quint64 ticket) const;
     void serveWaitingPage();
-    void countStep(quint64 ticket);
-    void countEnded();
-    void scheduleCount(quint64 ticket);
+    void scheduleServe();
     void dropSource();
     void releaseWhenIdle();
 
-    // Marks a job as running, so that interrupts reach it and no other; a read that a newer
-    // one replaced, or a job stopped before it began, does not start. The checks and the
-    // marking are one step under the job lock, so a Stop cannot slip in between. `id` is a
-    // read's ticket, statements' id, or a copy's, an export's or a value read's request id.
+    // The job gate (see JobGate::begin). After a job that was interrupted, the source's
+    // statements are reset: SQLite keeps a connection interrupted until none of its
+    // statements runs.
     JobStart beginJob(JobKind kind, quint64 id);
-    // After a job that was interrupted, the source's statements are reset: SQLite keeps a
-    // connection interrupted until none of its statements runs.
     void endJob();
 
-    SqliteConnection m_connection;
+    WorkerFile m_file;
+    JobGate m_gate{m_file.connection()};
+    ConsoleRun m_console{m_file, m_gate};
     std::unique_ptr<RowSource> m_source;
     quint64 m_sourceTicket = 0;
     QString m_sourceTable;  // the table or view shown; empty for a query
@@ -252,29 +176,7 @@ private:
     QStringList m_queryColumns;
     QList<qint64> m_waitingPages;  // the latest request last
     bool m_serveScheduled = false;
-    quint64 m_countScheduledFor = 0;  // the read whose count step is queued; 0: none
-    qint64 m_countedSoFar = 0;
-    quint64 m_countToldFor = 0;  // the read whose complete count the window has been told
-    QElapsedTimer m_countReported;
-    QTimer* m_idleRelease;  // child: moves to the worker's thread with it
-    qint64 m_dataVersion = -1;  // as last seen
     qint64 m_sourceDataVersion = -1;  // when the rows shown began to be read
-    // Changes to rows were made inside the transaction the console left open: its rollback
-    // takes them back, and with them what undoes them.
-    bool m_changesInTransaction = false;
-    std::atomic<int> m_busyTimeoutMs{kBusyTimeoutMs};
-    QElapsedTimer m_busyWaited;  // since the request began waiting; invalid: it has not
-    bool m_waitsForLocks = true;  // false: a request that gives up at once on a held file
-    JobKind m_lastJobKind = JobKind::FirstPage;
-    quint64 m_lastJobId = 0;
-
-    // Written under m_jobMutex; read without it where a late value only costs a wasted step.
-    std::atomic<quint64> m_latestTicket{0};
-    std::atomic<quint64> m_stoppedTicket{0};
-    std::atomic<quint64> m_stoppedExecution{0};
-    std::atomic<quint64> m_stoppedRequest{0};
-    std::atomic<bool> m_shuttingDown{false};
-    std::atomic<bool> m_jobInterrupted{false};  // m_job.interrupted, for SQLite's progress handler
-    QMutex m_jobMutex;
-    RunningJob m_job;
+    RowCount* m_count;      // child: moves to the worker's thread with it
+    QTimer* m_idleRelease;  // child: moves to the worker's thread with it
 };

@@ -35,7 +35,7 @@ public:
     // process, and the caller should end the process soon. SQLite's journal keeps the file
     // whole whenever that happens.
     bool finish(int milliseconds = kFinishWaitMs);
-    // How long each request waits for a file another program holds (SqlWorker::kBusyTimeoutMs).
+    // How long each request waits for a file another program holds (SqliteConnection::kBusyTimeoutMs).
     void setBusyTimeout(int milliseconds);
 
     // Connects to the file and lists its tables and views; returns the id fileOpened carries.

@@ -7,6 +7,11 @@
 
 #include <sqlite3.h>
 
+QString SqliteConnection::notOpenMessage()
+{
+    return QStringLiteral("no database is open");
+}
+
 SqliteConnection::SqliteConnection() = default;
 
 SqliteConnection::~SqliteConnection()

@@ -10,6 +10,11 @@ struct sqlite3;
 class SqliteConnection final
 {
 public:
+    // How long a request waits in all for a file that another connection holds.
+    static constexpr int kBusyTimeoutMs = 5000;
+    // What a request on a connection that is not open fails with.
+    static QString notOpenMessage();
+
     SqliteConnection();
     ~SqliteConnection();
     Q_DISABLE_COPY_MOVE(SqliteConnection)

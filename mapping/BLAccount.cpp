@@ -11,9 +11,17 @@ BLAccount::BLAccount(QObject* parent)
     initialize();
 }
 
+BLAccount::BLAccount(sqlite3* connection, QObject* parent)
+    : BLGeneral(parent)
+{
+    setConnection(connection);
+    setTableName(QStringLiteral("Account"));
+    initialize();
+}
+
 void BLAccount::initialize()
 {
-    if (!SchemaReflect::initTable(tableName()))
+    if (!SchemaReflect::initTable(connection(), tableName()))
         return;
     AccountSchema root;
     root.setRoot();
@@ -27,17 +35,10 @@ void BLAccount::initialize()
 
 qsizetype BLAccount::countMatchingAccounts(const QString& account, const QString& password)
 {
-    DB::Connection setAside = DB::takeConnection();
-    DB::openDB();
-    qsizetype matches = 0;
-    {
-        BLAccount store;
-        const auto found = store.select(loginClause(account, password), AccountSchema());
-        matches = found ? found->size() : 0;
-    }
-    DB::closeDB();
-    DB::restoreConnection(std::move(setAside));
-    return matches;
+    const DB::Connection accounts = DB::openAccountDatabase();
+    BLAccount store(accounts.get());
+    const auto found = store.select(loginClause(account, password), AccountSchema());
+    return found ? found->size() : 0;
 }
 
 QString BLAccount::loginClause(const QString& account, const QString& password)

@@ -11,13 +11,15 @@ class BLAccount : public BLGeneral
 
 public:
     explicit BLAccount(QObject* parent = nullptr);
+    // A store on the given connection rather than DB's; the caller keeps it open.
+    explicit BLAccount(sqlite3* connection, QObject* parent = nullptr);
 
     void initialize();
 
     // The number of accounts whose name and password equal the given texts
     // exactly, in the application's own account database. The database is
-    // opened for this look-up alone: the connection open before is set aside
-    // and put back afterwards.
+    // opened for this look-up alone, on a connection of its own: DB's
+    // connection is neither used nor touched.
     static qsizetype countMatchingAccounts(const QString& account, const QString& password);
 
 private:

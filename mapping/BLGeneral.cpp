@@ -20,6 +20,16 @@ void BLGeneral::setTableName(const QString& tableName)
     m_tableName = tableName;
 }
 
+sqlite3* BLGeneral::connection() const
+{
+    return m_connection ? m_connection : DB::getDatabase();
+}
+
+void BLGeneral::setConnection(sqlite3* connection)
+{
+    m_connection = connection;
+}
+
 bool BLGeneral::remove(const QString& where)
 {
     return run(SchemaReflect::getDeleteStatementIncludeWhere(m_tableName, where), "delete");
@@ -31,7 +41,7 @@ bool BLGeneral::run(const QString& statement, const char* method)
     if (statement.isEmpty())
         return false;
     QString error;
-    if (DB::execute(statement, error) != SQLITE_OK) {
+    if (DB::execute(connection(), statement, error) != SQLITE_OK) {
         MiscTool::printMsg(this, QString::fromLatin1(method), error);
         return false;
     }
@@ -42,7 +52,7 @@ SqliteStatement BLGeneral::prepareSelect(const QString& where, const QMetaObject
 {
     SqliteStatement statement;
     if (RecordFields::of(record, "select"))
-        statement = prepareStatement(DB::getDatabase(), SchemaReflect::getSelectStatementIncludeWhere(m_tableName, where));
+        statement = prepareStatement(connection(), SchemaReflect::getSelectStatementIncludeWhere(m_tableName, where));
     if (!statement)
         MiscTool::printMsg(this, QStringLiteral("select"), QStringLiteral("failed"));
     return statement;

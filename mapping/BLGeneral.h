@@ -10,8 +10,9 @@
 #include <optional>
 
 // The store of one table: inserts, updates, deletes and selects records on
-// the connection that DB holds, which the caller has opened. Each failure is
-// one log line under the store's own class name, with a false or absent result.
+// the connection that DB holds, which the caller has opened, or on one the
+// caller gives it. Each failure is one log line under the store's own class
+// name, with a false or absent result.
 class BLGeneral : public QObject
 {
     Q_OBJECT
@@ -21,6 +22,10 @@ public:
 
     QString tableName() const;
     void setTableName(const QString& tableName);
+    // The connection the store works on: DB's unless one was given (which the
+    // caller keeps open while the store is used).
+    sqlite3* connection() const;
+    void setConnection(sqlite3* connection);
 
     // The database assigns the new row's key; the record's ID stays as it was.
     template <class Record>
@@ -51,4 +56,5 @@ private:
     SqliteStatement prepareSelect(const QString& where, const QMetaObject& record);
 
     QString m_tableName;
+    sqlite3* m_connection = nullptr;  // null: DB's
 };

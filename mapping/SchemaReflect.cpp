@@ -215,12 +215,17 @@ QString SchemaReflect::getCreateIndexSQL(const QString& table)
 
 bool SchemaReflect::initTable(const QString& table)
 {
+    return initTable(DB::getDatabase(), table);
+}
+
+bool SchemaReflect::initTable(sqlite3* connection, const QString& table)
+{
     QString error;
-    if (DB::execute(getCreateTableSQL(table), error) != SQLITE_OK) {
+    if (DB::execute(connection, getCreateTableSQL(table), error) != SQLITE_OK) {
         MiscTool::printMsg("SchemaReflect", QStringLiteral("initTable"), QStringLiteral("Create table:") + error);
         return false;
     }
-    if (DB::execute(getCreateIndexSQL(table), error) != SQLITE_OK) {
+    if (DB::execute(connection, getCreateIndexSQL(table), error) != SQLITE_OK) {
         MiscTool::printMsg("SchemaReflect", QStringLiteral("initTable"), QStringLiteral("Create index:") + error);
         return false;
     }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 // Turns record objects (Q_GADGETs whose properties are a table's columns, ID
@@ -69,6 +70,8 @@ public:
     // Creates the table and its index from the table's definition unless they
     // exist; false (with one log line) when either statement fails.
     static bool initTable(const QString& table);
+    // The same on a given connection rather than DB's.
+    static bool initTable(sqlite3* connection, const QString& table);
 
 private:
     // The builders give an empty text, with one log line, for a record class

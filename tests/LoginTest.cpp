@@ -154,6 +154,49 @@ TEST_F(LoginTest, TheBrowsersDatabaseIsStillOpenAfterALogin)
     EXPECT_EQ(QString::fromUtf8(sqlite3_db_filename(DB::getDatabase(), "main")), QFileInfo(path).canonicalFilePath());
 }
 
+// Notes, for every line logged while it is installed, which file DB's connection holds then.
+class ConnectionWatch
+{
+public:
+    ConnectionWatch() : m_previous(qInstallMessageHandler(&ConnectionWatch::handler)) { s_seen.clear(); }
+    ~ConnectionWatch() { qInstallMessageHandler(m_previous); }
+    ConnectionWatch(const ConnectionWatch&) = delete;
+    ConnectionWatch& operator=(const ConnectionWatch&) = delete;
+
+    static QStringList seen() { return s_seen; }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString&)
+    {
+        sqlite3* connection = DB::getDatabase();
+        s_seen.append(connection ? QString::fromUtf8(sqlite3_db_filename(connection, "main")) : QStringLiteral("none"));
+    }
+    static inline QStringList s_seen;
+    QtMessageHandler m_previous;
+};
+
+TEST_F(LoginTest, TheLookUpRunsOnAConnectionOfItsOwnAndNeverReplacesTheBrowsers)
+{
+    const QString path = pathInHome(QStringLiteral("mine.sqlite3"));
+    browseNewDatabase(QStringLiteral("mine.sqlite3"));
+    sqlite3* browsers = DB::getDatabase();
+    // An account table without the indexed columns: making its index fails, and that failure
+    // is logged in the middle of the look-up.
+    makeDatabase(DB::dbFilePath(), QStringLiteral("CREATE TABLE Account(ID INTEGER PRIMARY KEY)"));
+
+    {
+        const ConnectionWatch watch;
+        logIn(QStringLiteral("root"), QStringLiteral("wisp"));
+        ASSERT_FALSE(ConnectionWatch::seen().isEmpty()) << "the broken account table is reported";
+        for (const QString& file : ConnectionWatch::seen())
+            EXPECT_EQ(file.toStdString(), QFileInfo(path).canonicalFilePath().toStdString())
+                << "DB's connection stays the browser's all along";
+    }
+    EXPECT_TRUE(shaken()) << "an account table that cannot be read lets nobody in";
+    EXPECT_EQ(DB::getDatabase(), browsers);
+    EXPECT_EQ(QString::fromUtf8(sqlite3_db_filename(DB::getDatabase(), "main")), QFileInfo(path).canonicalFilePath());
+}
+
 TEST_F(LoginTest, ReturnInTheAccountFieldMovesOnToThePassword)
 {
     QApplication::setActiveWindow(interface->loginWindow());

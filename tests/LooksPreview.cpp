@@ -2,7 +2,7 @@
 // up, as a desktop that switches to dark at run time would: for looking at how the windows
 // draw on a dark palette, which Qt on Linux offers no switch for. Not a test.
 #include "app/MainInterface.h"
-#include "util/DialogPrompter.h"
+#include "app/DialogPrompter.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -15,6 +15,7 @@
 #include "db/RowWriter.h"
 #include "db/SqlWorker.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerFile.h"
 #include "db/SqliteStatement.h"
 #include "ui_MainWindow.h"
 #include "util/Localizer.h"
@@ -363,7 +364,7 @@ TEST_F(OpenFileTest, ForeignKeysAreEnforcedUnlessTheSettingSaysOtherwise)
     runConsole(QStringLiteral("SELECT count(*) FROM p"));
     EXPECT_EQ(cell(0, 0), QStringLiteral("1")) << "nothing deleted";
 
-    QSettings().setValue(QLatin1StringView(SqlWorker::kForeignKeysSetting), false);
+    QSettings().setValue(QLatin1StringView(WorkerFile::kForeignKeysSetting), false);
     interface = std::make_unique<MainInterface>(prompter);  // as at the next start
     open(path);
     runConsole(QStringLiteral("PRAGMA foreign_keys"));

@@ -74,4 +74,15 @@ public:
     static void playSystemSound();
     // A short white flash over the active window, if there is one.
     static void flashScreen();
+
+    // What draws and sounds the window feedback: the layer that knows widgets installs it
+    // when the program starts (app/WindowFeedback), so that this layer needs none. Until
+    // then, and for a hook left empty, the feedback does nothing.
+    struct FeedbackHooks
+    {
+        void (*shake)(QWidget* window) = nullptr;
+        void (*sound)() = nullptr;
+        void (*flash)() = nullptr;
+    };
+    static void setFeedbackHooks(const FeedbackHooks& hooks);
 };

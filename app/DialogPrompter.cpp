@@ -1,4 +1,4 @@
-#include "util/DialogPrompter.h"
+#include "app/DialogPrompter.h"
 
 #include "util/Localizer.h"
 
