@@ -8,6 +8,7 @@
 #include "browser/TableEditor.h"
 #include "browser/TablePicker.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 #include "util/Localizer.h"
 #include "views/SqlConsole.h"
 #include "views/SqlHighlighter.h"
@@ -31,8 +32,8 @@ QString changesText(qint64 rows, const QString& elapsed)
 ConsoleController::ConsoleController(const Peers& peers, QObject* parent)
     : QObject(parent), m_peers(peers), m_history(new ConsoleHistory(this))
 {
-    connect(m_peers.worker, &SqlWorkerHost::consoleRan, this, &ConsoleController::onConsoleRan);
-    connect(m_peers.worker, &SqlWorkerHost::namesListed, this, &ConsoleController::onNamesListed);
+    connect(m_peers.worker->events(), &WorkerEvents::consoleRan, this, &ConsoleController::onConsoleRan);
+    connect(m_peers.worker->events(), &WorkerEvents::namesListed, this, &ConsoleController::onNamesListed);
 }
 
 ConsoleController::~ConsoleController() = default;

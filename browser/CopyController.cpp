@@ -5,6 +5,7 @@
 #include "browser/MessageLine.h"
 #include "browser/ResultTableModel.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 #include "util/Localizer.h"
 #include "util/Prompter.h"
 
@@ -39,8 +40,8 @@ QList<qint64> rangesOf(const QList<qint64>& rows)
 
 CopyController::CopyController(const Peers& peers, QObject* parent) : QObject(parent), m_peers(peers)
 {
-    connect(m_peers.worker, &SqlWorkerHost::rowsCopied, this, &CopyController::onRowsCopied);
-    connect(m_peers.worker, &SqlWorkerHost::copyFailed, this, &CopyController::onCopyFailed);
+    connect(m_peers.worker->events(), &WorkerEvents::rowsCopied, this, &CopyController::onRowsCopied);
+    connect(m_peers.worker->events(), &WorkerEvents::copyFailed, this, &CopyController::onCopyFailed);
 }
 
 CopyController::~CopyController() = default;

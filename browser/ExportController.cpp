@@ -4,6 +4,7 @@
 #include "browser/MessageLine.h"
 #include "browser/ResultTableModel.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 #include "util/Localizer.h"
 #include "util/Prompter.h"
 
@@ -19,9 +20,9 @@
 ExportController::ExportController(SqlWorkerHost* worker, MessageLine* messages, const ResultTableModel* rows, QObject* parent)
     : QObject(parent), m_worker(worker), m_messages(messages), m_rows(rows)
 {
-    connect(m_worker, &SqlWorkerHost::exportProgress, this, &ExportController::onProgress);
-    connect(m_worker, &SqlWorkerHost::exported, this, [this](quint64 id, qint64 rows) { onEnded(id, SQLITE_OK, QString(), rows); });
-    connect(m_worker, &SqlWorkerHost::exportFailed, this,
+    connect(m_worker->events(), &WorkerEvents::exportProgress, this, &ExportController::onProgress);
+    connect(m_worker->events(), &WorkerEvents::exported, this, [this](quint64 id, qint64 rows) { onEnded(id, SQLITE_OK, QString(), rows); });
+    connect(m_worker->events(), &WorkerEvents::exportFailed, this,
             [this](quint64 id, int code, const QString& message) { onEnded(id, code, message, 0); });
 }
 

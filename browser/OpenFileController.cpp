@@ -3,6 +3,7 @@
 #include "browser/FailureText.h"
 #include "browser/MessageLine.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 #include "util/Localizer.h"
 #include "util/Prompter.h"
 
@@ -28,11 +29,11 @@ OpenFileController::OpenFileController(SqlWorkerHost* worker, MessageLine* messa
 {
     m_checkTimer.setInterval(kFileCheckMs);
     connect(&m_checkTimer, &QTimer::timeout, this, &OpenFileController::checkFileAction);
-    connect(m_worker, &SqlWorkerHost::fileOpened, this, &OpenFileController::onFileOpened);
-    connect(m_worker, &SqlWorkerHost::namesListed, this, &OpenFileController::onNamesListed);
-    connect(m_worker, &SqlWorkerHost::namesFailed, this, &OpenFileController::onNamesFailed);
-    connect(m_worker, &SqlWorkerHost::fileChanged, this, &OpenFileController::onFileChanged);
-    connect(m_worker, &SqlWorkerHost::transactionCommitted, this, &OpenFileController::onTransactionCommitted);
+    connect(m_worker->events(), &WorkerEvents::fileOpened, this, &OpenFileController::onFileOpened);
+    connect(m_worker->events(), &WorkerEvents::namesListed, this, &OpenFileController::onNamesListed);
+    connect(m_worker->events(), &WorkerEvents::namesFailed, this, &OpenFileController::onNamesFailed);
+    connect(m_worker->events(), &WorkerEvents::fileChanged, this, &OpenFileController::onFileChanged);
+    connect(m_worker->events(), &WorkerEvents::transactionCommitted, this, &OpenFileController::onTransactionCommitted);
 }
 
 OpenFileController::~OpenFileController() = default;

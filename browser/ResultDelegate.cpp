@@ -14,6 +14,7 @@
 #include "db/DB.h"
 #include "db/RunOutcome.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 
 #include <QPushButton>
 
@@ -35,7 +36,7 @@ ResultDelegate::ResultDelegate(QObject* parent)
     connect(m_console, &ConsoleController::activityChanged, this, &ResultDelegate::onActivityChanged);
     connect(m_copier, &CopyController::activityChanged, this, &ResultDelegate::onActivityChanged);
     connect(m_exporter, &ExportController::activityChanged, this, &ResultDelegate::onActivityChanged);
-    connect(m_worker, &SqlWorkerHost::valueRead, this, &ResultDelegate::valueRead);
+    connect(m_worker->events(), &WorkerEvents::valueRead, this, &ResultDelegate::valueRead);
 }
 
 ResultDelegate::~ResultDelegate() = default;

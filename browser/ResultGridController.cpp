@@ -6,6 +6,7 @@
 #include "browser/ResultTableModel.h"
 #include "browser/TablePicker.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 #include "util/Localizer.h"
 #include "views/CellToolTipDelegate.h"
 #include "views/FilterHeader.h"
@@ -38,12 +39,12 @@ ResultGridController::ResultGridController(const Peers& peers, QObject* parent)
 {
     SqlWorkerHost* worker = m_peers.worker;
     connect(m_model, &ResultTableModel::pageWanted, worker, &SqlWorkerHost::readPage);
-    connect(worker, &SqlWorkerHost::pageRead, m_model, &ResultTableModel::addPage);
-    connect(worker, &SqlWorkerHost::sourceReady, this, &ResultGridController::onSourceReady);
-    connect(worker, &SqlWorkerHost::sourceFailed, this, &ResultGridController::onSourceFailed);
-    connect(worker, &SqlWorkerHost::pageFailed, this, &ResultGridController::onPageFailed);
-    connect(worker, &SqlWorkerHost::rowsCounted, this, &ResultGridController::onRowsCounted);
-    connect(worker, &SqlWorkerHost::countFailed, this, &ResultGridController::onCountFailed);
+    connect(worker->events(), &WorkerEvents::pageRead, m_model, &ResultTableModel::addPage);
+    connect(worker->events(), &WorkerEvents::sourceReady, this, &ResultGridController::onSourceReady);
+    connect(worker->events(), &WorkerEvents::sourceFailed, this, &ResultGridController::onSourceFailed);
+    connect(worker->events(), &WorkerEvents::pageFailed, this, &ResultGridController::onPageFailed);
+    connect(worker->events(), &WorkerEvents::rowsCounted, this, &ResultGridController::onRowsCounted);
+    connect(worker->events(), &WorkerEvents::countFailed, this, &ResultGridController::onCountFailed);
 }
 
 ResultGridController::~ResultGridController() = default;

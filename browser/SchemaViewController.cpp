@@ -2,6 +2,7 @@
 
 #include "browser/ResultTableModel.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 #include "views/SqlHighlighter.h"
 
 #include <QPlainTextEdit>
@@ -9,7 +10,7 @@
 SchemaViewController::SchemaViewController(SqlWorkerHost* worker, const ResultTableModel* rows, QObject* parent)
     : QObject(parent), m_worker(worker), m_rows(rows)
 {
-    connect(m_worker, &SqlWorkerHost::schemaRead, this, &SchemaViewController::onSchemaRead);
+    connect(m_worker->events(), &WorkerEvents::schemaRead, this, &SchemaViewController::onSchemaRead);
 }
 
 SchemaViewController::~SchemaViewController() = default;

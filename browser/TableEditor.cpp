@@ -1,6 +1,7 @@
 #include "browser/TableEditor.h"
 
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,7 +15,7 @@ constexpr qint64 kMostBytesKept = 256 * 1024 * 1024;
 
 TableEditor::TableEditor(SqlWorkerHost* worker, QObject* parent) : QObject(parent), m_worker(worker)
 {
-    connect(m_worker, &SqlWorkerHost::changeApplied, this, &TableEditor::onChangeApplied);
+    connect(m_worker->events(), &WorkerEvents::changeApplied, this, &TableEditor::onChangeApplied);
 }
 
 TableEditor::~TableEditor() = default;

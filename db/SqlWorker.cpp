@@ -1,5 +1,7 @@
 #include "db/SqlWorker.h"
 
+#include "db/WorkerEvents.h"
+
 #include "db/CursorSource.h"
 #include "db/DB.h"
 #include "db/ExportFormat.h"
@@ -27,20 +29,21 @@ const QString kCannotSort = QStringLiteral("this result cannot be sorted: it was
 
 }  // namespace
 
-SqlWorker::SqlWorker(QObject* parent)
-    : QObject(parent),
+SqlWorker::SqlWorker(WorkerEvents& events, QObject* parent)
+    : QObject(parent), m_events(events),
       m_count(new RowCount(m_gate, [this](quint64 ticket) { return shownSource(ticket); }, this)),
       m_idleRelease(new QTimer(this))
 {
-    qRegisterMetaType<RowPage>();
-    qRegisterMetaType<RunOutcome>();
     qRegisterMetaType<RowChange>();
-    qRegisterMetaType<ChangeOutcome>();
     m_idleRelease->setSingleShot(true);
     m_idleRelease->setInterval(kIdleReleaseMs);
     connect(m_idleRelease, &QTimer::timeout, this, &SqlWorker::releaseWhenIdle);
-    connect(m_count, &RowCount::rowsCounted, this, &SqlWorker::rowsCounted);
-    connect(m_count, &RowCount::countFailed, this, &SqlWorker::countFailed);
+    connect(m_count, &RowCount::rowsCounted, this, [this](quint64 ticket, qint64 rows, bool complete) {
+        m_events.post(&WorkerEvents::rowsCounted, ticket, rows, complete);
+    });
+    connect(m_count, &RowCount::countFailed, this, [this](quint64 ticket, qint64 rows, int code, const QString& message) {
+        m_events.post(&WorkerEvents::countFailed, ticket, rows, code, message);
+    });
     connect(m_count, &RowCount::ended, m_idleRelease, qOverload<>(&QTimer::start));
 }
 
@@ -84,13 +87,13 @@ void SqlWorker::openFile(quint64 id, const QString& path)
     QStringList views;
     QString message;
     if (const int opened = m_file.open(path, message); opened != SQLITE_OK) {
-        emit fileOpened(id, opened, message, tables, views);
+        m_events.post(&WorkerEvents::fileOpened, id, opened, message, tables, views);
         return;
     }
     m_gate.watchConnection();
     m_file.applySettings();
     if (beginJob(JobKind::Statements, id) != JobStart::Run) {
-        emit fileOpened(id, SQLITE_INTERRUPT, kInterrupted, tables, views);
+        m_events.post(&WorkerEvents::fileOpened, id, SQLITE_INTERRUPT, kInterrupted, tables, views);
         return;
     }
     const int listed = m_file.readNames(tables, views, message);
@@ -98,7 +101,7 @@ void SqlWorker::openFile(quint64 id, const QString& path)
     if (listed == SQLITE_OK)
         m_file.noteDataVersion();
     endJob();
-    emit fileOpened(id, listed, message, tables, views);
+    m_events.post(&WorkerEvents::fileOpened, id, listed, message, tables, views);
 }
 
 void SqlWorker::listNames(quint64 id)
@@ -111,9 +114,9 @@ void SqlWorker::listNames(quint64 id)
     const int listed = m_file.readNames(tables, views, message);
     endJob();
     if (listed == SQLITE_OK)
-        emit namesListed(id, tables, views);
+        m_events.post(&WorkerEvents::namesListed, id, tables, views);
     else
-        emit namesFailed(id, listed, message);
+        m_events.post(&WorkerEvents::namesFailed, id, listed, message);
 }
 
 void SqlWorker::checkForChanges(quint64 id)
@@ -127,7 +130,7 @@ void SqlWorker::checkForChanges(quint64 id)
     m_gate.setWaitsForLocks(true);
     endJob();
     if (changed)
-        emit fileChanged(id);
+        m_events.post(&WorkerEvents::fileChanged, id);
 }
 
 void SqlWorker::closeFile()
@@ -139,7 +142,7 @@ void SqlWorker::closeFile()
 void SqlWorker::commitTransaction(quint64 id)
 {
     if (!m_file.inTransaction()) {
-        emit transactionCommitted(id, SQLITE_OK, QString());
+        m_events.post(&WorkerEvents::transactionCommitted, id, SQLITE_OK, QString());
         return;
     }
     if (m_source)
@@ -150,7 +153,7 @@ void SqlWorker::commitTransaction(quint64 id)
     const int result = m_file.commit(message);
     if (result != SQLITE_OK)
         MiscTool::printMsg("SqlWorker", QStringLiteral("commitTransaction"), message);
-    emit transactionCommitted(id, result, message);
+    m_events.post(&WorkerEvents::transactionCommitted, id, result, message);
 }
 
 void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, bool descending, const QStringList& filters)
@@ -166,7 +169,7 @@ void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, boo
         const int code = m_file.latestFailure(message);
         if (catalog == JobStart::Run)
             endJob();
-        emit sourceFailed(ticket, {}, code, message);
+        m_events.post(&WorkerEvents::sourceFailed, ticket, {}, code, message);
         return;
     }
     const QStringList columns = read.value_or(QStringList());
@@ -190,7 +193,7 @@ void SqlWorker::reread(quint64 ticket)
     case JobStart::Superseded:
         return;
     case JobStart::Stopped:
-        emit sourceFailed(ticket, m_source->columns(), SQLITE_INTERRUPT, kInterrupted);
+        m_events.post(&WorkerEvents::sourceFailed, ticket, m_source->columns(), SQLITE_INTERRUPT, kInterrupted);
         return;
     case JobStart::Run:
         break;
@@ -206,7 +209,7 @@ void SqlWorker::reread(quint64 ticket)
     m_sourceTicket = ticket;
     m_waitingPages.clear();
     m_count->cancelScheduled();
-    emit sourceReady(ticket, m_source->columns(), firstPage, firstPage.rowCount() < RowSource::kPageRows);
+    m_events.post(&WorkerEvents::sourceReady, ticket, m_source->columns(), firstPage, firstPage.rowCount() < RowSource::kPageRows);
     // Goes on from where it was; a count that was complete says so at once.
     m_count->schedule(ticket);
 }
@@ -222,7 +225,7 @@ void SqlWorker::sortQuery(quint64 ticket, int column, bool descending)
     else if (!sql.isEmpty())
         source = CursorSource::sorted(m_file.handle(), sql, columns, column, descending);
     if (!source) {
-        emit sourceFailed(ticket, columns, SQLITE_MISUSE, kCannotSort);
+        m_events.post(&WorkerEvents::sourceFailed, ticket, columns, SQLITE_MISUSE, kCannotSort);
         return;
     }
     start(ticket, std::move(source), columns, "sortQuery");
@@ -237,14 +240,14 @@ void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const Q
     if (!m_file.isOpen()) {
         DB::logSelectFailed(method);
         const QString reason = m_file.connection().errorMessage();
-        emit sourceFailed(ticket, columns, SQLITE_CANTOPEN, reason.isEmpty() ? SqliteConnection::notOpenMessage() : reason);
+        m_events.post(&WorkerEvents::sourceFailed, ticket, columns, SQLITE_CANTOPEN, reason.isEmpty() ? SqliteConnection::notOpenMessage() : reason);
         return;
     }
     switch (beginJob(JobKind::FirstPage, ticket)) {
     case JobStart::Superseded:
         return;
     case JobStart::Stopped:
-        emit sourceFailed(ticket, columns, SQLITE_INTERRUPT, kInterrupted);
+        m_events.post(&WorkerEvents::sourceFailed, ticket, columns, SQLITE_INTERRUPT, kInterrupted);
         return;
     case JobStart::Run:
         break;
@@ -259,11 +262,11 @@ void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const Q
         if (outcome.code != SQLITE_INTERRUPT)
             DB::logSelectFailed(method);
         dropSource();
-        emit sourceFailed(ticket, columns, outcome.code, outcome.message);
+        m_events.post(&WorkerEvents::sourceFailed, ticket, columns, outcome.code, outcome.message);
         return;
     }
     const bool complete = firstPage.rowCount() < RowSource::kPageRows;
-    emit sourceReady(ticket, columns, firstPage, complete);
+    m_events.post(&WorkerEvents::sourceReady, ticket, columns, firstPage, complete);
     if (complete)
         m_source->suspend();
     else
@@ -273,7 +276,7 @@ void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const Q
 void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
 {
     if (!m_file.isOpen()) {
-        emit consoleRan(id, {SQLITE_MISUSE, SqliteConnection::notOpenMessage(), 1});
+        m_events.post(&WorkerEvents::consoleRan, id, {SQLITE_MISUSE, SqliteConnection::notOpenMessage(), 1});
         return;
     }
     if (m_source)
@@ -283,7 +286,7 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
         outcome.code = SQLITE_INTERRUPT;
         outcome.message = kInterrupted;
         outcome.transactionOpen = m_file.inTransaction();
-        emit consoleRan(id, outcome);
+        m_events.post(&WorkerEvents::consoleRan, id, outcome);
         return;
     }
     ConsoleRun::Result run = m_console.run(sql);
@@ -292,8 +295,8 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
     // then learns what ran, and then gets the rows it is to show. Names that could not be
     // read are not listed: an empty list would empty the window's.
     if (run.namesListed == SQLITE_OK)
-        emit namesListed(id, run.tables, run.views);
-    emit consoleRan(id, run.outcome);
+        m_events.post(&WorkerEvents::namesListed, id, run.tables, run.views);
+    m_events.post(&WorkerEvents::consoleRan, id, run.outcome);
     // A read asked for after the run replaces what the run would show.
     if (run.shown && ticket > m_gate.latestTicket())
         showQuery(ticket, *run.shown, run, std::move(run.reader));
@@ -319,9 +322,9 @@ void SqlWorker::showQuery(quint64 ticket, const ConsoleRun::ShownQuery& query, c
     const bool failedInQuery = run.failedInQuery;
     const RowPage& firstPage = query.pages.first();
     const bool firstPageHoldsAll = query.complete && query.pages.size() == 1 && query.rowsReturned <= RowSource::kPageRows;
-    emit sourceReady(ticket, query.columns, firstPage, firstPageHoldsAll && !failedInQuery);
+    m_events.post(&WorkerEvents::sourceReady, ticket, query.columns, firstPage, firstPageHoldsAll && !failedInQuery);
     if (failedInQuery)
-        emit countFailed(ticket, query.rowsReturned, run.outcome.code, run.runMessage);
+        m_events.post(&WorkerEvents::countFailed, ticket, query.rowsReturned, run.outcome.code, run.runMessage);
     else if (firstPageHoldsAll)
         m_source->suspend();
     else
@@ -331,46 +334,46 @@ void SqlWorker::showQuery(quint64 ticket, const ConsoleRun::ShownQuery& query, c
 void SqlWorker::copyRows(quint64 ticket, quint64 id, const QList<qint64>& ranges, const QList<int>& columns, bool headers)
 {
     if (ticket != m_sourceTicket || !m_source) {
-        emit copyFailed(id, SqliteConnection::notOpenMessage());
+        m_events.post(&WorkerEvents::copyFailed, id, SqliteConnection::notOpenMessage());
         return;
     }
     if (beginJob(JobKind::Copy, id) != JobStart::Run) {
-        emit copyFailed(id, kInterrupted);
+        m_events.post(&WorkerEvents::copyFailed, id, kInterrupted);
         return;
     }
     const WholeRows::Copied copied = WholeRows::copy(*m_source, ranges, columns, headers);
     endJob();
     if (!copied.outcome.ok()) {
-        emit copyFailed(id, copied.outcome.message);
+        m_events.post(&WorkerEvents::copyFailed, id, copied.outcome.message);
         return;
     }
-    emit rowsCopied(id, copied.text, copied.html, copied.rows);
+    m_events.post(&WorkerEvents::rowsCopied, id, copied.text, copied.html, copied.rows);
 }
 
 void SqlWorker::exportRows(quint64 ticket, quint64 id, const QString& path, bool sql, char separator)
 {
     if (ticket != m_sourceTicket || !m_source) {
-        emit exportFailed(id, SQLITE_MISUSE, SqliteConnection::notOpenMessage());
+        m_events.post(&WorkerEvents::exportFailed, id, SQLITE_MISUSE, SqliteConnection::notOpenMessage());
         return;
     }
     if (beginJob(JobKind::Export, id) != JobStart::Run) {
-        emit exportFailed(id, SQLITE_INTERRUPT, kInterrupted);
+        m_events.post(&WorkerEvents::exportFailed, id, SQLITE_INTERRUPT, kInterrupted);
         return;
     }
     const ExportFormat format = ExportFormat::forShownRows(m_file.handle(), m_sourceTable, m_source->columns(), sql, separator);
     if (!format.refusal().isEmpty()) {
         endJob();
-        emit exportFailed(id, SQLITE_MISUSE, format.refusal());
+        m_events.post(&WorkerEvents::exportFailed, id, SQLITE_MISUSE, format.refusal());
         return;
     }
     const ExportWriter::Outcome written =
-        ExportWriter(path, format).write(*m_source, [this, id](qint64 rows) { emit exportProgress(id, rows); });
+        ExportWriter(path, format).write(*m_source, [this, id](qint64 rows) { m_events.post(&WorkerEvents::exportProgress, id, rows); });
     endJob();
     if (!written.ok()) {
-        emit exportFailed(id, written.code, written.message);
+        m_events.post(&WorkerEvents::exportFailed, id, written.code, written.message);
         return;
     }
-    emit exported(id, written.rows);
+    m_events.post(&WorkerEvents::exported, id, written.rows);
 }
 
 void SqlWorker::readValue(quint64 ticket, quint64 id, qint64 row, int column)
@@ -378,12 +381,12 @@ void SqlWorker::readValue(quint64 ticket, quint64 id, qint64 row, int column)
     // Every request is answered, a value that could not be read with kValueUnread, so that
     // the one who asked knows it may ask for another.
     if (ticket != m_sourceTicket || !m_source || beginJob(JobKind::Value, id) != JobStart::Run) {
-        emit valueRead(id, kValueUnread, QByteArray());
+        m_events.post(&WorkerEvents::valueRead, id, kValueUnread, QByteArray());
         return;
     }
     const WholeRows::Value value = WholeRows::value(*m_source, row, column);
     endJob();
-    emit valueRead(id, value.outcome.ok() ? value.type : kValueUnread, value.outcome.ok() ? value.bytes : QByteArray());
+    m_events.post(&WorkerEvents::valueRead, id, value.outcome.ok() ? value.type : kValueUnread, value.outcome.ok() ? value.bytes : QByteArray());
 }
 
 void SqlWorker::readSchema(quint64 ticket, const QString& table)
@@ -392,19 +395,19 @@ void SqlWorker::readSchema(quint64 ticket, const QString& table)
         return;
     const QStringList statements = TableInfo::schema(m_file.handle(), table).value_or(QStringList());
     endJob();
-    emit schemaRead(ticket, statements);
+    m_events.post(&WorkerEvents::schemaRead, ticket, statements);
 }
 
 void SqlWorker::applyChange(quint64 id, const RowChange& change)
 {
     if (!m_file.isOpen()) {
-        emit changeApplied(id, ChangeOutcome::failure(SQLITE_MISUSE, SqliteConnection::notOpenMessage()));
+        m_events.post(&WorkerEvents::changeApplied, id, ChangeOutcome::failure(SQLITE_MISUSE, SqliteConnection::notOpenMessage()));
         return;
     }
     if (m_source)
         m_source->suspend();  // a read under way would keep the change from being committed
     if (beginJob(JobKind::Statements, id) != JobStart::Run) {
-        emit changeApplied(id, ChangeOutcome::failure(SQLITE_INTERRUPT, kInterrupted));
+        m_events.post(&WorkerEvents::changeApplied, id, ChangeOutcome::failure(SQLITE_INTERRUPT, kInterrupted));
         return;
     }
     const ChangeOutcome outcome = RowWriter::apply(m_file.handle(), change);
@@ -413,7 +416,7 @@ void SqlWorker::applyChange(quint64 id, const RowChange& change)
     endJob();
     if (!outcome.ok() && outcome.code != SQLITE_INTERRUPT)
         MiscTool::printMsg("RowWriter", QStringLiteral("apply"), outcome.message);
-    emit changeApplied(id, outcome);
+    m_events.post(&WorkerEvents::changeApplied, id, outcome);
 }
 
 void SqlWorker::readPage(quint64 ticket, qint64 page)
@@ -423,7 +426,7 @@ void SqlWorker::readPage(quint64 ticket, qint64 page)
     m_waitingPages.removeAll(page);
     m_waitingPages.append(page);
     while (m_waitingPages.size() > kMaxWaitingPages)
-        emit pageFailed(ticket, m_waitingPages.takeFirst(), SQLITE_ABORT, QString());
+        m_events.post(&WorkerEvents::pageFailed, ticket, m_waitingPages.takeFirst(), SQLITE_ABORT, QString());
     scheduleServe();
 }
 
@@ -459,12 +462,12 @@ void SqlWorker::serveWaitingPage()
     const bool changedOutside = m_file.changedSince(m_sourceDataVersion);
     endJob();
     if (changedOutside)
-        emit fileChanged(0);
+        m_events.post(&WorkerEvents::fileChanged, 0);
     // A page that fails part-way still shows the rows before the failure.
     if (outcome.ok() || rows.rowCount() > 0)
-        emit pageRead(ticket, rows);
+        m_events.post(&WorkerEvents::pageRead, ticket, rows);
     if (!outcome.ok())
-        emit pageFailed(ticket, page, outcome.code, outcome.message);
+        m_events.post(&WorkerEvents::pageFailed, ticket, page, outcome.code, outcome.message);
     if (!m_waitingPages.isEmpty())
         scheduleServe();
     m_idleRelease->start();

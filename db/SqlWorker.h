@@ -15,6 +15,7 @@
 class QTimer;
 class RowCount;
 class RowSource;
+class WorkerEvents;
 
 // Runs every statement of the browser on a thread of its own, on a connection it owns:
 // the rows of a table or query in pages, the background count of those rows, and the
@@ -24,7 +25,8 @@ class RowSource;
 // export or a value read works on the read shown but is no read of its own: no newer read
 // ends it, only a stop does.
 //
-// Results go back as signals. The thread-safe calls (marked so) may be made from any thread.
+// Results go back as reports posted to WorkerEvents, on the window's thread. The thread-safe
+// calls (marked so) may be made from any thread.
 // The worker keeps the gate through which every job passes (JobGate) and the rows shown; the
 // file (WorkerFile), the console's statements (ConsoleRun), the count (RowCount), whole rows
 // (WholeRows), exports (ExportWriter), changes (RowWriter) and how a table is read (TableRead)
@@ -42,7 +44,8 @@ public:
     // The type valueRead gives for a value that could not be read.
     static constexpr int kValueUnread = -1;
 
-    explicit SqlWorker(QObject* parent = nullptr);
+    // Reports go to `events`, which lives on the window's thread and outlives the worker.
+    explicit SqlWorker(WorkerEvents& events, QObject* parent = nullptr);
     ~SqlWorker() override;
 
     // Thread-safe. A read with this ticket is coming: older reads stop, whatever they run.
@@ -112,36 +115,6 @@ public slots:
     // (changeApplied).
     void applyChange(quint64 id, const RowChange& change);
 
-signals:
-    void sourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
-    void sourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message);
-    void pageRead(quint64 ticket, const RowPage& page);
-    // SQLITE_ABORT: the request was dropped unread. A page that fails part-way comes first
-    // with the rows read before the failure.
-    void pageFailed(quint64 ticket, qint64 page, int code, const QString& message);
-    void rowsCounted(quint64 ticket, qint64 rows, bool complete);
-    void countFailed(quint64 ticket, qint64 rows, int code, const QString& message);
-    // After every console run, before consoleRan: the tables and views of the file as the
-    // worker's connection sees them.
-    void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
-    void consoleRan(quint64 id, const RunOutcome& outcome);
-    void schemaRead(quint64 ticket, const QStringList& statements);
-    void rowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
-    void copyFailed(quint64 id, const QString& message);
-    // A value read whole: its SQLite type, and its bytes (UTF-8 for a text or a number);
-    // kValueUnread when it could not be read (stopped, failed, or the rows are gone).
-    void valueRead(quint64 id, int type, const QByteArray& bytes);
-    void exportProgress(quint64 id, qint64 rows);
-    void exported(quint64 id, qint64 rows);
-    void exportFailed(quint64 id, int code, const QString& message);
-    void changeApplied(quint64 id, const ChangeOutcome& outcome);
-    void fileOpened(quint64 id, int code, const QString& message, const QStringList& tables, const QStringList& views);
-    void fileChanged(quint64 id);
-    // The names could not be read (another program holds the file, say): SQLite's code and message.
-    void namesFailed(quint64 id, int code, const QString& message);
-    // SQLITE_OK, or the failure that left the transaction open.
-    void transactionCommitted(quint64 id, int code, const QString& message);
-
 private:
     using JobKind = JobGate::Kind;
     using JobStart = JobGate::Start;
@@ -165,6 +138,7 @@ private:
     JobStart beginJob(JobKind kind, quint64 id);
     void endJob();
 
+    WorkerEvents& m_events;
     WorkerFile m_file;
     JobGate m_gate{m_file.connection()};
     ConsoleRun m_console{m_file, m_gate};

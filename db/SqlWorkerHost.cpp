@@ -1,6 +1,7 @@
 #include "db/SqlWorkerHost.h"
 
 #include "db/SqlWorker.h"
+#include "db/WorkerEvents.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -9,33 +10,14 @@
 #include <sqlite3.h>
 
 SqlWorkerHost::SqlWorkerHost(QObject* parent)
-    : QObject(parent), m_thread(std::make_unique<QThread>()), m_worker(new SqlWorker)
+    : QObject(parent), m_events(std::make_unique<WorkerEvents>()), m_thread(std::make_unique<QThread>()),
+      m_worker(new SqlWorker(*m_events))
 {
     m_thread->setObjectName(QStringLiteral("SqlWorker"));
     m_worker->moveToThread(m_thread.get());
     // The file is let go on the worker's own thread, after the last request it served; the
     // worker itself goes with the host, so that a call made after finish() still finds it.
     connect(m_thread.get(), &QThread::finished, m_worker, &SqlWorker::leaveThread, Qt::DirectConnection);
-    connect(m_worker, &SqlWorker::sourceReady, this, &SqlWorkerHost::sourceReady);
-    connect(m_worker, &SqlWorker::sourceFailed, this, &SqlWorkerHost::sourceFailed);
-    connect(m_worker, &SqlWorker::pageRead, this, &SqlWorkerHost::pageRead);
-    connect(m_worker, &SqlWorker::pageFailed, this, &SqlWorkerHost::pageFailed);
-    connect(m_worker, &SqlWorker::rowsCounted, this, &SqlWorkerHost::rowsCounted);
-    connect(m_worker, &SqlWorker::countFailed, this, &SqlWorkerHost::countFailed);
-    connect(m_worker, &SqlWorker::namesListed, this, &SqlWorkerHost::namesListed);
-    connect(m_worker, &SqlWorker::consoleRan, this, &SqlWorkerHost::consoleRan);
-    connect(m_worker, &SqlWorker::schemaRead, this, &SqlWorkerHost::schemaRead);
-    connect(m_worker, &SqlWorker::rowsCopied, this, &SqlWorkerHost::rowsCopied);
-    connect(m_worker, &SqlWorker::copyFailed, this, &SqlWorkerHost::copyFailed);
-    connect(m_worker, &SqlWorker::valueRead, this, &SqlWorkerHost::valueRead);
-    connect(m_worker, &SqlWorker::exportProgress, this, &SqlWorkerHost::exportProgress);
-    connect(m_worker, &SqlWorker::exported, this, &SqlWorkerHost::exported);
-    connect(m_worker, &SqlWorker::exportFailed, this, &SqlWorkerHost::exportFailed);
-    connect(m_worker, &SqlWorker::changeApplied, this, &SqlWorkerHost::changeApplied);
-    connect(m_worker, &SqlWorker::fileOpened, this, &SqlWorkerHost::fileOpened);
-    connect(m_worker, &SqlWorker::fileChanged, this, &SqlWorkerHost::fileChanged);
-    connect(m_worker, &SqlWorker::namesFailed, this, &SqlWorkerHost::namesFailed);
-    connect(m_worker, &SqlWorker::transactionCommitted, this, &SqlWorkerHost::transactionCommitted);
     m_thread->start();
 }
 
@@ -59,11 +41,18 @@ bool SqlWorkerHost::finish(int milliseconds)
     // process takes them.
     qWarning().noquote() << QStringLiteral("[DB](finish):the SQL worker did not end within %1 ms; left behind.")
                                 .arg(milliseconds);
-    disconnect(m_worker, nullptr, this, nullptr);
+    // Nobody hears of it any more; what it still posts goes to an object that stays.
+    m_events->disconnect();
+    (void)m_events.release();
     QThread* left = m_thread.release();
     connect(left, &QThread::finished, m_worker, &QObject::deleteLater, Qt::DirectConnection);
     connect(left, &QThread::finished, left, &QObject::deleteLater);
     return false;
+}
+
+WorkerEvents* SqlWorkerHost::events() const
+{
+    return m_events.get();
 }
 
 void SqlWorkerHost::setBusyTimeout(int milliseconds)

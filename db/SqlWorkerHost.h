@@ -11,9 +11,10 @@
 
 class QThread;
 class SqlWorker;
+class WorkerEvents;
 
-// The window's side of the SQL worker: starts its thread, hands it requests as queued
-// calls, and passes its results on as signals of its own, delivered on the window's thread.
+// The window's side of the SQL worker: starts its thread and hands it requests as queued
+// calls; the results come as the signals of events(), delivered on the window's thread.
 // Nothing here waits on SQLite, except the destructor and finish(), which first stop
 // whatever runs and then wait a bounded time.
 class SqlWorkerHost final : public QObject
@@ -35,6 +36,8 @@ public:
     // process, and the caller should end the process soon. SQLite's journal keeps the file
     // whole whenever that happens.
     bool finish(int milliseconds = kFinishWaitMs);
+    // What the worker reports, on this object's thread.
+    WorkerEvents* events() const;
     // How long each request waits for a file another program holds (SqliteConnection::kBusyTimeoutMs).
     void setBusyTimeout(int milliseconds);
 
@@ -86,31 +89,11 @@ public:
     // not yet started, and the count under way.
     void stop();
 
-signals:
-    void sourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
-    void sourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message);
-    void pageRead(quint64 ticket, const RowPage& page);
-    void pageFailed(quint64 ticket, qint64 page, int code, const QString& message);
-    void rowsCounted(quint64 ticket, qint64 rows, bool complete);
-    void countFailed(quint64 ticket, qint64 rows, int code, const QString& message);
-    void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
-    void consoleRan(quint64 id, const RunOutcome& outcome);
-    void schemaRead(quint64 ticket, const QStringList& statements);
-    void rowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
-    void copyFailed(quint64 id, const QString& message);
-    void valueRead(quint64 id, int type, const QByteArray& bytes);
-    void exportProgress(quint64 id, qint64 rows);
-    void exported(quint64 id, qint64 rows);
-    void exportFailed(quint64 id, int code, const QString& message);
-    void changeApplied(quint64 id, const ChangeOutcome& outcome);
-    void fileOpened(quint64 id, int code, const QString& message, const QStringList& tables, const QStringList& views);
-    void fileChanged(quint64 id);
-    void namesFailed(quint64 id, int code, const QString& message);
-    void transactionCommitted(quint64 id, int code, const QString& message);
-
 private:
     quint64 nextReadTicket();
 
+    // Outlives a worker left behind at the end (see finish()), which may still post to it.
+    std::unique_ptr<WorkerEvents> m_events;
     std::unique_ptr<QThread> m_thread;
     SqlWorker* m_worker;  // lives on m_thread; deleted with the host once m_thread has ended
     quint64 m_lastTicket = 0;

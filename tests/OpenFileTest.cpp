@@ -15,6 +15,7 @@
 #include "db/RowWriter.h"
 #include "db/SqlWorker.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 #include "db/WorkerFile.h"
 #include "db/SqliteStatement.h"
 #include "ui_MainWindow.h"
@@ -180,15 +181,15 @@ TEST_F(OpenFileTest, AReadOfAHeldFileFailsAsLockedNotAsAnEmptyTable)
     const QString path = makeDatabase(pathInHome(QStringLiteral("one.db")), QStringLiteral("CREATE TABLE t(x)"));
     SqlWorkerHost host;
     host.setBusyTimeout(kTestBusyTimeoutMs);
-    QSignalSpy opened(&host, &SqlWorkerHost::fileOpened);
+    QSignalSpy opened(host.events(), &WorkerEvents::fileOpened);
     host.openFile(path);
     ASSERT_TRUE(opened.wait());
     ASSERT_EQ(opened.first().at(1).toInt(), SQLITE_OK);
 
     DB::Connection other = connectTo(path);
     ASSERT_EQ(exec(other.get(), "BEGIN EXCLUSIVE"), SQLITE_OK);
-    QSignalSpy failed(&host, &SqlWorkerHost::sourceFailed);
-    QSignalSpy ready(&host, &SqlWorkerHost::sourceReady);
+    QSignalSpy failed(host.events(), &WorkerEvents::sourceFailed);
+    QSignalSpy ready(host.events(), &WorkerEvents::sourceReady);
     host.browse(QStringLiteral("t"));
     ASSERT_TRUE(failed.wait());
     EXPECT_EQ(failed.first().at(2).toInt() & 0xff, SQLITE_BUSY);
@@ -196,7 +197,7 @@ TEST_F(OpenFileTest, AReadOfAHeldFileFailsAsLockedNotAsAnEmptyTable)
     EXPECT_TRUE(ready.isEmpty());
 
     // The names: failed with the same reason, so that the window can say it.
-    QSignalSpy namesFailed(&host, &SqlWorkerHost::namesFailed);
+    QSignalSpy namesFailed(host.events(), &WorkerEvents::namesFailed);
     host.listNames();
     ASSERT_TRUE(namesFailed.wait());
     EXPECT_EQ(namesFailed.first().at(1).toInt() & 0xff, SQLITE_BUSY);
@@ -411,11 +412,11 @@ TEST_F(OpenFileTest, AfterLeavingTheWorkerServesNothingAndAsksAreHarmless)
     // The window's controllers may still call on the worker while they are taken down.
     const QString path = makeDatabase(pathInHome(QStringLiteral("left.db")), QStringLiteral("CREATE TABLE t(x)"));
     SqlWorkerHost host;
-    QSignalSpy opened(&host, &SqlWorkerHost::fileOpened);
+    QSignalSpy opened(host.events(), &WorkerEvents::fileOpened);
     host.openFile(path);
     ASSERT_TRUE(opened.wait());
     ASSERT_TRUE(host.finish());
-    QSignalSpy listed(&host, &SqlWorkerHost::namesListed);
+    QSignalSpy listed(host.events(), &WorkerEvents::namesListed);
     host.stop();
     host.listNames();
     host.closeFile();
@@ -462,7 +463,7 @@ TEST_F(OpenFileTest, LeavingDoesNotWaitForAWorkerCaughtWhereNoStopReaches)
     const QString path = makeDatabase(pathInHome(QStringLiteral("caught.db")), QStringLiteral("CREATE TABLE t(x)"));
     const QString journal = path + QStringLiteral("-journal");
     auto host = std::make_unique<SqlWorkerHost>();
-    QSignalSpy opened(host.get(), &SqlWorkerHost::fileOpened);
+    QSignalSpy opened(host->events(), &WorkerEvents::fileOpened);
     host->openFile(path);
     ASSERT_TRUE(opened.wait());
     ASSERT_EQ(opened.first().at(1).toInt(), SQLITE_OK);

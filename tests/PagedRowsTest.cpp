@@ -6,6 +6,7 @@
 #include "db/DB.h"
 #include "db/RowSource.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 #include "db/SqliteStatement.h"
 #include "views/LongTableView.h"
 
@@ -222,12 +223,12 @@ protected:
     }
 
     SqlWorkerHost host;
-    QSignalSpy ready{&host, &SqlWorkerHost::sourceReady};
-    QSignalSpy counted{&host, &SqlWorkerHost::rowsCounted};
-    QSignalSpy countFailed{&host, &SqlWorkerHost::countFailed};
-    QSignalSpy pageRead{&host, &SqlWorkerHost::pageRead};
-    QSignalSpy pageFailed{&host, &SqlWorkerHost::pageFailed};
-    QSignalSpy ran{&host, &SqlWorkerHost::consoleRan};
+    QSignalSpy ready{host.events(), &WorkerEvents::sourceReady};
+    QSignalSpy counted{host.events(), &WorkerEvents::rowsCounted};
+    QSignalSpy countFailed{host.events(), &WorkerEvents::countFailed};
+    QSignalSpy pageRead{host.events(), &WorkerEvents::pageRead};
+    QSignalSpy pageFailed{host.events(), &WorkerEvents::pageFailed};
+    QSignalSpy ran{host.events(), &WorkerEvents::consoleRan};
 
     static int codeOf(const QList<QVariant>& consoleRan) { return consoleRan.at(1).value<RunOutcome>().code; }
 };
@@ -343,7 +344,7 @@ TEST_F(SqlWorkerTest, APageReadAfterAnotherProgramsCommitSaysTheFileChanged)
     const QString file = makeFile(QStringLiteral(
         "CREATE TABLE t(a); WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c WHERE x < 2000)"
         "  INSERT INTO t SELECT x FROM c"));
-    QSignalSpy changed(&host, &SqlWorkerHost::fileChanged);
+    QSignalSpy changed(host.events(), &WorkerEvents::fileChanged);
     const quint64 ticket = host.browse(QStringLiteral("t"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !counted.isEmpty() && counted.last().at(2).toBool(); }, 20000));
     host.readPage(ticket, 3);
@@ -379,7 +380,7 @@ TEST_F(SqlWorkerTest, AConsoleQueryRunsOnceToBeShownAndCounted)
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(&registerTally));
     makeFile(QStringLiteral("CREATE TABLE src(x); WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c "
                             "WHERE n < 1000) INSERT INTO src SELECT n FROM c"));
-    QSignalSpy names(&host, &SqlWorkerHost::namesListed);
+    QSignalSpy names(host.events(), &WorkerEvents::namesListed);
     tallied = 0;
     const SqlWorkerHost::ConsoleRun run = host.runConsole(QStringLiteral("SELECT tally(x) AS x FROM src"));
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -8,6 +8,7 @@
 #include "db/RunOutcome.h"
 #include "db/SqlWorker.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 #include "views/FilterHeader.h"
 
 #include <QClipboard>
@@ -140,8 +141,8 @@ protected:
         Gate::instance().install();
         file = makeDatabase(pathInHome(QStringLiteral("gated.sqlite3")), kSchema);
         host.emplace();
-        ready.emplace(&*host, &SqlWorkerHost::sourceReady);
-        counted.emplace(&*host, &SqlWorkerHost::rowsCounted);
+        ready.emplace(host->events(), &WorkerEvents::sourceReady);
+        counted.emplace(host->events(), &WorkerEvents::rowsCounted);
         host->openFile(file);
     }
 
@@ -177,10 +178,10 @@ protected:
 TEST_F(GatedWorkerTest, AnExportOrACopyRunsToItsEndWhateverIsReadMeanwhile)
 {
     const QString path = pathInHome(QStringLiteral("all.csv"));
-    QSignalSpy exported(&*host, &SqlWorkerHost::exported);
-    QSignalSpy exportFailed(&*host, &SqlWorkerHost::exportFailed);
-    QSignalSpy copied(&*host, &SqlWorkerHost::rowsCopied);
-    QSignalSpy copyFailed(&*host, &SqlWorkerHost::copyFailed);
+    QSignalSpy exported(host->events(), &WorkerEvents::exported);
+    QSignalSpy exportFailed(host->events(), &WorkerEvents::exportFailed);
+    QSignalSpy copied(host->events(), &WorkerEvents::rowsCopied);
+    QSignalSpy copyFailed(host->events(), &WorkerEvents::copyFailed);
     const auto exportAll = [&](quint64 ticket) { return host->exportRows(ticket, path, false, ','); };
     const auto copyAll = [&](quint64 ticket) { return host->copyRows(ticket, {0, 600}, {0}, false); };
     for (const auto& request : {std::function<quint64(quint64)>(exportAll), std::function<quint64(quint64)>(copyAll)}) {
@@ -213,11 +214,11 @@ TEST_F(GatedWorkerTest, AnExportOrACopyRunsToItsEndWhateverIsReadMeanwhile)
 
 TEST_F(GatedWorkerTest, ACopyAnExportOrAValueReadNotStartedWhenStopIsPressedNeverStarts)
 {
-    QSignalSpy copied(&*host, &SqlWorkerHost::rowsCopied);
-    QSignalSpy copyFailed(&*host, &SqlWorkerHost::copyFailed);
-    QSignalSpy valueRead(&*host, &SqlWorkerHost::valueRead);
-    QSignalSpy exported(&*host, &SqlWorkerHost::exported);
-    QSignalSpy exportFailed(&*host, &SqlWorkerHost::exportFailed);
+    QSignalSpy copied(host->events(), &WorkerEvents::rowsCopied);
+    QSignalSpy copyFailed(host->events(), &WorkerEvents::copyFailed);
+    QSignalSpy valueRead(host->events(), &WorkerEvents::valueRead);
+    QSignalSpy exported(host->events(), &WorkerEvents::exported);
+    QSignalSpy exportFailed(host->events(), &WorkerEvents::exportFailed);
     const quint64 ticket = host->browse(QStringLiteral("t"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(*ready, ticket); }, kTimeoutMs));
 
@@ -253,8 +254,8 @@ TEST_F(GatedWorkerTest, ACopyAnExportOrAValueReadNotStartedWhenStopIsPressedNeve
 
 TEST_F(GatedWorkerTest, StopEndsTheWaitsAfterAConsoleRunAndNoNamesAreListedEmpty)
 {
-    QSignalSpy ran(&*host, &SqlWorkerHost::consoleRan);
-    QSignalSpy names(&*host, &SqlWorkerHost::namesListed);
+    QSignalSpy ran(host->events(), &WorkerEvents::consoleRan);
+    QSignalSpy names(host->events(), &WorkerEvents::namesListed);
     const quint64 ticket = host->browse(QStringLiteral("t"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(*ready, ticket); }, kTimeoutMs));
 

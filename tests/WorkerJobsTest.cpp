@@ -4,6 +4,7 @@
 #include "db/RowChange.h"
 #include "db/RunOutcome.h"
 #include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 #include "db/SqliteConnection.h"
 
 #include <QSignalSpy>
@@ -87,7 +88,7 @@ protected:
         // `bad` fails at its first row; in `late`, the row that fails comes after the first page.
         path = makeDatabase(pathInHome(QStringLiteral("logs.sqlite3")),
                             QStringLiteral("CREATE VIEW bad AS SELECT abs(-9223372036854775808) AS x;"));
-        QSignalSpy opened(&host, &SqlWorkerHost::fileOpened);
+        QSignalSpy opened(host.events(), &WorkerEvents::fileOpened);
         host.openFile(path);
         ASSERT_TRUE(opened.wait(20000));
         ASSERT_EQ(opened.first().at(1).toInt(), SQLITE_OK);
@@ -97,7 +98,7 @@ protected:
     QStringList linesOfFailedRead(const std::function<quint64()>& read)
     {
         LogCapture log;
-        QSignalSpy failed(&host, &SqlWorkerHost::sourceFailed);
+        QSignalSpy failed(host.events(), &WorkerEvents::sourceFailed);
         const quint64 ticket = read();
         while (failed.isEmpty() || failed.last().at(0).toULongLong() != ticket) {
             if (!failed.wait(20000))
@@ -135,7 +136,7 @@ TEST_F(WorkerLogTest, AFailedReadNamesWhatRan)
 
 TEST_F(WorkerLogTest, AQuerySortThatFailsNamesTheSort)
 {
-    QSignalSpy ready(&host, &SqlWorkerHost::sourceReady);
+    QSignalSpy ready(host.events(), &WorkerEvents::sourceReady);
     const SqlWorkerHost::ConsoleRun run = host.runConsole(QStringLiteral(
         "WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
         "SELECT x, CASE WHEN x = 1000 THEN abs(-9223372036854775808) ELSE x END AS y FROM c"));
@@ -152,7 +153,7 @@ TEST_F(WorkerLogTest, AChangeOrACommitThatFailsNamesWhatRan)
                                       "CREATE TABLE parent(id INTEGER PRIMARY KEY);"
                                       "CREATE TABLE child(p REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"));
     LogCapture log;
-    QSignalSpy applied(&host, &SqlWorkerHost::changeApplied);
+    QSignalSpy applied(host.events(), &WorkerEvents::changeApplied);
     RowChange change;
     change.table = QStringLiteral("t");
     change.keys = {{QVariant(1)}};
@@ -162,11 +163,11 @@ TEST_F(WorkerLogTest, AChangeOrACommitThatFailsNamesWhatRan)
     EXPECT_EQ(log.lines().join(QLatin1Char('\n')).toStdString(), "[RowWriter]->(apply):NOT NULL constraint failed: t.a");
 
     log.clear();
-    QSignalSpy ran(&host, &SqlWorkerHost::consoleRan);
+    QSignalSpy ran(host.events(), &WorkerEvents::consoleRan);
     host.runConsole(QStringLiteral("BEGIN; INSERT INTO child VALUES (5)"));
     ASSERT_TRUE(ran.wait(20000));
     ASSERT_TRUE(ran.first().at(1).value<RunOutcome>().transactionOpen);
-    QSignalSpy committed(&host, &SqlWorkerHost::transactionCommitted);
+    QSignalSpy committed(host.events(), &WorkerEvents::transactionCommitted);
     host.commitTransaction();
     ASSERT_TRUE(committed.wait(20000));
     ASSERT_NE(committed.first().at(1).toInt(), SQLITE_OK) << "the deferred key refuses the commit";
