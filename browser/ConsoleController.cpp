@@ -110,14 +110,14 @@ bool ConsoleController::lastQuerySortable() const
     return m_lastOutcome.sortable;
 }
 
-void ConsoleController::onNamesListed(quint64 id, const QStringList& tables, const QStringList& views)
+void ConsoleController::onNamesListed(ExecutionId id, const QStringList& tables, const QStringList& views)
 {
     // Only the names after the run under way: a file left since has names of its own.
     if (id == m_runningId)
         m_selectionChangedByRun = m_peers.picker->showNames(tables, views);
 }
 
-void ConsoleController::onConsoleRan(quint64 id, const RunOutcome& outcome)
+void ConsoleController::onConsoleRan(ExecutionId id, const RunOutcome& outcome)
 {
     if (id != m_runningId)
         return;
@@ -127,34 +127,34 @@ void ConsoleController::onConsoleRan(quint64 id, const RunOutcome& outcome)
     m_peers.file->setTransactionOpen(outcome.transactionOpen);
     m_undoNote = m_peers.editor->forgetChangesAfter(outcome) ? QLatin1Char(' ') + Localizer::text("UndoEmptied") : QString();
     if (!outcome.showsQuery)
-        m_queryTicket = 0;
+        m_queryTicket = {};
     // The grid takes the query's rows (or shows the table afresh) before the run counts as
     // over, so that nothing seems idle in between.
     emit ran(outcome, m_queryTicket, m_selectionChangedByRun);
     m_selectionChangedByRun = false;
-    m_runningId = 0;
+    m_runningId = {};
     showRunOutcome();
     emit activityChanged();
 }
 
 void ConsoleController::forgetQueryRows()
 {
-    m_queryTicket = 0;
+    m_queryTicket = {};
 }
 
-void ConsoleController::onRowsShown(quint64 ticket)
+void ConsoleController::onRowsShown(ReadTicket ticket)
 {
     if (ticket != 0 && ticket == m_queryTicket)
         showQueryOutcome();
 }
 
-void ConsoleController::onRowsCounted(quint64 ticket, bool complete)
+void ConsoleController::onRowsCounted(ReadTicket ticket, bool complete)
 {
     if (complete && ticket != 0 && ticket == m_queryTicket)
         showQueryOutcome();
 }
 
-void ConsoleController::onCountStopped(quint64 ticket)
+void ConsoleController::onCountStopped(ReadTicket ticket)
 {
     if (ticket != 0 && ticket == m_queryTicket && m_lastOutcome.code == SQLITE_OK)
         m_peers.messages->show(Localizer::text("FirstRowsCountStopped").arg(MessageLine::elapsedText(m_lastRunMs)));

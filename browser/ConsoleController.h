@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RequestId.h"
+
 #include "db/RunOutcome.h"
 
 #include <QObject>
@@ -53,21 +55,21 @@ public:
     bool lastQuerySortable() const;
 
     // The grid tells what became of the rows of a query the console ran.
-    void onRowsShown(quint64 ticket);
-    void onRowsCounted(quint64 ticket, bool complete);
-    void onCountStopped(quint64 ticket);
+    void onRowsShown(ReadTicket ticket);
+    void onRowsCounted(ReadTicket ticket, bool complete);
+    void onCountStopped(ReadTicket ticket);
     // The grid did not take the query's rows: a read asked for since replaced them.
     void forgetQueryRows();
 
 signals:
     // The statements ran: `ticket` carries the rows of the query they show, if any;
     // `selectionChanged`: they dropped or renamed the table shown.
-    void ran(const RunOutcome& outcome, quint64 ticket, bool selectionChanged);
+    void ran(const RunOutcome& outcome, ReadTicket ticket, bool selectionChanged);
     void activityChanged();
 
 private:
-    void onConsoleRan(quint64 id, const RunOutcome& outcome);
-    void onNamesListed(quint64 id, const QStringList& tables, const QStringList& views);
+    void onConsoleRan(ExecutionId id, const RunOutcome& outcome);
+    void onNamesListed(ExecutionId id, const QStringList& tables, const QStringList& views);
     void showRunOutcome();
     void showQueryOutcome();
     QString textToRun() const;
@@ -77,8 +79,8 @@ private:
     QPointer<QPlainTextEdit> m_textView;
     QPointer<QPushButton> m_execButton;
     QPointer<QPushButton> m_clearButton;
-    quint64 m_runningId = 0;    // the run under way; 0: none
-    quint64 m_queryTicket = 0;  // the read of the query the last run shows; 0: none
+    ExecutionId m_runningId;    // the run under way; 0: none
+    ReadTicket m_queryTicket;  // the read of the query the last run shows; 0: none
     bool m_selectionChangedByRun = false;
     RunOutcome m_lastOutcome;
     qint64 m_lastRunMs = 0;

@@ -127,7 +127,7 @@ bool CopyController::isCopying() const
     return m_copyId != 0;
 }
 
-void CopyController::onRowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows)
+void CopyController::onRowsCopied(TransferId id, const QString& text, const QString& html, qint64 rows)
 {
     if (id != m_copyId)
         return;
@@ -139,7 +139,7 @@ void CopyController::onRowsCopied(quint64 id, const QString& text, const QString
     copyEnded();
 }
 
-void CopyController::onCopyFailed(quint64 id, const QString& message)
+void CopyController::onCopyFailed(TransferId id, const QString& message)
 {
     if (id != m_copyId)
         return;
@@ -152,6 +152,6 @@ void CopyController::onCopyFailed(quint64 id, const QString& message)
 
 void CopyController::copyEnded()
 {
-    m_copyId = 0;
+    m_copyId = {};
     emit activityChanged();
 }

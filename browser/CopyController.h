@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RequestId.h"
+
 #include <QObject>
 
 class GridSelection;
@@ -44,8 +46,8 @@ signals:
     void activityChanged();
 
 private:
-    void onRowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
-    void onCopyFailed(quint64 id, const QString& message);
+    void onRowsCopied(TransferId id, const QString& text, const QString& html, qint64 rows);
+    void onCopyFailed(TransferId id, const QString& message);
     void copyEnded();
     // Many rows, or many bytes, are copied only once the user says so.
     bool confirmSize(qint64 rows, const QList<int>& columns);
@@ -53,5 +55,5 @@ private:
 
     Peers m_peers;
     Prompter* m_prompter = nullptr;
-    quint64 m_copyId = 0;  // the copy on its way; 0: none
+    TransferId m_copyId;  // the copy on its way; 0: none
 };

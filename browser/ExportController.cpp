@@ -21,9 +21,9 @@ ExportController::ExportController(SqlWorkerHost* worker, MessageLine* messages,
     : QObject(parent), m_worker(worker), m_messages(messages), m_rows(rows)
 {
     connect(m_worker->events(), &WorkerEvents::exportProgress, this, &ExportController::onProgress);
-    connect(m_worker->events(), &WorkerEvents::exported, this, [this](quint64 id, qint64 rows) { onEnded(id, SQLITE_OK, QString(), rows); });
+    connect(m_worker->events(), &WorkerEvents::exported, this, [this](TransferId id, qint64 rows) { onEnded(id, SQLITE_OK, QString(), rows); });
     connect(m_worker->events(), &WorkerEvents::exportFailed, this,
-            [this](quint64 id, int code, const QString& message) { onEnded(id, code, message, 0); });
+            [this](TransferId id, int code, const QString& message) { onEnded(id, code, message, 0); });
 }
 
 ExportController::~ExportController() = default;
@@ -70,7 +70,7 @@ bool ExportController::isExporting() const
     return m_exportId != 0;
 }
 
-void ExportController::onProgress(quint64 id, qint64 rows)
+void ExportController::onProgress(TransferId id, qint64 rows)
 {
     if (id != m_exportId)
         return;
@@ -79,11 +79,11 @@ void ExportController::onProgress(quint64 id, qint64 rows)
     m_messages->show(Localizer::text("Exporting").arg(QLocale().toString(rows)));
 }
 
-void ExportController::onEnded(quint64 id, int code, const QString& message, qint64 rows)
+void ExportController::onEnded(TransferId id, int code, const QString& message, qint64 rows)
 {
     if (id != m_exportId)
         return;
-    m_exportId = 0;
+    m_exportId = {};
     if (m_progressBar)
         m_progressBar->hide();
     if (code == SQLITE_OK)

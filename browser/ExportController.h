@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RequestId.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -33,8 +35,8 @@ signals:
     void activityChanged();
 
 private:
-    void onProgress(quint64 id, qint64 rows);
-    void onEnded(quint64 id, int code, const QString& message, qint64 rows);
+    void onProgress(TransferId id, qint64 rows);
+    void onEnded(TransferId id, int code, const QString& message, qint64 rows);
 
     SqlWorkerHost* m_worker;
     MessageLine* m_messages;
@@ -42,5 +44,5 @@ private:
     Prompter* m_prompter = nullptr;
     QPointer<QTableView> m_view;
     QPointer<QProgressBar> m_progressBar;
-    quint64 m_exportId = 0;  // the export under way; 0: none
+    TransferId m_exportId;  // the export under way; 0: none
 };

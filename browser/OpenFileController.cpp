@@ -54,12 +54,12 @@ void OpenFileController::openFile(const QString& path)
     emit activityChanged();
 }
 
-void OpenFileController::onFileOpened(quint64 id, int code, const QString& message, const QStringList& tables,
+void OpenFileController::onFileOpened(ExecutionId id, int code, const QString& message, const QStringList& tables,
                                       const QStringList& views)
 {
     if (id != m_openId)
         return;
-    m_openId = 0;
+    m_openId = {};
     if (code == SQLITE_OK) {
         m_messages->show(QString());
         emit tablesListed(tables, views);
@@ -77,17 +77,17 @@ void OpenFileController::onFileOpened(quint64 id, int code, const QString& messa
 
 void OpenFileController::closeFile()
 {
-    const quint64 lastTicket = m_worker->closeFile();
+    const ReadTicket lastTicket = m_worker->closeFile();
     m_checkTimer.stop();
     m_filePath.clear();
     m_transactionOpen = false;
-    m_openId = 0;
-    m_namesId = 0;
+    m_openId = {};
+    m_namesId = {};
     m_identity = {};
     emit letGo(lastTicket);
     if (m_commitId != 0) {
         // Let go while committing: the commit ran ahead of the close, and the close rolls back what it left.
-        m_commitId = 0;
+        m_commitId = {};
         emit transactionSettled(false);
     }
     emit activityChanged();
@@ -106,19 +106,19 @@ void OpenFileController::reloadAction()
     m_namesId = m_worker->listNames();
 }
 
-void OpenFileController::onNamesListed(quint64 id, const QStringList& tables, const QStringList& views)
+void OpenFileController::onNamesListed(ExecutionId id, const QStringList& tables, const QStringList& views)
 {
     if (id != m_namesId)
         return;
-    m_namesId = 0;
+    m_namesId = {};
     emit namesListedAgain(tables, views);
 }
 
-void OpenFileController::onNamesFailed(quint64 id, int code, const QString& message)
+void OpenFileController::onNamesFailed(ExecutionId id, int code, const QString& message)
 {
     if (id != m_namesId)
         return;
-    m_namesId = 0;
+    m_namesId = {};
     // Held by another program, say: the tables and rows shown stay, and the user learns why
     // they were not shown afresh.
     m_messages->show(FailureText::of(code, message), true);
@@ -153,7 +153,7 @@ void OpenFileController::stopWatching()
     m_checkTimer.stop();
 }
 
-void OpenFileController::onFileChanged(quint64)
+void OpenFileController::onFileChanged(ExecutionId)
 {
     reloadAction();
     m_messages->show(Localizer::text("FileChangedOutside"));
@@ -225,11 +225,11 @@ OpenFileController::Settling OpenFileController::settleOpenTransaction(Prompter&
     return Settling::Committing;
 }
 
-void OpenFileController::onTransactionCommitted(quint64 id, int code, const QString& message)
+void OpenFileController::onTransactionCommitted(ExecutionId id, int code, const QString& message)
 {
     if (id != m_commitId)
         return;
-    m_commitId = 0;
+    m_commitId = {};
     const bool committed = code == SQLITE_OK;
     if (committed) {
         m_transactionOpen = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RequestId.h"
+
 #include "db/DatabaseFile.h"
 
 #include <QObject>
@@ -60,19 +62,19 @@ signals:
     // The file could not be opened, or failed to list its names at opening.
     void openFailed();
     // Let go: reads of the file up to `lastTicket` are over, and what showed it goes.
-    void letGo(quint64 lastTicket);
+    void letGo(ReadTicket lastTicket);
     // Reads of the file up to `lastTicket` are over (a file put in its place is opened anew).
-    void readsEnded(quint64 lastTicket);
+    void readsEnded(ReadTicket lastTicket);
     void fileFailed(const QString& path);
     void transactionSettled(bool committed);
     void activityChanged();
 
 private:
-    void onFileOpened(quint64 id, int code, const QString& message, const QStringList& tables, const QStringList& views);
-    void onNamesListed(quint64 id, const QStringList& tables, const QStringList& views);
-    void onNamesFailed(quint64 id, int code, const QString& message);
-    void onFileChanged(quint64 id);
-    void onTransactionCommitted(quint64 id, int code, const QString& message);
+    void onFileOpened(ExecutionId id, int code, const QString& message, const QStringList& tables, const QStringList& views);
+    void onNamesListed(ExecutionId id, const QStringList& tables, const QStringList& views);
+    void onNamesFailed(ExecutionId id, int code, const QString& message);
+    void onFileChanged(ExecutionId id);
+    void onTransactionCommitted(ExecutionId id, int code, const QString& message);
     bool fileReplaced() const;
 
     SqlWorkerHost* m_worker;
@@ -82,8 +84,8 @@ private:
     bool m_goneReported = false;
     bool m_replacedReported = false;
     bool m_transactionOpen = false;
-    quint64 m_openId = 0;    // the opening on its way; 0: none
-    quint64 m_namesId = 0;   // the names listed again on their way; 0: none
-    quint64 m_commitId = 0;  // the commit on its way; 0: none
+    ExecutionId m_openId;    // the opening on its way; 0: none
+    ExecutionId m_namesId;   // the names listed again on their way; 0: none
+    ExecutionId m_commitId;  // the commit on its way; 0: none
     QTimer m_checkTimer;
 };

@@ -284,7 +284,7 @@ bool ResultDelegate::finishWorker()
     return m_worker->finish();
 }
 
-void ResultDelegate::onFileLetGo(quint64 lastTicket)
+void ResultDelegate::onFileLetGo(ReadTicket lastTicket)
 {
     // Results of the file's reads that are still on their way are not shown.
     m_grid->endReads(lastTicket);
@@ -358,7 +358,7 @@ void ResultDelegate::stopAction()
     m_worker->stop();
 }
 
-void ResultDelegate::onConsoleRan(const RunOutcome& outcome, quint64 ticket, bool selectionChanged)
+void ResultDelegate::onConsoleRan(const RunOutcome& outcome, ReadTicket ticket, bool selectionChanged)
 {
     if (outcome.showsQuery) {
         if (!m_grid->showQueryRows(ticket, outcome.sortable))
@@ -421,7 +421,7 @@ bool ResultDelegate::isExporting() const
     return m_exporter->isExporting();
 }
 
-quint64 ResultDelegate::readValue(const QModelIndex& index)
+TransferId ResultDelegate::readValue(const QModelIndex& index)
 {
     return m_grid->readValue(index);
 }

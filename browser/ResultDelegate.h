@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RequestId.h"
+
 #include "browser/OpenFileController.h"
 
 #include <QObject>
@@ -148,7 +150,7 @@ public:
     void exportAction(bool sql);
     bool isExporting() const;
     // Asks for the whole value of a cell of what is shown; valueRead answers with the id.
-    quint64 readValue(const QModelIndex& index);
+    TransferId readValue(const QModelIndex& index);
 
     // Changes to the rows of the table shown: see RowEditController.
     void setNullAction();
@@ -159,7 +161,7 @@ public:
 signals:
     // A console statement or read has finished, however it ended, and nothing else runs.
     void runFinished();
-    void valueRead(quint64 id, int type, const QByteArray& bytes);
+    void valueRead(TransferId id, int type, const QByteArray& bytes);
     // The rows shown were read afresh after a change: values shown elsewhere may be old.
     void rowsRefreshed();
     // The file could not be opened, or is gone since: the navigation marks its entry.
@@ -172,8 +174,8 @@ private:
     void connectFile();
     void connectGrid();
     void onNamesListedAgain(const QStringList& tables, const QStringList& views);
-    void onFileLetGo(quint64 lastTicket);
-    void onConsoleRan(const RunOutcome& outcome, quint64 ticket, bool selectionChanged);
+    void onFileLetGo(ReadTicket lastTicket);
+    void onConsoleRan(const RunOutcome& outcome, ReadTicket ticket, bool selectionChanged);
     void onActivityChanged();
     void updateStopButton();
 

@@ -97,13 +97,13 @@ void ResultGridController::setRowCountLabel(QLabel* label)
     m_rowCountLabel = label;
 }
 
-void ResultGridController::expectRead(quint64 ticket, ReadPurpose purpose)
+void ResultGridController::expectRead(ReadTicket ticket, ReadPurpose purpose)
 {
     m_read = {ticket, purpose, purpose != ReadPurpose::ReadAgain};
     m_model->expect(ticket);
 }
 
-quint64 ResultGridController::showTable(const QString& table)
+ReadTicket ResultGridController::showTable(const QString& table)
 {
     m_showingQuery = false;
     resetSort();
@@ -125,7 +125,7 @@ void ResultGridController::showNothing()
     emit activityChanged();
 }
 
-bool ResultGridController::showQueryRows(quint64 ticket, bool sortable)
+bool ResultGridController::showQueryRows(ReadTicket ticket, bool sortable)
 {
     // A read asked for after the run replaces what the run would show.
     if (m_model->ticket() >= ticket)
@@ -138,7 +138,7 @@ bool ResultGridController::showQueryRows(quint64 ticket, bool sortable)
     return true;
 }
 
-quint64 ResultGridController::readWithSettings()
+ReadTicket ResultGridController::readWithSettings()
 {
     return m_showingQuery ? m_peers.worker->sortQuery(m_sortColumn, m_sortDescending)
                           : m_peers.worker->browse(m_peers.picker->selected(), m_sortColumn, m_sortDescending, m_filters);
@@ -163,7 +163,7 @@ void ResultGridController::readRowsAgainAfterRun()
         m_read.awaited = true;
 }
 
-void ResultGridController::endReads(quint64 ticket)
+void ResultGridController::endReads(ReadTicket ticket)
 {
     m_model->expect(ticket);
     m_read = {};
@@ -243,14 +243,14 @@ bool ResultGridController::canChangeRows() const
     return !m_showingQuery && m_peers.picker->hasSelection() && m_model->rowsHaveKeys();
 }
 
-quint64 ResultGridController::readValue(const QModelIndex& index)
+TransferId ResultGridController::readValue(const QModelIndex& index)
 {
     if (!index.isValid() || index.model() != m_model)
-        return 0;
+        return {};
     return m_peers.worker->readValue(m_model->ticket(), m_model->wholeRow(index.row()), index.column());
 }
 
-void ResultGridController::onSourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
+void ResultGridController::onSourceReady(ReadTicket ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
 {
     if (ticket != m_model->ticket() || ticket != m_read.ticket)
         return;
@@ -290,7 +290,7 @@ void ResultGridController::onSourceReady(quint64 ticket, const QStringList& colu
     emit activityChanged();
 }
 
-void ResultGridController::readAgainDone(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
+void ResultGridController::readAgainDone(ReadTicket ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
 {
     m_model->refreshRows(ticket, columns, firstPage, complete);
     setCounting(!complete);
@@ -305,7 +305,7 @@ void ResultGridController::readAgainDone(quint64 ticket, const QStringList& colu
     }
 }
 
-void ResultGridController::onSourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message)
+void ResultGridController::onSourceFailed(ReadTicket ticket, const QStringList& columns, int code, const QString& message)
 {
     if (ticket != m_model->ticket() || ticket != m_read.ticket)
         return;
@@ -347,7 +347,7 @@ void ResultGridController::putBackShownRows(const char* stoppedKey)
     emit activityChanged();
 }
 
-void ResultGridController::onPageFailed(quint64 ticket, qint64 page, int code, const QString& message)
+void ResultGridController::onPageFailed(ReadTicket ticket, qint64 page, int code, const QString& message)
 {
     // Dropped unread, or stopped while it was read (Stop was meant for something else): the
     // page is asked for again when its rows are painted.
@@ -360,7 +360,7 @@ void ResultGridController::onPageFailed(quint64 ticket, qint64 page, int code, c
         m_peers.messages->show(Localizer::text("PageReadFailed").arg(FailureText::of(code, message)), true);
 }
 
-void ResultGridController::onRowsCounted(quint64 ticket, qint64 rows, bool complete)
+void ResultGridController::onRowsCounted(ReadTicket ticket, qint64 rows, bool complete)
 {
     m_model->setCountedRows(ticket, rows, complete);
     if (ticket != m_model->ticket())
@@ -372,7 +372,7 @@ void ResultGridController::onRowsCounted(quint64 ticket, qint64 rows, bool compl
     showRowCount();
 }
 
-void ResultGridController::onCountFailed(quint64 ticket, qint64 rows, int code, const QString& message)
+void ResultGridController::onCountFailed(ReadTicket ticket, qint64 rows, int code, const QString& message)
 {
     if (ticket != m_model->ticket())
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RequestId.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -42,12 +44,12 @@ public:
     void setRowCountLabel(QLabel* label);
 
     // Shows a table or view of the file in its own order, unfiltered; returns the read's ticket.
-    quint64 showTable(const QString& table);
+    ReadTicket showTable(const QString& table);
     // Shows no rows (no table is chosen).
     void showNothing();
     // Takes the rows a console run shows under this ticket; false when a read asked for
     // since replaced them. `sortable`: the query can be sorted.
-    bool showQueryRows(quint64 ticket, bool sortable);
+    bool showQueryRows(ReadTicket ticket, bool sortable);
     // Reads the rows shown again where they are, keeping the sort and filters: after a change
     // (`rowsKept`: one that moved no row), another program's, or a console statement's.
     // `revealLastRow`: scrolls to the last row once they are counted (a row was added).
@@ -56,7 +58,7 @@ public:
     // The same after a console run: the run is over once its effect is on screen.
     void readRowsAgainAfterRun();
     // Reads up to this ticket are over: their results are not shown.
-    void endReads(quint64 ticket);
+    void endReads(ReadTicket ticket);
     // Empties the grid: no columns, no count.
     void clear();
 
@@ -75,12 +77,12 @@ public:
     // The rows of a table are shown with their keys: they can be changed.
     bool canChangeRows() const;
     // Asks for the whole value of a cell; valueRead of the worker answers with the id.
-    quint64 readValue(const QModelIndex& index);
+    TransferId readValue(const QModelIndex& index);
 
 signals:
-    void rowsShown(quint64 ticket);
-    void rowsCounted(quint64 ticket, bool complete);
-    void countStopped(quint64 ticket);
+    void rowsShown(ReadTicket ticket);
+    void rowsCounted(ReadTicket ticket, bool complete);
+    void countStopped(ReadTicket ticket);
     // The rows shown were read again: values shown elsewhere may be old.
     void rowsRefreshed();
     void activityChanged();
@@ -93,22 +95,22 @@ private:
     enum class ReadPurpose { Table, Query, Sort, Filter, ReadAgain, PutBack };
     struct PendingRead
     {
-        quint64 ticket = 0;
+        ReadTicket ticket;
         ReadPurpose purpose = ReadPurpose::Table;
         bool awaited = false;
     };
 
-    void expectRead(quint64 ticket, ReadPurpose purpose);
-    void onSourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
-    void onSourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message);
-    void onPageFailed(quint64 ticket, qint64 page, int code, const QString& message);
-    void onRowsCounted(quint64 ticket, qint64 rows, bool complete);
-    void onCountFailed(quint64 ticket, qint64 rows, int code, const QString& message);
-    void readAgainDone(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
+    void expectRead(ReadTicket ticket, ReadPurpose purpose);
+    void onSourceReady(ReadTicket ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
+    void onSourceFailed(ReadTicket ticket, const QStringList& columns, int code, const QString& message);
+    void onPageFailed(ReadTicket ticket, qint64 page, int code, const QString& message);
+    void onRowsCounted(ReadTicket ticket, qint64 rows, bool complete);
+    void onCountFailed(ReadTicket ticket, qint64 rows, int code, const QString& message);
+    void readAgainDone(ReadTicket ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
     // After a sort or filter was stopped before its rows came: the order and filters of the
     // rows shown come back, and those rows are read again; the message line says `stoppedKey`.
     void putBackShownRows(const char* stoppedKey);
-    quint64 readWithSettings();
+    ReadTicket readWithSettings();
     void firstRowsArrived();
     void resetSort();
     void resetFilters();

@@ -61,7 +61,7 @@ ResultTableModel::ResultTableModel(QObject* parent)
 
 ResultTableModel::~ResultTableModel() = default;
 
-quint64 ResultTableModel::ticket() const
+ReadTicket ResultTableModel::ticket() const
 {
     return m_ticket;
 }
@@ -81,12 +81,12 @@ bool ResultTableModel::rowsHaveKeys() const
     return m_rowsHaveKeys;
 }
 
-void ResultTableModel::expect(quint64 ticket)
+void ResultTableModel::expect(ReadTicket ticket)
 {
     m_ticket = ticket;
 }
 
-void ResultTableModel::showRows(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
+void ResultTableModel::showRows(ReadTicket ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
 {
     if (ticket != m_ticket)
         return;
@@ -99,7 +99,7 @@ void ResultTableModel::showRows(quint64 ticket, const QStringList& columns, cons
     endResetModel();
 }
 
-void ResultTableModel::refreshRows(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
+void ResultTableModel::refreshRows(ReadTicket ticket, const QStringList& columns, const RowPage& firstPage, bool complete)
 {
     if (ticket != m_ticket)
         return;
@@ -123,7 +123,7 @@ void ResultTableModel::refreshRows(quint64 ticket, const QStringList& columns, c
     announceRows(windowStart(), rowCount());
 }
 
-void ResultTableModel::showNoRows(quint64 ticket, const QStringList& columns)
+void ResultTableModel::showNoRows(ReadTicket ticket, const QStringList& columns)
 {
     if (ticket != m_ticket)
         return;
@@ -133,7 +133,7 @@ void ResultTableModel::showNoRows(quint64 ticket, const QStringList& columns)
     endResetModel();
 }
 
-void ResultTableModel::startOver(quint64 ticket, const QStringList& columns)
+void ResultTableModel::startOver(ReadTicket ticket, const QStringList& columns)
 {
     m_shownTicket = ticket;
     m_columns = columns;
@@ -147,7 +147,7 @@ void ResultTableModel::startOver(quint64 ticket, const QStringList& columns)
     m_rowsHaveKeys = false;
 }
 
-void ResultTableModel::addPage(quint64 ticket, const RowPage& page)
+void ResultTableModel::addPage(ReadTicket ticket, const RowPage& page)
 {
     // The rows shown keep filling in while a read that will replace them is on its way.
     if (ticket != m_shownTicket)
@@ -163,7 +163,7 @@ void ResultTableModel::addPage(quint64 ticket, const RowPage& page)
     announceRows(page.first, page.rowCount());
 }
 
-void ResultTableModel::forgetPage(quint64 ticket, qint64 page)
+void ResultTableModel::forgetPage(ReadTicket ticket, qint64 page)
 {
     if (ticket != m_shownTicket || !m_wanted.removeAll(page))
         return;
@@ -171,7 +171,7 @@ void ResultTableModel::forgetPage(quint64 ticket, qint64 page)
     announceRows(page * RowSource::kPageRows, RowSource::kPageRows);
 }
 
-void ResultTableModel::markPageFailed(quint64 ticket, qint64 page)
+void ResultTableModel::markPageFailed(ReadTicket ticket, qint64 page)
 {
     if (ticket != m_shownTicket)
         return;
@@ -181,7 +181,7 @@ void ResultTableModel::markPageFailed(quint64 ticket, qint64 page)
     announceRows(page * RowSource::kPageRows, RowSource::kPageRows);
 }
 
-void ResultTableModel::setCountedRows(quint64 ticket, qint64 rows, bool complete)
+void ResultTableModel::setCountedRows(ReadTicket ticket, qint64 rows, bool complete)
 {
     if (ticket != m_shownTicket || ticket != m_ticket)
         return;

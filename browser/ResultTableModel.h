@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "db/RequestId.h"
 #include "db/RowPage.h"
 #include "views/RowWindowModel.h"
 
@@ -31,7 +32,7 @@ public:
     explicit ResultTableModel(QObject* parent = nullptr);
     ~ResultTableModel() override;
 
-    quint64 ticket() const;
+    ReadTicket ticket() const;
     QStringList columns() const;
     bool isCountComplete() const;
     // True when the rows shown come with their keys: the rows of a table, which can be changed.
@@ -39,21 +40,21 @@ public:
 
     // A read has begun; results of earlier reads are ignored from now on. What is shown
     // stays until the new rows arrive.
-    void expect(quint64 ticket);
+    void expect(ReadTicket ticket);
     // The read's columns and its first page; `complete` when the page holds every row.
-    void showRows(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
+    void showRows(ReadTicket ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
     // The same rows read afresh after they were changed: the place in the list, the number
     // of rows and the rows in view stay until fresh pages and the fresh count replace them,
     // so nothing jumps or flickers. With other columns it is showRows.
-    void refreshRows(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
+    void refreshRows(ReadTicket ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
     // The read failed before any row: its columns and no rows.
-    void showNoRows(quint64 ticket, const QStringList& columns);
-    void addPage(quint64 ticket, const RowPage& page);
-    void forgetPage(quint64 ticket, qint64 page);  // it will not come: it may be asked for again
+    void showNoRows(ReadTicket ticket, const QStringList& columns);
+    void addPage(ReadTicket ticket, const RowPage& page);
+    void forgetPage(ReadTicket ticket, qint64 page);  // it will not come: it may be asked for again
     // The page could not be read, or only its first rows (added before): the others show
     // as unread, and it is not asked for again until the rows are read afresh.
-    void markPageFailed(quint64 ticket, qint64 page);
-    void setCountedRows(quint64 ticket, qint64 rows, bool complete);
+    void markPageFailed(ReadTicket ticket, qint64 page);
+    void setCountedRows(ReadTicket ticket, qint64 rows, bool complete);
     // Empties the header; the rows stay, but with no column nothing shows.
     void removeAllColumns();
     // Shows nothing at all: no columns, no rows.
@@ -94,7 +95,7 @@ public:
     qint64 estimatedCharacters(qint64 rows, const QList<int>& columns) const;
 
 signals:
-    void pageWanted(quint64 ticket, qint64 page);
+    void pageWanted(ReadTicket ticket, qint64 page);
     void cellEdited(qint64 row, int column, const QString& text);
 
 private:
@@ -110,11 +111,11 @@ private:
     void store(const RowPage& page);
     void dropFarPages(qint64 nearPage);
     void announceRows(qint64 first, qint64 count);
-    void startOver(quint64 ticket, const QStringList& columns);
+    void startOver(ReadTicket ticket, const QStringList& columns);
 
     QStringList m_columns;
-    quint64 m_ticket = 0;
-    quint64 m_shownTicket = 0;
+    ReadTicket m_ticket;
+    ReadTicket m_shownTicket;
     bool m_countComplete = true;
     bool m_rowsHaveKeys = false;
     QHash<qint64, RowPage> m_pages;

@@ -29,7 +29,7 @@ void SchemaViewController::setTextView(QPlainTextEdit* textView)
     (new SqlHighlighter(m_textView->document()))->followPaletteOf(m_textView);  // owned by the document
 }
 
-void SchemaViewController::showSchemaOf(quint64 ticket, const QString& table)
+void SchemaViewController::showSchemaOf(ReadTicket ticket, const QString& table)
 {
     m_worker->readSchema(ticket, table);
 }
@@ -40,7 +40,7 @@ void SchemaViewController::clear()
         m_textView->clear();
 }
 
-void SchemaViewController::onSchemaRead(quint64 ticket, const QStringList& statements)
+void SchemaViewController::onSchemaRead(ReadTicket ticket, const QStringList& statements)
 {
     // The schema of the table whose rows are shown or on their way, and of no other.
     if (m_textView && ticket == m_rows->ticket())

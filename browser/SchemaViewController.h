@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RequestId.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -21,11 +23,11 @@ public:
     void setTextView(QPlainTextEdit* textView);
 
     // Reads the schema of the table whose rows the read with this ticket shows.
-    void showSchemaOf(quint64 ticket, const QString& table);
+    void showSchemaOf(ReadTicket ticket, const QString& table);
     void clear();
 
 private:
-    void onSchemaRead(quint64 ticket, const QStringList& statements);
+    void onSchemaRead(ReadTicket ticket, const QStringList& statements);
 
     SqlWorkerHost* m_worker;
     const ResultTableModel* m_rows;

@@ -100,7 +100,7 @@ void TableEditor::send(Action action, const RowChange& change)
     m_pending.append({m_worker->applyChange(change), action, change});
 }
 
-void TableEditor::onChangeApplied(quint64 id, const ChangeOutcome& outcome)
+void TableEditor::onChangeApplied(ExecutionId id, const ChangeOutcome& outcome)
 {
     const auto pending = std::find_if(m_pending.begin(), m_pending.end(), [id](const Pending& p) { return p.id == id; });
     if (pending == m_pending.end())

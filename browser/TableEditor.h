@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RequestId.h"
+
 #include "db/RowChange.h"
 #include "db/RunOutcome.h"
 
@@ -46,13 +48,13 @@ signals:
 private:
     struct Pending
     {
-        quint64 id = 0;
+        ExecutionId id;
         Action action = Action::SetValue;
         RowChange change;
     };
 
     void send(Action action, const RowChange& change);
-    void onChangeApplied(quint64 id, const ChangeOutcome& outcome);
+    void onChangeApplied(ExecutionId id, const ChangeOutcome& outcome);
     void keep(const RowChange& undo);
 
     SqlWorkerHost* m_worker;

@@ -103,11 +103,11 @@ void ValueInspector::showNothing()
         m_stack->setCurrentIndex(kTextPageIndex);
 }
 
-void ValueInspector::onValueRead(quint64 id, int type, const QByteArray& bytes)
+void ValueInspector::onValueRead(TransferId id, int type, const QByteArray& bytes)
 {
     if (id != m_awaited)
         return;
-    m_awaited = 0;
+    m_awaited = {};
     if (m_waiting.isValid()) {
         const QModelIndex next = m_waiting;
         m_waiting = QPersistentModelIndex();

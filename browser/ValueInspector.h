@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RequestId.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPersistentModelIndex>
@@ -55,7 +57,7 @@ public:
     static std::optional<QString> prettyJson(const QByteArray& text);
 
 private:
-    void onValueRead(quint64 id, int type, const QByteArray& bytes);
+    void onValueRead(TransferId id, int type, const QByteArray& bytes);
     void showNothing();
     void showValue(int type, const QByteArray& bytes);
     void showPage();
@@ -70,7 +72,7 @@ private:
     QPointer<QLabel> m_pageLabel;
     QPointer<QPushButton> m_previous;
     QPointer<QPushButton> m_next;
-    quint64 m_awaited = 0;  // the read on its way; 0: none
+    TransferId m_awaited;  // the read on its way; 0: none
     QPersistentModelIndex m_waiting;  // the cell to read once it is back
     bool m_panelVisible = true;
     bool m_hasValue = false;  // a value is shown, not the nothing shown while one is awaited

@@ -39,10 +39,10 @@ SqlWorker::SqlWorker(WorkerEvents& events, QObject* parent)
     m_idleRelease->setInterval(kIdleReleaseMs);
     connect(m_idleRelease, &QTimer::timeout, this, &SqlWorker::releaseWhenIdle);
     connect(m_count, &RowCount::rowsCounted, this, [this](quint64 ticket, qint64 rows, bool complete) {
-        m_events.post(&WorkerEvents::rowsCounted, ticket, rows, complete);
+        m_events.post(&WorkerEvents::rowsCounted, ReadTicket(ticket), rows, complete);
     });
     connect(m_count, &RowCount::countFailed, this, [this](quint64 ticket, qint64 rows, int code, const QString& message) {
-        m_events.post(&WorkerEvents::countFailed, ticket, rows, code, message);
+        m_events.post(&WorkerEvents::countFailed, ReadTicket(ticket), rows, code, message);
     });
     connect(m_count, &RowCount::ended, m_idleRelease, qOverload<>(&QTimer::start));
 }
@@ -80,7 +80,7 @@ void SqlWorker::leaveThread()
     m_file.close();
 }
 
-void SqlWorker::openFile(quint64 id, const QString& path)
+void SqlWorker::openFile(ExecutionId id, const QString& path)
 {
     dropSource();
     QStringList tables;
@@ -104,7 +104,7 @@ void SqlWorker::openFile(quint64 id, const QString& path)
     m_events.post(&WorkerEvents::fileOpened, id, listed, message, tables, views);
 }
 
-void SqlWorker::listNames(quint64 id)
+void SqlWorker::listNames(ExecutionId id)
 {
     if (!m_file.isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run)
         return;
@@ -119,7 +119,7 @@ void SqlWorker::listNames(quint64 id)
         m_events.post(&WorkerEvents::namesFailed, id, listed, message);
 }
 
-void SqlWorker::checkForChanges(quint64 id)
+void SqlWorker::checkForChanges(ExecutionId id)
 {
     if (!m_file.isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run)
         return;
@@ -139,7 +139,7 @@ void SqlWorker::closeFile()
     m_file.close();
 }
 
-void SqlWorker::commitTransaction(quint64 id)
+void SqlWorker::commitTransaction(ExecutionId id)
 {
     if (!m_file.inTransaction()) {
         m_events.post(&WorkerEvents::transactionCommitted, id, SQLITE_OK, QString());
@@ -156,7 +156,7 @@ void SqlWorker::commitTransaction(quint64 id)
     m_events.post(&WorkerEvents::transactionCommitted, id, result, message);
 }
 
-void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, bool descending, const QStringList& filters)
+void SqlWorker::browse(ReadTicket ticket, const QString& table, int sortColumn, bool descending, const QStringList& filters)
 {
     dropSource();
     const JobStart catalog = beginJob(JobKind::FirstPage, ticket);
@@ -182,7 +182,7 @@ void SqlWorker::browse(quint64 ticket, const QString& table, int sortColumn, boo
         m_sourceTable = table;
 }
 
-void SqlWorker::reread(quint64 ticket)
+void SqlWorker::reread(ReadTicket ticket)
 {
     if (!dynamic_cast<KeysetSource*>(m_source.get())) {
         if (!m_sourceTable.isEmpty())
@@ -214,7 +214,7 @@ void SqlWorker::reread(quint64 ticket)
     m_count->schedule(ticket);
 }
 
-void SqlWorker::sortQuery(quint64 ticket, int column, bool descending)
+void SqlWorker::sortQuery(ReadTicket ticket, int column, bool descending)
 {
     const QString sql = m_querySql;
     const QStringList columns = m_queryColumns;
@@ -235,7 +235,7 @@ void SqlWorker::sortQuery(quint64 ticket, int column, bool descending)
     m_queryColumns = columns;
 }
 
-void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns, const char* method)
+void SqlWorker::start(ReadTicket ticket, std::unique_ptr<RowSource> source, const QStringList& columns, const char* method)
 {
     if (!m_file.isOpen()) {
         DB::logSelectFailed(method);
@@ -273,7 +273,7 @@ void SqlWorker::start(quint64 ticket, std::unique_ptr<RowSource> source, const Q
         m_count->schedule(ticket);
 }
 
-void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
+void SqlWorker::runConsole(ExecutionId id, ReadTicket ticket, const QString& sql)
 {
     if (!m_file.isOpen()) {
         m_events.post(&WorkerEvents::consoleRan, id, {SQLITE_MISUSE, SqliteConnection::notOpenMessage(), 1});
@@ -302,7 +302,7 @@ void SqlWorker::runConsole(quint64 id, quint64 ticket, const QString& sql)
         showQuery(ticket, *run.shown, run, std::move(run.reader));
 }
 
-void SqlWorker::showQuery(quint64 ticket, const ConsoleRun::ShownQuery& query, const ConsoleRun::Result& run,
+void SqlWorker::showQuery(ReadTicket ticket, const ConsoleRun::ShownQuery& query, const ConsoleRun::Result& run,
                           SqliteStatement reader)
 {
     dropSource();
@@ -331,7 +331,7 @@ void SqlWorker::showQuery(quint64 ticket, const ConsoleRun::ShownQuery& query, c
         m_count->schedule(ticket);
 }
 
-void SqlWorker::copyRows(quint64 ticket, quint64 id, const QList<qint64>& ranges, const QList<int>& columns, bool headers)
+void SqlWorker::copyRows(ReadTicket ticket, TransferId id, const QList<qint64>& ranges, const QList<int>& columns, bool headers)
 {
     if (ticket != m_sourceTicket || !m_source) {
         m_events.post(&WorkerEvents::copyFailed, id, SqliteConnection::notOpenMessage());
@@ -350,7 +350,7 @@ void SqlWorker::copyRows(quint64 ticket, quint64 id, const QList<qint64>& ranges
     m_events.post(&WorkerEvents::rowsCopied, id, copied.text, copied.html, copied.rows);
 }
 
-void SqlWorker::exportRows(quint64 ticket, quint64 id, const QString& path, bool sql, char separator)
+void SqlWorker::exportRows(ReadTicket ticket, TransferId id, const QString& path, bool sql, char separator)
 {
     if (ticket != m_sourceTicket || !m_source) {
         m_events.post(&WorkerEvents::exportFailed, id, SQLITE_MISUSE, SqliteConnection::notOpenMessage());
@@ -376,7 +376,7 @@ void SqlWorker::exportRows(quint64 ticket, quint64 id, const QString& path, bool
     m_events.post(&WorkerEvents::exported, id, written.rows);
 }
 
-void SqlWorker::readValue(quint64 ticket, quint64 id, qint64 row, int column)
+void SqlWorker::readValue(ReadTicket ticket, TransferId id, qint64 row, int column)
 {
     // Every request is answered, a value that could not be read with kValueUnread, so that
     // the one who asked knows it may ask for another.
@@ -389,7 +389,7 @@ void SqlWorker::readValue(quint64 ticket, quint64 id, qint64 row, int column)
     m_events.post(&WorkerEvents::valueRead, id, value.outcome.ok() ? value.type : kValueUnread, value.outcome.ok() ? value.bytes : QByteArray());
 }
 
-void SqlWorker::readSchema(quint64 ticket, const QString& table)
+void SqlWorker::readSchema(ReadTicket ticket, const QString& table)
 {
     if (beginJob(JobKind::FirstPage, ticket) != JobStart::Run)
         return;
@@ -398,7 +398,7 @@ void SqlWorker::readSchema(quint64 ticket, const QString& table)
     m_events.post(&WorkerEvents::schemaRead, ticket, statements);
 }
 
-void SqlWorker::applyChange(quint64 id, const RowChange& change)
+void SqlWorker::applyChange(ExecutionId id, const RowChange& change)
 {
     if (!m_file.isOpen()) {
         m_events.post(&WorkerEvents::changeApplied, id, ChangeOutcome::failure(SQLITE_MISUSE, SqliteConnection::notOpenMessage()));
@@ -419,7 +419,7 @@ void SqlWorker::applyChange(quint64 id, const RowChange& change)
     m_events.post(&WorkerEvents::changeApplied, id, outcome);
 }
 
-void SqlWorker::readPage(quint64 ticket, qint64 page)
+void SqlWorker::readPage(ReadTicket ticket, qint64 page)
 {
     if (ticket != m_sourceTicket || !m_source)
         return;
@@ -450,7 +450,7 @@ void SqlWorker::serveWaitingPage()
     const auto lowest = std::min_element(m_waitingPages.begin(), m_waitingPages.end());
     const qint64 page = *lowest;
     m_waitingPages.erase(lowest);
-    const quint64 ticket = m_sourceTicket;
+    const ReadTicket ticket(m_sourceTicket);
     if (beginJob(JobKind::Page, ticket) != JobStart::Run) {
         m_waitingPages.clear();
         return;
@@ -462,7 +462,7 @@ void SqlWorker::serveWaitingPage()
     const bool changedOutside = m_file.changedSince(m_sourceDataVersion);
     endJob();
     if (changedOutside)
-        m_events.post(&WorkerEvents::fileChanged, 0);
+        m_events.post(&WorkerEvents::fileChanged, ExecutionId());
     // A page that fails part-way still shows the rows before the failure.
     if (outcome.ok() || rows.rowCount() > 0)
         m_events.post(&WorkerEvents::pageRead, ticket, rows);

@@ -2,6 +2,7 @@
 
 #include "db/ConsoleRun.h"
 #include "db/JobGate.h"
+#include "db/RequestId.h"
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
@@ -68,52 +69,52 @@ public slots:
     // database, whose journal is not a plain file, or that another program holds longer than
     // the busy wait, fails here. Foreign keys are enforced unless the setting says otherwise
     // (WorkerFile::kForeignKeysSetting).
-    void openFile(quint64 id, const QString& path);
+    void openFile(ExecutionId id, const QString& path);
     // Lists the tables and views of the file afresh (namesListed, or namesFailed).
-    void listNames(quint64 id);
+    void listNames(ExecutionId id);
     // Tells whether another connection has committed to the file since the file was opened
     // or looked at last (fileChanged); this connection's own changes do not count.
-    void checkForChanges(quint64 id);
+    void checkForChanges(ExecutionId id);
     // Lets the file go; a transaction left open is rolled back.
     void closeFile();
     // Commits the transaction left open (transactionCommitted); a failure keeps it open.
-    void commitTransaction(quint64 id);
+    void commitTransaction(ExecutionId id);
     // Shows a table or view: its columns and first page, then its count in the background.
     // Sorted by a column (a position, from 0; -1: the table's own order), SQLite sorting.
     // Filtered by texts typed under the columns (see RowFilter).
-    void browse(quint64 ticket, const QString& table, int sortColumn = -1, bool descending = false,
+    void browse(ReadTicket ticket, const QString& table, int sortColumn = -1, bool descending = false,
                 const QStringList& filters = {});
     // Reads the rows of the table shown afresh under a new ticket, after a change that moved
     // no row: a table read by its key keeps the keys its count noted (and the count), so the
     // rows anywhere in it are one seek away at once; any other read starts again.
-    void reread(quint64 ticket);
+    void reread(ReadTicket ticket);
     // Shows the query that the console showed last sorted by a column (-1: as it came).
     // A result that was read once and kept cannot be sorted: sourceFailed says so.
-    void sortQuery(quint64 ticket, int column, bool descending);
+    void sortQuery(ReadTicket ticket, int column, bool descending);
     // Runs the console's text: each statement in turn, until one fails. The last statement
     // that returns columns is shown under its own column names with this ticket: its first
     // page is read at its turn, the rest on demand. What follows the statements (whether the
     // query can be sorted, the tables and views) is part of the run, so a stop ends its waits
     // too; names that could not be read are not listed.
-    void runConsole(quint64 id, quint64 ticket, const QString& sql);
-    void readPage(quint64 ticket, qint64 page);
+    void runConsole(ExecutionId id, ReadTicket ticket, const QString& sql);
+    void readPage(ReadTicket ticket, qint64 page);
     // Copies rows of the read shown, with their whole values: `ranges` holds pairs of first
     // row and row count, `columns` the columns' positions (rowsCopied or copyFailed). `id`
     // is the request's, for stop().
-    void copyRows(quint64 ticket, quint64 id, const QList<qint64>& ranges, const QList<int>& columns, bool headers);
+    void copyRows(ReadTicket ticket, TransferId id, const QList<qint64>& ranges, const QList<int>& columns, bool headers);
     // Writes every row of the read shown, whole values, to a file: CSV with the separator
     // (sql false) or SQL statements (see ExportWriter). A stop or a failure leaves no file
     // (exportProgress, exported, exportFailed). From a statement of its own: it runs to its
     // end or until stopped, whatever is read meanwhile.
-    void exportRows(quint64 ticket, quint64 id, const QString& path, bool sql, char separator);
+    void exportRows(ReadTicket ticket, TransferId id, const QString& path, bool sql, char separator);
     // Reads one value whole: the cell at (row, column) of the read shown (valueRead; nothing
     // when it is stopped or fails).
-    void readValue(quint64 ticket, quint64 id, qint64 row, int column);
+    void readValue(ReadTicket ticket, TransferId id, qint64 row, int column);
     // The statements that made the table or view, its indexes and triggers (schemaRead).
-    void readSchema(quint64 ticket, const QString& table);
+    void readSchema(ReadTicket ticket, const QString& table);
     // Changes rows of a table (see RowWriter), whole or not at all; Stop, as for a statement
     // (changeApplied).
-    void applyChange(quint64 id, const RowChange& change);
+    void applyChange(ExecutionId id, const RowChange& change);
 
 private:
     using JobKind = JobGate::Kind;
@@ -121,9 +122,9 @@ private:
 
     // Reads the first page of a new read and shows it; `method` names the read in the log
     // line of its failure.
-    void start(quint64 ticket, std::unique_ptr<RowSource> source, const QStringList& columns, const char* method);
+    void start(ReadTicket ticket, std::unique_ptr<RowSource> source, const QStringList& columns, const char* method);
     // `reader`, when given, is the query's statement, stepped past the rows of its first page.
-    void showQuery(quint64 ticket, const ConsoleRun::ShownQuery& query, const ConsoleRun::Result& run,
+    void showQuery(ReadTicket ticket, const ConsoleRun::ShownQuery& query, const ConsoleRun::Result& run,
                    SqliteStatement reader);
     // The source of the read with this ticket, when it is the one shown.
     RowSource* shownSource(quint64 ticket) const;

@@ -60,48 +60,48 @@ void SqlWorkerHost::setBusyTimeout(int milliseconds)
     m_worker->setBusyTimeout(milliseconds);
 }
 
-quint64 SqlWorkerHost::openFile(const QString& path)
+ExecutionId SqlWorkerHost::openFile(const QString& path)
 {
-    const quint64 id = ++m_lastExecution;
+    const ExecutionId id(++m_lastExecution);
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, id, path] { worker->openFile(id, path); },
                               Qt::QueuedConnection);
     return id;
 }
 
-quint64 SqlWorkerHost::listNames()
+ExecutionId SqlWorkerHost::listNames()
 {
-    const quint64 id = ++m_lastExecution;
+    const ExecutionId id(++m_lastExecution);
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, id] { worker->listNames(id); }, Qt::QueuedConnection);
     return id;
 }
 
-quint64 SqlWorkerHost::checkForChanges()
+ExecutionId SqlWorkerHost::checkForChanges()
 {
-    const quint64 id = ++m_lastExecution;
+    const ExecutionId id(++m_lastExecution);
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, id] { worker->checkForChanges(id); }, Qt::QueuedConnection);
     return id;
 }
 
-quint64 SqlWorkerHost::closeFile()
+ReadTicket SqlWorkerHost::closeFile()
 {
     // Whatever runs on the file is given up with it, as closing the connection would.
-    const quint64 ticket = nextReadTicket();
+    const ReadTicket ticket = nextReadTicket();
     stop();
     QMetaObject::invokeMethod(m_worker, &SqlWorker::closeFile, Qt::QueuedConnection);
     return ticket;
 }
 
-quint64 SqlWorkerHost::commitTransaction()
+ExecutionId SqlWorkerHost::commitTransaction()
 {
     stop();
-    const quint64 id = ++m_lastExecution;
+    const ExecutionId id(++m_lastExecution);
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, id] { worker->commitTransaction(id); }, Qt::QueuedConnection);
     return id;
 }
 
-quint64 SqlWorkerHost::browse(const QString& table, int sortColumn, bool descending, const QStringList& filters)
+ReadTicket SqlWorkerHost::browse(const QString& table, int sortColumn, bool descending, const QStringList& filters)
 {
-    const quint64 ticket = nextReadTicket();
+    const ReadTicket ticket = nextReadTicket();
     QMetaObject::invokeMethod(
         m_worker,
         [worker = m_worker, ticket, table, sortColumn, descending, filters] {
@@ -111,23 +111,23 @@ quint64 SqlWorkerHost::browse(const QString& table, int sortColumn, bool descend
     return ticket;
 }
 
-quint64 SqlWorkerHost::reread()
+ReadTicket SqlWorkerHost::reread()
 {
-    const quint64 ticket = nextReadTicket();
+    const ReadTicket ticket = nextReadTicket();
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, ticket] { worker->reread(ticket); }, Qt::QueuedConnection);
     return ticket;
 }
 
-quint64 SqlWorkerHost::sortQuery(int column, bool descending)
+ReadTicket SqlWorkerHost::sortQuery(int column, bool descending)
 {
-    const quint64 ticket = nextReadTicket();
+    const ReadTicket ticket = nextReadTicket();
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, ticket, column, descending] { worker->sortQuery(ticket, column, descending); },
         Qt::QueuedConnection);
     return ticket;
 }
 
-quint64 SqlWorkerHost::endRead()
+ReadTicket SqlWorkerHost::endRead()
 {
     return nextReadTicket();
 }
@@ -136,30 +136,30 @@ SqlWorkerHost::ConsoleRun SqlWorkerHost::runConsole(const QString& sql)
 {
     // The read that is shown goes on unless the text turns out to show a query of its own,
     // so the query's ticket replaces no read yet.
-    const ConsoleRun run{++m_lastExecution, ++m_lastTicket};
+    const ConsoleRun run{ExecutionId(++m_lastExecution), ReadTicket(++m_lastTicket)};
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, run, sql] { worker->runConsole(run.id, run.ticket, sql); }, Qt::QueuedConnection);
     return run;
 }
 
-quint64 SqlWorkerHost::applyChange(const RowChange& change)
+ExecutionId SqlWorkerHost::applyChange(const RowChange& change)
 {
-    const quint64 id = ++m_lastExecution;
+    const ExecutionId id(++m_lastExecution);
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, id, change] { worker->applyChange(id, change); }, Qt::QueuedConnection);
     return id;
 }
 
-void SqlWorkerHost::readPage(quint64 ticket, qint64 page)
+void SqlWorkerHost::readPage(ReadTicket ticket, qint64 page)
 {
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, ticket, page] { worker->readPage(ticket, page); },
         Qt::QueuedConnection);
 }
 
-quint64 SqlWorkerHost::copyRows(quint64 ticket, const QList<qint64>& ranges, const QList<int>& columns, bool headers)
+TransferId SqlWorkerHost::copyRows(ReadTicket ticket, const QList<qint64>& ranges, const QList<int>& columns, bool headers)
 {
-    const quint64 id = ++m_lastCopy;
+    const TransferId id(++m_lastCopy);
     QMetaObject::invokeMethod(
         m_worker,
         [worker = m_worker, ticket, id, ranges, columns, headers] { worker->copyRows(ticket, id, ranges, columns, headers); },
@@ -167,9 +167,9 @@ quint64 SqlWorkerHost::copyRows(quint64 ticket, const QList<qint64>& ranges, con
     return id;
 }
 
-quint64 SqlWorkerHost::exportRows(quint64 ticket, const QString& path, bool sql, char separator)
+TransferId SqlWorkerHost::exportRows(ReadTicket ticket, const QString& path, bool sql, char separator)
 {
-    const quint64 id = ++m_lastCopy;
+    const TransferId id(++m_lastCopy);
     QMetaObject::invokeMethod(
         m_worker,
         [worker = m_worker, ticket, id, path, sql, separator] { worker->exportRows(ticket, id, path, sql, separator); },
@@ -177,16 +177,16 @@ quint64 SqlWorkerHost::exportRows(quint64 ticket, const QString& path, bool sql,
     return id;
 }
 
-quint64 SqlWorkerHost::readValue(quint64 ticket, qint64 row, int column)
+TransferId SqlWorkerHost::readValue(ReadTicket ticket, qint64 row, int column)
 {
-    const quint64 id = ++m_lastCopy;
+    const TransferId id(++m_lastCopy);
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, ticket, id, row, column] { worker->readValue(ticket, id, row, column); },
         Qt::QueuedConnection);
     return id;
 }
 
-void SqlWorkerHost::readSchema(quint64 ticket, const QString& table)
+void SqlWorkerHost::readSchema(ReadTicket ticket, const QString& table)
 {
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, ticket, table] { worker->readSchema(ticket, table); }, Qt::QueuedConnection);
@@ -197,9 +197,9 @@ void SqlWorkerHost::stop()
     m_worker->stop(m_lastTicket, m_lastExecution, m_lastCopy);
 }
 
-quint64 SqlWorkerHost::nextReadTicket()
+ReadTicket SqlWorkerHost::nextReadTicket()
 {
-    const quint64 ticket = ++m_lastTicket;
+    const ReadTicket ticket(++m_lastTicket);
     m_worker->supersedeReads(ticket);
     return ticket;
 }

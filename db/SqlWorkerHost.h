@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/RequestId.h"
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
@@ -42,55 +43,55 @@ public:
     void setBusyTimeout(int milliseconds);
 
     // Connects to the file and lists its tables and views; returns the id fileOpened carries.
-    quint64 openFile(const QString& path);
+    ExecutionId openFile(const QString& path);
     // Lists the file's tables and views afresh; returns the id namesListed carries.
-    quint64 listNames();
+    ExecutionId listNames();
     // Looks whether another program has committed to the file since the last look; returns
     // the id fileChanged carries when it has.
-    quint64 checkForChanges();
+    ExecutionId checkForChanges();
     // Lets the file go; a statement or read still running on it is stopped, and a transaction
     // left open is rolled back. Returns the ticket that ends the reads of the file.
-    quint64 closeFile();
+    ReadTicket closeFile();
     // Stops what runs and commits the transaction the console left open; returns the id
     // transactionCommitted carries. The window goes on meanwhile.
-    quint64 commitTransaction();
+    ExecutionId commitTransaction();
     // Each read replaces the one before and returns the ticket its results carry.
-    quint64 browse(const QString& table, int sortColumn = -1, bool descending = false, const QStringList& filters = {});
+    ReadTicket browse(const QString& table, int sortColumn = -1, bool descending = false, const QStringList& filters = {});
     // The rows of the table shown, read afresh after a change that moved no row (see
     // SqlWorker::reread); returns the ticket its results carry.
-    quint64 reread();
+    ReadTicket reread();
     // The console's last query again, sorted by a column (-1: as it came).
-    quint64 sortQuery(int column, bool descending);
+    ReadTicket sortQuery(int column, bool descending);
     // Ends the read under way without starting another; returns the ticket that ends it.
-    quint64 endRead();
+    ReadTicket endRead();
     struct ConsoleRun
     {
-        quint64 id = 0;      // carried by consoleRan
-        quint64 ticket = 0;  // carried by the results of the query it shows, if any
+        ExecutionId id;     // carried by consoleRan
+        ReadTicket ticket;  // carried by the results of the query it shows, if any
     };
     // Runs the console's text. consoleRan comes before the results of the query it shows.
     ConsoleRun runConsole(const QString& sql);
-    void readPage(quint64 ticket, qint64 page);
+    void readPage(ReadTicket ticket, qint64 page);
     // Copies rows of the read with this ticket (pairs of first row and count), whole values;
     // returns the id that rowsCopied or copyFailed carries. Stop ends it; newer reads do not.
-    quint64 copyRows(quint64 ticket, const QList<qint64>& ranges, const QList<int>& columns, bool headers);
+    TransferId copyRows(ReadTicket ticket, const QList<qint64>& ranges, const QList<int>& columns, bool headers);
     // Exports every row of the read with this ticket to a file (see SqlWorker::exportRows);
     // returns the id its signals carry. Stop cancels it; newer reads (a filter, a reload, a
     // page) do not.
-    quint64 exportRows(quint64 ticket, const QString& path, bool sql, char separator);
+    TransferId exportRows(ReadTicket ticket, const QString& path, bool sql, char separator);
     // Reads one value of the read with this ticket whole; returns the id valueRead carries.
     // Stop ends it; newer reads do not.
-    quint64 readValue(quint64 ticket, qint64 row, int column);
+    TransferId readValue(ReadTicket ticket, qint64 row, int column);
     // Reads the statements that made the table for the read with this ticket (schemaRead).
-    void readSchema(quint64 ticket, const QString& table);
+    void readSchema(ReadTicket ticket, const QString& table);
     // Changes rows of a table; returns the id that changeApplied carries. Stop stops it.
-    quint64 applyChange(const RowChange& change);
+    ExecutionId applyChange(const RowChange& change);
     // Stops the statement, read, copy, export or value read that runs, those requested and
     // not yet started, and the count under way.
     void stop();
 
 private:
-    quint64 nextReadTicket();
+    ReadTicket nextReadTicket();
 
     // Outlives a worker left behind at the end (see finish()), which may still post to it.
     std::unique_ptr<WorkerEvents> m_events;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/RequestId.h"
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
@@ -34,32 +35,32 @@ public:
     }
 
 signals:
-    void sourceReady(quint64 ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
-    void sourceFailed(quint64 ticket, const QStringList& columns, int code, const QString& message);
-    void pageRead(quint64 ticket, const RowPage& page);
+    void sourceReady(ReadTicket ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
+    void sourceFailed(ReadTicket ticket, const QStringList& columns, int code, const QString& message);
+    void pageRead(ReadTicket ticket, const RowPage& page);
     // SQLITE_ABORT: the request was dropped unread. A page that fails part-way comes first
     // with the rows read before the failure.
-    void pageFailed(quint64 ticket, qint64 page, int code, const QString& message);
-    void rowsCounted(quint64 ticket, qint64 rows, bool complete);
-    void countFailed(quint64 ticket, qint64 rows, int code, const QString& message);
+    void pageFailed(ReadTicket ticket, qint64 page, int code, const QString& message);
+    void rowsCounted(ReadTicket ticket, qint64 rows, bool complete);
+    void countFailed(ReadTicket ticket, qint64 rows, int code, const QString& message);
     // After a console run that changed the schema, before consoleRan: the tables and views
     // of the file as the worker's connection sees them.
-    void namesListed(quint64 id, const QStringList& tables, const QStringList& views);
-    void consoleRan(quint64 id, const RunOutcome& outcome);
-    void schemaRead(quint64 ticket, const QStringList& statements);
-    void rowsCopied(quint64 id, const QString& text, const QString& html, qint64 rows);
-    void copyFailed(quint64 id, const QString& message);
+    void namesListed(ExecutionId id, const QStringList& tables, const QStringList& views);
+    void consoleRan(ExecutionId id, const RunOutcome& outcome);
+    void schemaRead(ReadTicket ticket, const QStringList& statements);
+    void rowsCopied(TransferId id, const QString& text, const QString& html, qint64 rows);
+    void copyFailed(TransferId id, const QString& message);
     // A value read whole: its SQLite type, and its bytes (UTF-8 for a text or a number);
     // SqlWorker::kValueUnread when it could not be read (stopped, failed, or the rows are gone).
-    void valueRead(quint64 id, int type, const QByteArray& bytes);
-    void exportProgress(quint64 id, qint64 rows);
-    void exported(quint64 id, qint64 rows);
-    void exportFailed(quint64 id, int code, const QString& message);
-    void changeApplied(quint64 id, const ChangeOutcome& outcome);
-    void fileOpened(quint64 id, int code, const QString& message, const QStringList& tables, const QStringList& views);
-    void fileChanged(quint64 id);
+    void valueRead(TransferId id, int type, const QByteArray& bytes);
+    void exportProgress(TransferId id, qint64 rows);
+    void exported(TransferId id, qint64 rows);
+    void exportFailed(TransferId id, int code, const QString& message);
+    void changeApplied(ExecutionId id, const ChangeOutcome& outcome);
+    void fileOpened(ExecutionId id, int code, const QString& message, const QStringList& tables, const QStringList& views);
+    void fileChanged(ExecutionId id);
     // The names could not be read (another program holds the file, say): SQLite's code and message.
-    void namesFailed(quint64 id, int code, const QString& message);
+    void namesFailed(ExecutionId id, int code, const QString& message);
     // SQLITE_OK, or the failure that left the transaction open.
-    void transactionCommitted(quint64 id, int code, const QString& message);
+    void transactionCommitted(ExecutionId id, int code, const QString& message);
 };

@@ -259,7 +259,7 @@ TEST_F(SqlWorkerTest, ADamagedPageIsAnErrorAndNeverTheEndOfTheTable)
         SCOPED_TRACE(qPrintable(name));
         counted.clear();
         countFailed.clear();
-        const quint64 ticket = host.browse(name);
+        const auto ticket = host.browse(name);
         ASSERT_TRUE(countFailed.wait(20000));
         EXPECT_EQ(countFailed.last().at(0).toULongLong(), ticket);
         EXPECT_EQ(countFailed.last().at(2).toInt() & 0xFF, SQLITE_CORRUPT);
@@ -296,7 +296,7 @@ TEST_F(SqlWorkerTest, StopEndsAnEndlessStatementAndAnEndlessCount)
     const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) ");
 
     LogCapture quiet;
-    const quint64 id = host.runConsole(endless + QStringLiteral("SELECT count(*) FROM c")).id;
+    const auto id = host.runConsole(endless + QStringLiteral("SELECT count(*) FROM c")).id;
     QTest::qWait(0);  // a chance for the statement to start; Stop must work either way
     host.stop();
     ASSERT_TRUE(ran.wait(20000));
@@ -304,7 +304,7 @@ TEST_F(SqlWorkerTest, StopEndsAnEndlessStatementAndAnEndlessCount)
     EXPECT_EQ(codeOf(ran.last()), SQLITE_INTERRUPT);
 
     // Results of the stopped run may still come in: only this run's count matters.
-    const quint64 ticket = host.runConsole(QStringLiteral("SELECT x FROM (") + endless + QStringLiteral("SELECT x FROM c)")).ticket;
+    const auto ticket = host.runConsole(QStringLiteral("SELECT x FROM (") + endless + QStringLiteral("SELECT x FROM c)")).ticket;
     const auto forThisRun = [ticket](const QSignalSpy& spy) {
         return std::any_of(spy.cbegin(), spy.cend(), [ticket](const QList<QVariant>& signal) { return signal.at(0).toULongLong() == ticket; });
     };
@@ -329,7 +329,7 @@ TEST_F(SqlWorkerTest, AnotherProgramCanCommitWhileATableIsShown)
         SCOPED_TRACE(qPrintable(name));
         counted.clear();
         pageRead.clear();
-        const quint64 ticket = host.browse(name);
+        const auto ticket = host.browse(name);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !counted.isEmpty() && counted.last().at(2).toBool(); }, 20000));
         host.readPage(ticket, 3);
         ASSERT_TRUE(pageRead.wait(20000));
@@ -345,7 +345,7 @@ TEST_F(SqlWorkerTest, APageReadAfterAnotherProgramsCommitSaysTheFileChanged)
         "CREATE TABLE t(a); WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c WHERE x < 2000)"
         "  INSERT INTO t SELECT x FROM c"));
     QSignalSpy changed(host.events(), &WorkerEvents::fileChanged);
-    const quint64 ticket = host.browse(QStringLiteral("t"));
+    const auto ticket = host.browse(QStringLiteral("t"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !counted.isEmpty() && counted.last().at(2).toBool(); }, 20000));
     host.readPage(ticket, 3);
     ASSERT_TRUE(pageRead.wait(20000));
@@ -539,7 +539,7 @@ TEST_F(SqlWorkerTest, StoppedStatementsTakeBackTheTransactionTheyBegan)
     EXPECT_FALSE(writeRefused()) << "no transaction is left open";
 
     // The stopped run shows the rows its query gave before the stop (none); then this one's.
-    const quint64 ticket = host.runConsole(QStringLiteral("SELECT count(*) FROM t")).ticket;
+    const auto ticket = host.runConsole(QStringLiteral("SELECT count(*) FROM t")).ticket;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty() && ready.last().at(0).toULongLong() == ticket; }, 20000));
     EXPECT_EQ(ready.last().at(2).value<RowPage>().cells, QList<QString>{QStringLiteral("0")});
 }

@@ -157,9 +157,9 @@ protected:
     }
 
     // Shows `gated` and waits until it is counted; returns the read's ticket.
-    quint64 showGated()
+    ReadTicket showGated()
     {
-        const quint64 ticket = host->browse(QStringLiteral("gated"));
+        const auto ticket = host->browse(QStringLiteral("gated"));
         const bool done = QTest::qWaitFor([&] {
             return std::any_of(counted->cbegin(), counted->cend(), [ticket](const QList<QVariant>& signal) {
                 return signal.at(0).toULongLong() == ticket && signal.at(2).toBool();
@@ -182,12 +182,12 @@ TEST_F(GatedWorkerTest, AnExportOrACopyRunsToItsEndWhateverIsReadMeanwhile)
     QSignalSpy exportFailed(host->events(), &WorkerEvents::exportFailed);
     QSignalSpy copied(host->events(), &WorkerEvents::rowsCopied);
     QSignalSpy copyFailed(host->events(), &WorkerEvents::copyFailed);
-    const auto exportAll = [&](quint64 ticket) { return host->exportRows(ticket, path, false, ','); };
-    const auto copyAll = [&](quint64 ticket) { return host->copyRows(ticket, {0, 600}, {0}, false); };
-    for (const auto& request : {std::function<quint64(quint64)>(exportAll), std::function<quint64(quint64)>(copyAll)}) {
-        const quint64 ticket = showGated();
+    const auto exportAll = [&](ReadTicket ticket) { return host->exportRows(ticket, path, false, ','); };
+    const auto copyAll = [&](ReadTicket ticket) { return host->copyRows(ticket, {0, 600}, {0}, false); };
+    for (const auto& request : {std::function<TransferId(ReadTicket)>(exportAll), std::function<TransferId(ReadTicket)>(copyAll)}) {
+        const auto ticket = showGated();
         Gate::instance().arm(400);
-        const quint64 id = request(ticket);
+        const auto id = request(ticket);
         ASSERT_TRUE(Gate::instance().waitUntilEntered());
         // What the window asks for meanwhile: a page, the look for other programs' commits,
         // the names and rows afresh after one, a filter typed.
@@ -219,7 +219,7 @@ TEST_F(GatedWorkerTest, ACopyAnExportOrAValueReadNotStartedWhenStopIsPressedNeve
     QSignalSpy valueRead(host->events(), &WorkerEvents::valueRead);
     QSignalSpy exported(host->events(), &WorkerEvents::exported);
     QSignalSpy exportFailed(host->events(), &WorkerEvents::exportFailed);
-    const quint64 ticket = host->browse(QStringLiteral("t"));
+    const auto ticket = host->browse(QStringLiteral("t"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(*ready, ticket); }, kTimeoutMs));
 
     // A statement holds the worker while the requests queue behind it.
@@ -228,9 +228,9 @@ TEST_F(GatedWorkerTest, ACopyAnExportOrAValueReadNotStartedWhenStopIsPressedNeve
     host->runConsole(QStringLiteral("CREATE TEMP TABLE held AS SELECT gate(1) AS x"));
     ASSERT_TRUE(Gate::instance().waitUntilEntered());
     const QString path = pathInHome(QStringLiteral("stopped.csv"));
-    const quint64 copy = host->copyRows(ticket, {0, 1}, {0}, false);
-    const quint64 value = host->readValue(ticket, 0, 0);
-    const quint64 exportId = host->exportRows(ticket, path, false, ',');
+    const auto copy = host->copyRows(ticket, {0, 1}, {0}, false);
+    const auto value = host->readValue(ticket, 0, 0);
+    const auto exportId = host->exportRows(ticket, path, false, ',');
     host->stop();
     Gate::instance().open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(exportFailed, exportId) || carriesId(exported, exportId); }, kTimeoutMs));
@@ -245,8 +245,8 @@ TEST_F(GatedWorkerTest, ACopyAnExportOrAValueReadNotStartedWhenStopIsPressedNeve
     EXPECT_EQ(valueRead.first().at(1).toInt(), SqlWorker::kValueUnread);
 
     // The stop is for those asked for before it, not after.
-    const quint64 again = host->copyRows(ticket, {0, 1}, {0}, false);
-    const quint64 valueAgain = host->readValue(ticket, 0, 0);
+    const auto again = host->copyRows(ticket, {0, 1}, {0}, false);
+    const auto valueAgain = host->readValue(ticket, 0, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(valueRead, valueAgain); }, kTimeoutMs));
     EXPECT_TRUE(carriesId(copied, again));
     EXPECT_EQ(valueRead.last().at(2).toByteArray(), QByteArray("1"));
@@ -256,7 +256,7 @@ TEST_F(GatedWorkerTest, StopEndsTheWaitsAfterAConsoleRunAndNoNamesAreListedEmpty
 {
     QSignalSpy ran(host->events(), &WorkerEvents::consoleRan);
     QSignalSpy names(host->events(), &WorkerEvents::namesListed);
-    const quint64 ticket = host->browse(QStringLiteral("t"));
+    const auto ticket = host->browse(QStringLiteral("t"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(*ready, ticket); }, kTimeoutMs));
 
     // The query needs no lock; what comes after it (its sortability, the names) does, and
@@ -278,7 +278,7 @@ TEST_F(GatedWorkerTest, StopEndsTheWaitsAfterAConsoleRunAndNoNamesAreListedEmpty
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
 
     names.clear();
-    const quint64 id = host->listNames();
+    const auto id = host->listNames();
     ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(names, id); }, kTimeoutMs)) << "the connection works after the stop";
     EXPECT_EQ(names.last().at(1).toStringList(), (QStringList{"src", "t"}));
 }
