@@ -3,10 +3,12 @@
 #include "browser/HoverTableAppDelegate.h"
 #include "browser/ResultDelegate.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDesktopServices>
 #include <QMainWindow>
+#include <QTabWidget>
 #include <QUrl>
 
 namespace {
@@ -21,6 +23,46 @@ const QUrl kGooglePlusLink(QStringLiteral("https://plus.google.com/+herondesk"))
 AppDelegate::AppDelegate(QObject* parent)
     : QObject(parent)
 {
+}
+
+QAction* AppDelegate::openItem() const
+{
+    return m_openItem;
+}
+
+void AppDelegate::setOpenItem(QAction* item)
+{
+    m_openItem = item;
+}
+
+QAction* AppDelegate::closeItem() const
+{
+    return m_closeItem;
+}
+
+void AppDelegate::setCloseItem(QAction* item)
+{
+    m_closeItem = item;
+}
+
+QTabWidget* AppDelegate::tabView() const
+{
+    return m_tabView;
+}
+
+void AppDelegate::setTabView(QTabWidget* tabView)
+{
+    m_tabView = tabView;
+}
+
+QWidget* AppDelegate::sqlTabViewItem() const
+{
+    return m_sqlTabViewItem;
+}
+
+void AppDelegate::setSqlTabViewItem(QWidget* tab)
+{
+    m_sqlTabViewItem = tab;
 }
 
 QMainWindow* AppDelegate::window() const

@@ -6,9 +6,11 @@
 #include <functional>
 
 class Prompter;
+class QAction;
 class HoverTableAppDelegate;
 class ResultDelegate;
 class QMainWindow;
+class QTabWidget;
 class QWidget;
 
 // The application's own delegate: hides the login window once launching has
@@ -21,6 +23,14 @@ class AppDelegate final : public QObject
 public:
     explicit AppDelegate(QObject* parent = nullptr);
 
+    QAction* openItem() const;
+    void setOpenItem(QAction* item);
+    QAction* closeItem() const;
+    void setCloseItem(QAction* item);
+    QTabWidget* tabView() const;
+    void setTabView(QTabWidget* tabView);
+    QWidget* sqlTabViewItem() const;
+    void setSqlTabViewItem(QWidget* tab);
     QMainWindow* window() const;
     void setWindow(QMainWindow* window);
     QWidget* loginWindow() const;
@@ -48,6 +58,10 @@ public:
     void googlePlusAction();
 
 private:
+    QPointer<QAction> m_openItem;
+    QPointer<QAction> m_closeItem;
+    QPointer<QTabWidget> m_tabView;
+    QPointer<QWidget> m_sqlTabViewItem;
     QPointer<QMainWindow> m_window;
     QPointer<QWidget> m_loginWindow;
     QPointer<ResultDelegate> m_resultDelegate;

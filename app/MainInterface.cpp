@@ -104,9 +104,15 @@ void MainInterface::createControllers(Prompter& prompter)
 
     m_naviDelegate = new HoverTableAppDelegate(prompter, m_mainWindow.get());
     m_naviDelegate->setResultDelegate(m_resultDelegate);
+    m_naviDelegate->setOpenItem(m_mainForm->actionOpen);
+    m_naviDelegate->setCloseItem(m_mainForm->actionClose);
     m_naviDelegate->setTableView(m_mainForm->naviTableView);
 
     m_appDelegate = new AppDelegate(m_mainWindow.get());
+    m_appDelegate->setOpenItem(m_mainForm->actionOpen);
+    m_appDelegate->setCloseItem(m_mainForm->actionClose);
+    m_appDelegate->setTabView(m_mainForm->tabView);
+    m_appDelegate->setSqlTabViewItem(m_mainForm->sqlTab);
     m_appDelegate->setWindow(m_mainWindow.get());
     m_appDelegate->setLoginWindow(m_loginWindow.get());
     m_appDelegate->setResultDelegate(m_resultDelegate);

@@ -10,6 +10,7 @@
 #include "util/ResourceBundle.h"
 #include "util/SecurityScope.h"
 
+#include <QAction>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,26 @@ void HoverTableAppDelegate::setResultDelegate(ResultDelegate* resultDelegate)
     m_resultDelegate = resultDelegate;
     if (m_resultDelegate)
         connect(m_resultDelegate, &ResultDelegate::fileFailed, this, &HoverTableAppDelegate::onFileFailed);
+}
+
+QAction* HoverTableAppDelegate::openItem() const
+{
+    return m_openItem;
+}
+
+void HoverTableAppDelegate::setOpenItem(QAction* item)
+{
+    m_openItem = item;
+}
+
+QAction* HoverTableAppDelegate::closeItem() const
+{
+    return m_closeItem;
+}
+
+void HoverTableAppDelegate::setCloseItem(QAction* item)
+{
+    m_closeItem = item;
 }
 
 QTableView* HoverTableAppDelegate::tableView() const

@@ -11,6 +11,7 @@
 
 class NaviListModel;
 class Prompter;
+class QAction;
 class QTableView;
 class ResultDelegate;
 
@@ -29,6 +30,10 @@ public:
 
     ResultDelegate* resultDelegate() const;
     void setResultDelegate(ResultDelegate* resultDelegate);
+    QAction* openItem() const;
+    void setOpenItem(QAction* item);
+    QAction* closeItem() const;
+    void setCloseItem(QAction* item);
     QTableView* tableView() const;
     void setTableView(QTableView* tableView);  // gives the view this controller's model
 
@@ -81,6 +86,8 @@ private:
 
     Prompter& m_prompter;
     QPointer<ResultDelegate> m_resultDelegate;
+    QPointer<QAction> m_openItem;
+    QPointer<QAction> m_closeItem;
     QPointer<QTableView> m_tableView;
     const QIcon m_entryIcon;
     NaviListModel* m_model;  // child of this controller
