@@ -1,3 +1,4 @@
+#include "ResultFixture.h"
 #include "ResultRows.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
@@ -232,7 +233,7 @@ TEST_F(RowWriterTest, DeletedRowsComeBackAsTheyWereAndAChangedKeyIsFollowed)
 }
 
 // Editing in the result table, as the window does it.
-class TableEditTest : public MappingTest
+class TableEditTest : public MappingTest, protected ResultFixture
 {
 protected:
     void SetUp() override
@@ -244,26 +245,14 @@ protected:
                            "INSERT INTO long SELECT n, n FROM c;"
                            "CREATE VIEW named AS SELECT name FROM people"));
         view.resize(600, 400);
-        delegate.setTextView(&console);
-        delegate.setTablesPopUpButton(&popUp);
-        delegate.setMessageLabel(&message);
         delegate.setTableView(&view);
-        delegate.setPrompter(&prompter);
-        delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
-        ASSERT_TRUE(waitUntilIdle(delegate));  // the file is open and its first table shown
+        openFile(pathInHome(QStringLiteral("mapping.sqlite3")));  // its first table shown
     }
 
     void select(const QString& name)
     {
-        ASSERT_TRUE(showTable(delegate, popUp, name));
+        ResultFixture::select(name);
         ASSERT_TRUE(settled());
-    }
-
-    // Until no change is on its way and the rows shown are read and counted afresh.
-    bool settled()
-    {
-        return QTest::qWaitFor([&] { return !delegate.editor()->isBusy() && !delegate.isCounting() && !delegate.isRunning(); },
-                               20000);
     }
 
     // Waits until the cell shows the text (its page may be read afresh first).
@@ -296,13 +285,6 @@ protected:
             view.selectionModel()->select(delegate.model()->index(row, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-
-    QPlainTextEdit console;
-    QComboBox popUp;
-    QLabel message;
-    LongTableView view;
-    ScriptedPrompter prompter;
-    ResultDelegate delegate;
 };
 
 TEST_F(TableEditTest, EditsAreWrittenShownAndUndoneOneByOne)
@@ -583,7 +565,7 @@ TEST_F(TableEditTest, AnEditThatReplacesAnotherRowShowsTheRowsAndTheirCountAfres
 
 // The result table as the main window has it: rows selected whole until the controller
 // takes the view over.
-class CellSelectionTest : public TestHome
+class CellSelectionTest : public TestHome, protected ResultFixture
 {
 protected:
     void SetUp() override
@@ -595,12 +577,9 @@ protected:
         view.setSelectionBehavior(QAbstractItemView::SelectRows);
         view.verticalHeader()->hide();
         view.resize(900, 500);
-        delegate.setTablesPopUpButton(&popUp);
-        delegate.setMessageLabel(&message);
         delegate.setTableView(&view);
         view.show();
-        delegate.openFile(path);
-        ASSERT_TRUE(waitUntilIdle(delegate));
+        openFile(path);
     }
 
     void TearDown() override
@@ -611,14 +590,8 @@ protected:
 
     void select(const QString& name)
     {
-        ASSERT_TRUE(showTable(delegate, popUp, name));
+        ResultFixture::select(name);
         ASSERT_TRUE(settled());
-    }
-
-    bool settled()
-    {
-        return QTest::qWaitFor([&] { return !delegate.editor()->isBusy() && !delegate.isCounting() && !delegate.isRunning(); },
-                               20000);
     }
 
     QString valueInFile(const QString& sql) const
@@ -640,10 +613,6 @@ protected:
     }
 
     QString path;
-    QComboBox popUp;
-    QLabel message;
-    ResultDelegate delegate;
-    LongTableView view;  // shown: it goes first, before the model it shows
 };
 
 TEST_F(CellSelectionTest, SetToNullActsOnTheSelectedCellsAndOneUndoTakesItBack)
