@@ -395,9 +395,7 @@ TEST_F(WindowStopTest, AStoppedFilterPutsBackThePreviousFilterAndItsMatches)
 
 TEST_F(WindowStopTest, AStoppedSortOfAQueryPutsBackItsRowsAndItStillSorts)
 {
-    console.setPlainText(QStringLiteral("SELECT x FROM gated WHERE x > 590"));
-    delegate.execAction();
-    ASSERT_TRUE(waitUntilIdle(delegate));
+    execute(QStringLiteral("SELECT x FROM gated WHERE x > 590"));
     const QStringList asItCame = shownValues();
     ASSERT_EQ(asItCame.size(), 10);
 

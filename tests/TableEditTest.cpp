@@ -448,9 +448,7 @@ TEST_F(TableEditTest, QueryResultsAndViewsAreReadOnly)
         SCOPED_TRACE(qPrintable(shown));
         if (shown == QLatin1StringView("query")) {
             select(QStringLiteral("people"));
-            console.setPlainText(QStringLiteral("SELECT id, name FROM people"));
-            delegate.execAction();
-            ASSERT_TRUE(waitUntilIdle(delegate));
+            execute(QStringLiteral("SELECT id, name FROM people"));
         } else {
             select(shown);
         }
@@ -484,9 +482,7 @@ TEST_F(TableEditTest, UndoLeavesWhatAnotherProgramWroteSince)
 TEST_F(TableEditTest, TheConsoleEmptiesUndoWhenItRollsBackTheChangesOrWritesTheirTable)
 {
     const auto runInConsole = [&](const QString& sql) {
-        console.setPlainText(sql);
-        delegate.execAction();
-        ASSERT_TRUE(waitUntilIdle(delegate));
+        execute(sql);
         ASSERT_TRUE(settled());
     };
     // A row inserted inside the console's transaction, which it then rolls back: another row
