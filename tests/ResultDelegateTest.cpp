@@ -309,7 +309,12 @@ TEST_F(ResultDelegateTest, WithoutASelectedTableNothingIsShownUntilARunListsTheT
     EXPECT_EQ(cells(), kRowsOfT);
 }
 
-TEST(ResultDelegateWithoutWidgetsTest, EveryActionIsHarmless)
+// In a home of its own: the controller's console history reads its file as it is made.
+class ResultDelegateWithoutWidgetsTest : public TestHome
+{
+};
+
+TEST_F(ResultDelegateWithoutWidgetsTest, EveryActionIsHarmless)
 {
     ResultDelegate delegate;
     QAbstractItemModelTester tester(delegate.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
