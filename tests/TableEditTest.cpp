@@ -1,5 +1,6 @@
 #include "ResultFixture.h"
 #include "ResultRows.h"
+#include "RowChanges.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 
@@ -37,16 +38,6 @@ const char* const kSchema =
     // No column names the rowid: the rowid is the key, and must come back as it was.
     "CREATE TABLE plain(x);"
     "INSERT INTO plain(rowid, x) VALUES (10, 'ten'), (20, 'twenty');";
-
-RowChange setValue(const QString& table, const QVariantList& key, const QString& column, const QVariant& value)
-{
-    RowChange change;
-    change.table = table;
-    change.keys = {key};
-    change.columns = {column};
-    change.value = value;
-    return change;
-}
 
 }  // namespace
 
@@ -151,9 +142,7 @@ TEST_F(RowWriterTest, AFailedChangeLeavesTheRowsAsStoredAndSaysWhy)
         int code;
         QString message;
     };
-    RowChange insertIntoTags;
-    insertIntoTags.kind = RowChange::Kind::InsertRow;
-    insertIntoTags.table = QStringLiteral("tags");
+    const RowChange insertIntoTags = insertRow(QStringLiteral("tags"));
     const Case cases[] = {
         {"unique", setValue("people", {qint64(2)}, "name", QStringLiteral("ann")), SQLITE_CONSTRAINT,
          QStringLiteral("UNIQUE constraint failed: people.name")},
@@ -200,13 +189,11 @@ TEST_F(RowWriterTest, DeletedRowsComeBackAsTheyWereAndAChangedKeyIsFollowed)
     for (const QString& table : {QStringLiteral("people"), QStringLiteral("tags"), QStringLiteral("plain")}) {
         SCOPED_TRACE(qPrintable(table));
         const QString before = dump(table);
-        RowChange remove;
-        remove.kind = RowChange::Kind::DeleteRows;
-        remove.table = table;
-        remove.keys = table == QLatin1StringView("tags") ? QList<QVariantList>{{QStringLiteral("red")}, {QStringLiteral("blue")}}
-                      : table == QLatin1StringView("plain") ? QList<QVariantList>{{qint64(10)}, {qint64(20)}, {qint64(30)}}
-                                                             : QList<QVariantList>{{qint64(1)}, {qint64(3)}};
-        const ChangeOutcome deleted = RowWriter::apply(connection(), remove);
+        const QList<QVariantList> keys =
+            table == QLatin1StringView("tags")    ? QList<QVariantList>{{QStringLiteral("red")}, {QStringLiteral("blue")}}
+            : table == QLatin1StringView("plain") ? QList<QVariantList>{{qint64(10)}, {qint64(20)}, {qint64(30)}}
+                                                   : QList<QVariantList>{{qint64(1)}, {qint64(3)}};
+        const ChangeOutcome deleted = RowWriter::apply(connection(), deleteRows(table, keys));
         ASSERT_TRUE(deleted.ok()) << qPrintable(deleted.message);
         EXPECT_EQ(deleted.rows, 2);  // a key no longer there is passed over
         ASSERT_TRUE(RowWriter::apply(connection(), deleted.undo).ok());
@@ -221,10 +208,7 @@ TEST_F(RowWriterTest, DeletedRowsComeBackAsTheyWereAndAChangedKeyIsFollowed)
     EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM people WHERE id = 1")), QStringLiteral("ann"));
 
     // A row inserted is taken out again.
-    RowChange insert;
-    insert.kind = RowChange::Kind::InsertRow;
-    insert.table = QStringLiteral("plain");
-    const ChangeOutcome inserted = RowWriter::apply(connection(), insert);
+    const ChangeOutcome inserted = RowWriter::apply(connection(), insertRow(QStringLiteral("plain")));
     ASSERT_TRUE(inserted.ok());
     EXPECT_EQ(inserted.newKey, QVariantList{qint64(21)});
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM plain")), QStringLiteral("3"));
