@@ -313,6 +313,18 @@ protected:
     }
 
     FilterHeader* header() { return qobject_cast<FilterHeader*>(view.horizontalHeader()); }
+
+    // Starts the action with the gate armed at the value, presses Stop once a statement
+    // stands there, and waits until the window has put back what it showed.
+    void stopAtGate(qint64 value, const std::function<void()>& action)
+    {
+        Gate::instance().arm(value);
+        action();
+        ASSERT_TRUE(Gate::instance().waitUntilEntered());
+        delegate.stopAction();
+        Gate::instance().open();
+        ASSERT_TRUE(waitUntilIdle(delegate));
+    }
 };
 
 TEST_F(WindowStopTest, AStoppedSortPutsBackTheOrderShownBefore)
@@ -322,12 +334,7 @@ TEST_F(WindowStopTest, AStoppedSortPutsBackTheOrderShownBefore)
     ASSERT_EQ(unsorted.first(), QStringLiteral("1"));
 
     // SQLite reads every row before the first sorted one: the gate holds it half-way.
-    Gate::instance().arm(400);
-    delegate.sortByColumn(0);
-    ASSERT_TRUE(Gate::instance().waitUntilEntered());
-    delegate.stopAction();
-    Gate::instance().open();
-    ASSERT_TRUE(waitUntilIdle(delegate));
+    ASSERT_NO_FATAL_FAILURE(stopAtGate(400, [&] { delegate.sortByColumn(0); }));
     ASSERT_TRUE(countDone());
     EXPECT_EQ(message.text(), QStringLiteral("Sorting stopped"));
     EXPECT_EQ(delegate.sortColumn(), -1);
@@ -341,12 +348,8 @@ TEST_F(WindowStopTest, AStoppedSortPutsBackTheOrderShownBefore)
     ASSERT_TRUE(waitUntilIdle(delegate));
     ASSERT_TRUE(countDone());
     ASSERT_EQ(shownValues().first(), QStringLiteral("600"));
-    Gate::instance().arm(100);  // within the first page, which is all the table's order needs
-    delegate.sortByColumn(0);
-    ASSERT_TRUE(Gate::instance().waitUntilEntered());
-    delegate.stopAction();
-    Gate::instance().open();
-    ASSERT_TRUE(waitUntilIdle(delegate));
+    // Within the first page, which is all the table's order needs.
+    ASSERT_NO_FATAL_FAILURE(stopAtGate(100, [&] { delegate.sortByColumn(0); }));
     EXPECT_EQ(message.text(), QStringLiteral("Sorting stopped"));
     EXPECT_EQ(delegate.sortColumn(), 0);
     EXPECT_TRUE(delegate.isSortedDescending());
@@ -379,13 +382,10 @@ TEST_F(WindowStopTest, AStoppedFilterPutsBackThePreviousFilterAndItsMatches)
     ASSERT_TRUE(countDone());
     ASSERT_EQ(shownValues(), QStringList{QStringLiteral("5")});
 
-    Gate::instance().arm(400);
-    header()->findChildren<QLineEdit*>().first()->setText(QStringLiteral("=6"));
-    delegate.filterAction({QStringLiteral("=6")});
-    ASSERT_TRUE(Gate::instance().waitUntilEntered());
-    delegate.stopAction();
-    Gate::instance().open();
-    ASSERT_TRUE(waitUntilIdle(delegate));
+    ASSERT_NO_FATAL_FAILURE(stopAtGate(400, [&] {
+        header()->findChildren<QLineEdit*>().first()->setText(QStringLiteral("=6"));
+        delegate.filterAction({QStringLiteral("=6")});
+    }));
     ASSERT_TRUE(countDone());
     EXPECT_EQ(message.text(), QStringLiteral("Filtering stopped"));
     EXPECT_EQ(shownValues(), QStringList{QStringLiteral("5")}) << "the match of the filter before";
@@ -399,12 +399,7 @@ TEST_F(WindowStopTest, AStoppedSortOfAQueryPutsBackItsRowsAndItStillSorts)
     const QStringList asItCame = shownValues();
     ASSERT_EQ(asItCame.size(), 10);
 
-    Gate::instance().arm(400);
-    delegate.sortByColumn(0);
-    ASSERT_TRUE(Gate::instance().waitUntilEntered());
-    delegate.stopAction();
-    Gate::instance().open();
-    ASSERT_TRUE(waitUntilIdle(delegate));
+    ASSERT_NO_FATAL_FAILURE(stopAtGate(400, [&] { delegate.sortByColumn(0); }));
     EXPECT_EQ(message.text(), QStringLiteral("Sorting stopped"));
     EXPECT_EQ(delegate.sortColumn(), -1);
     EXPECT_EQ(shownValues(), asItCame);
