@@ -90,7 +90,6 @@ QStringList tablesAndViews(const QString& path)
 class PagedRowsTest : public TestHome, protected ResultFixture
 {
 protected:
-
     void use(const QString& file)
     {
         path = file;
