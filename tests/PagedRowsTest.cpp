@@ -423,6 +423,7 @@ TEST_F(PagedRowsTest, RowsGoneSinceTheyWereCountedShowEmptyAndNothingBreaks)
     show(QStringLiteral("t"));
     ASSERT_EQ(model().totalRows(), 1000);
     const DB::Connection other = openConnection(path);
+    sqlite3_busy_timeout(other.get(), 20000);  // pages of the rows shown may be read meanwhile
     ASSERT_EQ(execOn(other.get(), QStringLiteral("DELETE FROM t WHERE rowid > 700")), SQLITE_OK);
 
     for (const int row : {650, 800}) {  // a page cut short, and a page with no row left

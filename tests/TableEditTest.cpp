@@ -262,6 +262,16 @@ protected:
         ASSERT_TRUE(settled());
     }
 
+    // Another program's connection to the file. Pages of the rows shown may be read at any
+    // time, under a shared lock: it waits for that as programs do.
+    DB::Connection anotherProgram() const
+    {
+        sqlite3* connection = nullptr;
+        sqlite3_open(QFile::encodeName(pathInHome(QStringLiteral("mapping.sqlite3"))).constData(), &connection);
+        sqlite3_busy_timeout(connection, 20000);
+        return DB::Connection(connection);
+    }
+
     void selectRows(const QList<int>& rows)
     {
         view.clearSelection();
@@ -451,10 +461,8 @@ TEST_F(TableEditTest, UndoLeavesWhatAnotherProgramWroteSince)
 {
     select(QStringLiteral("people"));
     edit(1, 2, QStringLiteral("mine"));
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(pathInHome(QStringLiteral("mapping.sqlite3"))).constData(), &other), SQLITE_OK);
-    const DB::Connection owner(other);
-    ASSERT_EQ(sqlite3_exec(other, "UPDATE people SET note = 'theirs' WHERE id = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    const DB::Connection other = anotherProgram();
+    ASSERT_EQ(sqlite3_exec(other.get(), "UPDATE people SET note = 'theirs' WHERE id = 2", nullptr, nullptr, nullptr), SQLITE_OK);
 
     delegate.undoAction();
     ASSERT_TRUE(settled());
@@ -507,9 +515,8 @@ TEST_F(TableEditTest, AnEditWaitsForAnotherProgramsWriteLockAsTheConsoleDoes)
     select(QStringLiteral("people"));
     for (const char* begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
         SCOPED_TRACE(begin);
-        sqlite3* holder = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(pathInHome(QStringLiteral("mapping.sqlite3"))).constData(), &holder), SQLITE_OK);
-        const DB::Connection owner(holder);
+        const DB::Connection owner = anotherProgram();
+        sqlite3* holder = owner.get();
         ASSERT_EQ(sqlite3_exec(holder, begin, nullptr, nullptr, nullptr), SQLITE_OK);
         const QString value = QString::fromLatin1(begin);
         delegate.editor()->setValue(QStringLiteral("people"), {qint64(1)}, QStringLiteral("note"), value);
@@ -524,7 +531,7 @@ TEST_F(TableEditTest, AnEditWaitsForAnotherProgramsWriteLockAsTheConsoleDoes)
         ASSERT_TRUE(QTest::qWaitFor([&] { return released && !delegate.editor()->isBusy(); }, 20000));
         ASSERT_TRUE(settled());
         EXPECT_TRUE(waitedForTheLock);
-        EXPECT_EQ(message.text(), Localizer::text("ValueChanged"));
+        EXPECT_EQ(message.text(), Localizer::text("ValueChanged")) << qPrintable(message.text());
         EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM people WHERE id = 1")), value);
     }
 }
