@@ -29,21 +29,7 @@ protected:
     void SetUp() override
     {
         TestHome::SetUp();
-        // The data folder follows XDG_DATA_HOME when that is set, which could lead out of
-        // the temporary home; it is pointed at the home's own data folder instead.
-        m_hadXdgData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        m_savedXdgData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(pathInHome(QStringLiteral(".local/share"))));
         ASSERT_TRUE(ConsoleHistory::storagePath().startsWith(homePath() + u'/'));
-    }
-
-    void TearDown() override
-    {
-        if (m_hadXdgData)
-            qputenv("XDG_DATA_HOME", m_savedXdgData);
-        else
-            qunsetenv("XDG_DATA_HOME");
-        TestHome::TearDown();
     }
 
     static void storeFile(const QByteArray& content)
@@ -55,9 +41,6 @@ protected:
         ASSERT_EQ(file.write(content), content.size());
     }
 
-private:
-    bool m_hadXdgData = false;
-    QByteArray m_savedXdgData;
 };
 
 TEST_F(ConsoleHistoryTest, KeepsTheTextsRunAcrossARestart)

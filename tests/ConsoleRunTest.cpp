@@ -1,3 +1,4 @@
+#include "ResultFixture.h"
 #include "ResultRows.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
@@ -31,7 +32,7 @@
 
 // The console against statements that change data, runs that overlap other reads, stops
 // and open transactions.
-class ConsoleRunTest : public MappingTest
+class ConsoleRunTest : public MappingTest, protected ResultFixture
 {
 protected:
     void SetUp() override
@@ -45,26 +46,8 @@ protected:
                            "SELECT n FROM c;"
                            // An update of t writes, then never ends.
                            "CREATE TRIGGER endlessly AFTER UPDATE ON t BEGIN SELECT count(*) FROM endless; END"));
-        delegate.setTextView(&console);
-        delegate.setTablesPopUpButton(&popUp);
-        delegate.setMessageLabel(&message);
-        delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
-        ASSERT_TRUE(waitUntilIdle(delegate));  // the file is open and its first table shown
+        openFile(pathInHome(QStringLiteral("mapping.sqlite3")));  // its first table shown
     }
-
-    void select(const QString& name)
-    {
-        ASSERT_TRUE(showTable(delegate, popUp, name));
-    }
-
-    void execute(const QString& text)
-    {
-        console.setPlainText(text);
-        delegate.execAction();
-        ASSERT_TRUE(waitUntilIdle(delegate));
-    }
-
-    bool countDone() { return QTest::qWaitFor([&] { return !delegate.isCounting(); }, 20000); }
 
     // Runs the text and waits until the connection is busy with it: until another
     // connection cannot take the file for itself (`probe`: BEGIN EXCLUSIVE against a reader,
@@ -84,11 +67,6 @@ protected:
     }
 
     ResultTableModel& model() { return *delegate.model(); }
-
-    QPlainTextEdit console;
-    QComboBox popUp;
-    QLabel message;
-    ResultDelegate delegate;
 };
 
 TEST_F(ConsoleRunTest, AQueryIsNeverRunAgainWhenThatWouldChangeWhatItShows)
@@ -218,7 +196,6 @@ TEST_F(ConsoleRunTest, OneStatementWithACommentOrASemicolonInALiteralIsNotAList)
 TEST_F(ConsoleRunTest, ClickingAHeaderSortsUpThenDownThenBackAndSqliteSorts)
 {
     run(QStringLiteral("CREATE TABLE mixed(v); INSERT INTO mixed VALUES ('b'), (2), (NULL), (x'01'), ('a'), (1.5), (NULL)"));
-    QTableView view;
     delegate.setTableView(&view);
     const auto column = [&] {
         QStringList values;
@@ -270,11 +247,8 @@ TEST_F(ConsoleRunTest, CopyPutsTheSelectedCellsWholeOnTheClipboardAndAsksBeforeM
     const QString longText = QString(5000, u'w');
     run(QStringLiteral("CREATE TABLE c(n, t); INSERT INTO c VALUES (1, 'plain'), (2, NULL), (3, 'tab\there'), "
                        "(4, 'say \"hi\"' || char(10) || 'twice'), (5, '%1')").arg(longText));
-    QTableView view;
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     delegate.setTableView(&view);
-    ScriptedPrompter prompter;
-    delegate.setPrompter(&prompter);
     select(QStringLiteral("c"));
     const auto copied = [&](bool headers) {
         QGuiApplication::clipboard()->clear();
@@ -330,8 +304,6 @@ TEST_F(ConsoleRunTest, CopyPutsTheSelectedCellsWholeOnTheClipboardAndAsksBeforeM
 
 TEST_F(ConsoleRunTest, ExportWritesEveryRowQuotedAndTheShellReadsItBack)
 {
-    ScriptedPrompter prompter;
-    delegate.setPrompter(&prompter);
     run(QStringLiteral("CREATE TABLE e(a, b); INSERT INTO e VALUES (1, 'plain'), (2, 'with, comma'), "
                        "(3, 'say \"hi\"'), (4, 'two' || char(10) || 'lines'), (5, NULL), (6, x'00ff'), (7, 'Grüße'), (8, 2.5)"));
     select(QStringLiteral("e"));
@@ -420,7 +392,6 @@ TEST_F(ConsoleRunTest, FilterTextsNarrowTheRowsAndTheCountFollows)
     }
 
     // Typing pauses before the table is queried: one query for the whole word.
-    QTableView view;
     delegate.setTableView(&view);
     select(QStringLiteral("f"));
     auto* header = qobject_cast<FilterHeader*>(view.horizontalHeader());

@@ -1,3 +1,4 @@
+#include "ResultFixture.h"
 #include "ResultRows.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
@@ -22,7 +23,7 @@
 
 // Exports what the window shows, reads the SQL file back with the sqlite3 shell into a new
 // database, and compares every value with the original.
-class ExportRoundTripTest : public MappingTest
+class ExportRoundTripTest : public MappingTest, protected ResultFixture
 {
 protected:
     void SetUp() override
@@ -55,24 +56,16 @@ protected:
             // A view whose columns share a name.
             "CREATE VIEW \"owners and pets\" AS SELECT people.name, pets.weight, pets.id AS name FROM people "
             " JOIN pets ON pets.owner = people.id;"));
-        delegate.setTextView(&console);
-        delegate.setTablesPopUpButton(&popUp);
-        delegate.setMessageLabel(&message);
-        delegate.setPrompter(&prompter);
-        delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
-        ASSERT_TRUE(waitUntilIdle(delegate));
+        openFile(original());
     }
 
     // Shows a table or view by name, or runs a query in the console.
     void show(const QString& tableOrQuery)
     {
-        if (tableOrQuery.startsWith(QLatin1StringView("SELECT"))) {
-            console.setPlainText(tableOrQuery);
-            delegate.execAction();
-            ASSERT_TRUE(waitUntilIdle(delegate));
-        } else {
-            ASSERT_TRUE(showTable(delegate, popUp, tableOrQuery));
-        }
+        if (tableOrQuery.startsWith(QLatin1StringView("SELECT")))
+            execute(tableOrQuery);
+        else
+            select(tableOrQuery);
     }
 
     // Exports what is shown through the export dialog's answer; returns the path.
@@ -158,12 +151,6 @@ protected:
     }
 
     QString original() const { return pathInHome(QStringLiteral("mapping.sqlite3")); }
-
-    QPlainTextEdit console;
-    QComboBox popUp;
-    QLabel message;
-    ScriptedPrompter prompter;
-    ResultDelegate delegate;
 };
 
 TEST_F(ExportRoundTripTest, EveryValueComesBackFromTheSqlFileAsItWas)
@@ -220,8 +207,7 @@ TEST_F(ExportRoundTripTest, EveryTableAndViewOfRealDatabasesComesBackAsItWas)
     for (const char* fileName : {"Chinook_Sqlite.sqlite", "Northwind_small.sqlite"}) {
         const QString path = copyTestData(QString::fromUtf8(fileName), homePath());
         ASSERT_EQ(DB::openDB(path), SQLITE_OK);
-        delegate.openFile(path);
-        ASSERT_TRUE(waitUntilIdle(delegate));
+        openFile(path);
         for (const QString& name : DB::getTables() + DB::getViews()) {
             SCOPED_TRACE(qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(fileName), name)));
             show(name);

@@ -319,8 +319,10 @@ TEST_F(LoginTest, ClosingTheMainWindowEndsTheApplicationAndClosesTheDatabase)
     ASSERT_EQ(DB::openDB(pathInHome(QStringLiteral("x.sqlite3"))), SQLITE_OK);
     QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
     QTimer::singleShot(0, interface->mainWindow(), [this] { interface->mainWindow()->close(); });
-    // Only a stuck loop reaches this.
-    QTimer::singleShot(10000, qApp, &QCoreApplication::quit);
+    // Only a stuck loop reaches this; the timer goes with the test, so that it never
+    // quits a loop of a later one.
+    QObject stuckLoopGuard;
+    QTimer::singleShot(10000, &stuckLoopGuard, &QCoreApplication::quit);
 
     QApplication::exec();
     EXPECT_EQ(lastWindowClosed.count(), 1);

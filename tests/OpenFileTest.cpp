@@ -90,13 +90,7 @@ protected:
     QString message() const { return form().messageLabel->text(); }
     bool idle() { return waitUntilIdle(results()); }
 
-    QStringList popUpItems() const
-    {
-        QStringList items;
-        for (int i = 0; i < form().tablesPopUpButton->count(); ++i)
-            items.append(form().tablesPopUpButton->itemText(i));
-        return items;
-    }
+    QStringList popUpItems() const { return itemsOf(*form().tablesPopUpButton); }
 
     QString cell(int row, int column) const
     {

@@ -1,3 +1,4 @@
+#include "ResultFixture.h"
 #include "ResultRows.h"
 #include "TestHome.h"
 
@@ -87,16 +88,9 @@ QStringList tablesAndViews(const QString& path)
 }  // namespace
 
 // The result table of a delegate whose worker is connected to one file.
-class PagedRowsTest : public TestHome
+class PagedRowsTest : public TestHome, protected ResultFixture
 {
 protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        delegate.setTablesPopUpButton(&popUp);
-        delegate.setRowCountLabel(&rowCount);
-    }
-
     void use(const QString& file)
     {
         path = file;
@@ -118,16 +112,12 @@ protected:
         popUp.addItem(table);
         delegate.changeTableAction();
         ASSERT_TRUE(waitUntilIdle(delegate));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.isCounting(); }, 20000));
+        ASSERT_TRUE(countDone());
     }
 
     ResultTableModel& model() { return *delegate.model(); }
 
     QString path;
-    QComboBox popUp;
-    QLabel rowCount;
-    ResultDelegate delegate;
-    QAbstractItemModelTester tester{delegate.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 class RealDatabasePagesTest : public PagedRowsTest, public testing::WithParamInterface<const char*>
@@ -192,20 +182,13 @@ TEST_F(PagedRowsTest, KeysViewsAndOddRowidsPageInTheOrderOfGetRecords)
 TEST_F(PagedRowsTest, AnUncommittedConsoleChangeIsInEveryRead)
 {
     makeFile(QStringLiteral("CREATE TABLE t(a); INSERT INTO t VALUES (1), (2)"));
-    QPlainTextEdit console;
-    delegate.setTextView(&console);
     show(QStringLiteral("t"));
 
-    const auto run = [&](const QString& text) {
-        console.setPlainText(text);
-        delegate.execAction();
-        ASSERT_TRUE(waitUntilIdle(delegate));
-    };
-    run(QStringLiteral("BEGIN; INSERT INTO t VALUES (3)"));
+    execute(QStringLiteral("BEGIN; INSERT INTO t VALUES (3)"));
     EXPECT_EQ(allCells(model()), (Rows{{"1"}, {"2"}, {"3"}})) << "the table shown afresh";
-    run(QStringLiteral("SELECT * FROM t WHERE a > 1"));
+    execute(QStringLiteral("SELECT * FROM t WHERE a > 1"));
     EXPECT_EQ(allCells(model()), (Rows{{"2"}, {"3"}})) << "a query";
-    run(QStringLiteral("ROLLBACK"));
+    execute(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(allCells(model()), (Rows{{"1"}, {"2"}}));
 }
 
@@ -402,7 +385,6 @@ TEST_F(PagedRowsTest, TheLastRowOfATableLongerThanTheWindowIsOneKeyAway)
     makeFile(QStringLiteral("CREATE TABLE t(a);"
                             "WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c WHERE x < 100000)"
                             "  INSERT INTO t SELECT x FROM c"));
-    LongTableView view;
     delegate.setTableView(&view);
     model().setWindowCapacity(1000);
     view.resize(300, 300);
@@ -428,14 +410,10 @@ TEST_F(PagedRowsTest, AHugeValueShowsItsFirstCharactersInTablesAndQueries)
     QString expected;
     for (int pair = 0; pair < RowSource::kCellPrefix / 2; ++pair)
         expected += QStringLiteral("a😀");
-    QPlainTextEdit console;
-    delegate.setTextView(&console);
 
     show(QStringLiteral("t"));
     EXPECT_EQ(allCells(model()), Rows{{expected}}) << "a table";
-    console.setPlainText(QStringLiteral("SELECT v FROM t"));
-    delegate.execAction();
-    ASSERT_TRUE(waitUntilIdle(delegate));
+    execute(QStringLiteral("SELECT v FROM t"));
     EXPECT_EQ(allCells(model()), Rows{{expected}}) << "a query";
 }
 
@@ -446,6 +424,7 @@ TEST_F(PagedRowsTest, RowsGoneSinceTheyWereCountedShowEmptyAndNothingBreaks)
     show(QStringLiteral("t"));
     ASSERT_EQ(model().totalRows(), 1000);
     const DB::Connection other = openConnection(path);
+    sqlite3_busy_timeout(other.get(), 20000);  // pages of the rows shown may be read meanwhile
     ASSERT_EQ(execOn(other.get(), QStringLiteral("DELETE FROM t WHERE rowid > 700")), SQLITE_OK);
 
     for (const int row : {650, 800}) {  // a page cut short, and a page with no row left
@@ -463,8 +442,6 @@ TEST_F(PagedRowsTest, ClosingTheFileWhileItsRowsAreReadShowsNoneOfThemAfterwards
     makeFile(QStringLiteral("CREATE TABLE t(a, b); INSERT INTO t VALUES (1, 1);"
                             "CREATE VIEW slow AS WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) "
                             "SELECT t.a, t.b FROM c, t WHERE c.x < 0"));
-    QPlainTextEdit console;
-    delegate.setTextView(&console);
     popUp.addItem(QStringLiteral("slow"));
     delegate.changeTableAction();
     // The read is under way once it holds the file against a writer.
@@ -498,7 +475,6 @@ TEST_F(PagedRowsTest, RowsOnScreenStayWhenTheirPagesTakeMoreThanTheCacheBound)
     makeFile(QStringLiteral("CREATE TABLE t(%1); WITH RECURSIVE n(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM n "
                             "WHERE x < 600) INSERT INTO t SELECT %2 FROM n")
                  .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
-    LongTableView view;
     delegate.setTableView(&view);
     view.resize(600, 400);
     view.show();

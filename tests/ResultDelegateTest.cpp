@@ -1,5 +1,6 @@
 #include "browser/ResultDelegate.h"
 
+#include "ResultFixture.h"
 #include "ResultRows.h"
 #include "TestHome.h"
 #include "browser/ResultTableModel.h"
@@ -35,7 +36,7 @@ const Rows kRowsOfT = {
 
 }  // namespace
 
-class ResultDelegateTest : public MappingTest
+class ResultDelegateTest : public MappingTest, protected ResultFixture
 {
 protected:
     void SetUp() override
@@ -46,30 +47,8 @@ protected:
                            "CREATE TABLE u(a, c); INSERT INTO u VALUES (2, 'two'), (4, 'four');"
                            "CREATE TABLE strict(x NOT NULL);"
                            "CREATE VIEW big AS SELECT a FROM t WHERE a > 1"));
-        delegate.setTextView(&console);
-        delegate.setMessageLabel(&message);
-        delegate.setTableView(&table);
-        delegate.setTablesPopUpButton(&popUp);
-        delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
-        ASSERT_TRUE(waitUntilIdle(delegate));  // the file is open and its first table shown
-    }
-
-    // Fills the pop-up with the database's tables and picks one, as a user would.
-    void select(const QString& name)
-    {
-        popUp.clear();
-        popUp.addItems(DB::getTables());
-        popUp.setCurrentText(name);
-        ASSERT_EQ(popUp.currentText(), name);
-        delegate.changeTableAction();
-        ASSERT_TRUE(waitUntilIdle(delegate));
-    }
-
-    void execute(const QString& text)
-    {
-        console.setPlainText(text);
-        delegate.execAction();
-        ASSERT_TRUE(waitUntilIdle(delegate));
+        delegate.setTableView(&view);
+        openFile(pathInHome(QStringLiteral("mapping.sqlite3")));  // its first table shown
     }
 
     QStringList headers() const
@@ -82,22 +61,9 @@ protected:
 
     Rows cells() { return allCells(*delegate.model()); }
 
-    const QAbstractItemModel* model() const { return table.model(); }
+    const QAbstractItemModel* model() const { return view.model(); }
 
-    QPlainTextEdit console;
-    QTableView table;
-    QStringList popUpItems() const
-    {
-        QStringList items;
-        for (int item = 0; item < popUp.count(); ++item)
-            items.append(popUp.itemText(item));
-        return items;
-    }
-
-    QComboBox popUp;
-    QLabel message;
-    ResultDelegate delegate;
-    QAbstractItemModelTester tester{delegate.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QStringList popUpItems() const { return itemsOf(popUp); }
 };
 
 TEST_F(ResultDelegateTest, PickingATableShowsAllItsColumnsAndRows)
@@ -140,7 +106,7 @@ TEST_F(ResultDelegateTest, TableNamesAreQuotedInTheConsoleWhenTheyNeedIt)
 
 TEST_F(ResultDelegateTest, CellsOfATableAreEditableAndWriteInTheViewsFont)
 {
-    table.setFont(QFont(QStringLiteral("DejaVu Serif"), 17));
+    view.setFont(QFont(QStringLiteral("DejaVu Serif"), 17));
     select(QStringLiteral("t"));
     const QModelIndex last = model()->index(3, 1);
     EXPECT_EQ(model()->flags(last), Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
@@ -148,7 +114,7 @@ TEST_F(ResultDelegateTest, CellsOfATableAreEditableAndWriteInTheViewsFont)
     // As a delegate takes a cell's font: what the cell sets, the rest from the view.
     const auto shownFont = [&](const QModelIndex& cell) {
         const QVariant font = cell.data(Qt::FontRole);
-        return font.isValid() ? font.value<QFont>().resolve(table.font()) : table.font();
+        return font.isValid() ? font.value<QFont>().resolve(view.font()) : view.font();
     };
     const struct {
         const char* name;
@@ -162,7 +128,7 @@ TEST_F(ResultDelegateTest, CellsOfATableAreEditableAndWriteInTheViewsFont)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QFont font = shownFont(c.cell);
-        EXPECT_EQ(font.family(), table.font().family());
+        EXPECT_EQ(font.family(), view.font().family());
         EXPECT_EQ(font.pointSize(), 17);
         EXPECT_EQ(font.italic(), c.italic);
     }
@@ -310,9 +276,10 @@ TEST_F(ResultDelegateTest, DroppingTheShownTableTakesItOutOfThePopUpAndShowsTheN
 TEST_F(ResultDelegateTest, ClearingEmptiesTheConsoleAndClearAllAlsoThePopUpAndTheColumns)
 {
     select(QStringLiteral("t"));
+    const QStringList listed = popUpItems();
     delegate.clearAction();
     EXPECT_EQ(console.toPlainText(), QString());
-    EXPECT_EQ(popUpItems(), DB::getTables());
+    EXPECT_EQ(popUpItems(), listed);
     EXPECT_EQ(cells(), kRowsOfT);
 
     console.setPlainText(kSelectT);
@@ -333,8 +300,8 @@ TEST_F(ResultDelegateTest, WithoutASelectedTableNothingIsShownUntilARunListsTheT
     EXPECT_EQ(console.toPlainText(), QStringLiteral("keep me"));
     EXPECT_EQ(model()->columnCount(), 0);
     EXPECT_EQ(model()->rowCount(), 0);
-    table.resize(400, 300);
-    table.grab();  // paints whatever the model holds
+    view.resize(400, 300);
+    view.grab();  // paints whatever the model holds
 
     execute(QStringLiteral("CREATE TABLE first(x); INSERT INTO first VALUES (1)"));
     EXPECT_EQ(popUpItems().first(), QStringLiteral("t"));
@@ -343,7 +310,12 @@ TEST_F(ResultDelegateTest, WithoutASelectedTableNothingIsShownUntilARunListsTheT
     EXPECT_EQ(cells(), kRowsOfT);
 }
 
-TEST(ResultDelegateWithoutWidgetsTest, EveryActionIsHarmless)
+// In a home of its own: the controller's console history reads its file as it is made.
+class ResultDelegateWithoutWidgetsTest : public TestHome
+{
+};
+
+TEST_F(ResultDelegateWithoutWidgetsTest, EveryActionIsHarmless)
 {
     ResultDelegate delegate;
     QAbstractItemModelTester tester(delegate.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -385,15 +357,15 @@ TEST_F(ResultDelegateTest, NullEmptyTextBlobsAndNumbersEachLookTheirOwn)
     }
 
     // Only a cell that shows less than its text offers the rest as a tooltip.
-    table.resize(500, 200);
-    table.show();
-    table.horizontalHeader()->resizeSection(7, 60);
-    const auto* cells = qobject_cast<CellToolTipDelegate*>(table.itemDelegate());
+    view.resize(500, 200);
+    view.show();
+    view.horizontalHeader()->resizeSection(7, 60);
+    const auto* cells = qobject_cast<CellToolTipDelegate*>(view.itemDelegate());
     ASSERT_NE(cells, nullptr);
     const auto offers = [&](int column) {
         QStyleOptionViewItem option;
-        option.initFrom(&table);
-        option.rect = table.visualRect(model()->index(0, column));
+        option.initFrom(&view);
+        option.rect = view.visualRect(model()->index(0, column));
         return cells->showsLessThanItsToolTip(option, model()->index(0, column));
     };
     EXPECT_EQ(model()->index(0, 6).data(Qt::ToolTipRole).toString(), QStringLiteral("one\ntwo"));

@@ -44,6 +44,16 @@ bool showTable(ResultDelegate& delegate, QComboBox& popUp, const QString& name)
     popUp.clear();
     popUp.addItems(DB::getTables() + DB::getViews());
     popUp.setCurrentText(name);
+    if (popUp.currentText() != name)
+        return false;
     delegate.changeTableAction();
     return waitUntilIdle(delegate);
+}
+
+QStringList itemsOf(const QComboBox& popUp)
+{
+    QStringList items;
+    for (int item = 0; item < popUp.count(); ++item)
+        items.append(popUp.itemText(item));
+    return items;
 }

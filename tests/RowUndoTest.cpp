@@ -1,3 +1,4 @@
+#include "RowChanges.h"
 #include "TestHome.h"
 
 #include "db/DB.h"
@@ -7,37 +8,6 @@
 #include <QFile>
 
 #include <sqlite3.h>
-
-namespace {
-
-RowChange setValues(const QString& table, const QList<QVariantList>& keys, const QStringList& columns, const QVariant& value)
-{
-    RowChange change;
-    change.table = table;
-    change.keys = keys;
-    change.columns = columns;
-    change.value = value;
-    return change;
-}
-
-RowChange insertRow(const QString& table)
-{
-    RowChange change;
-    change.kind = RowChange::Kind::InsertRow;
-    change.table = table;
-    return change;
-}
-
-RowChange deleteRows(const QString& table, const QList<QVariantList>& keys)
-{
-    RowChange change;
-    change.kind = RowChange::Kind::DeleteRows;
-    change.table = table;
-    change.keys = keys;
-    return change;
-}
-
-}  // namespace
 
 // Undo on a connection, while other connections write to the same file.
 class RowUndoTest : public MappingTest

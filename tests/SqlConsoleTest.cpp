@@ -5,9 +5,7 @@
 #include "browser/ConsoleHistory.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,16 +62,6 @@ TEST_F(SqlConsoleTest, FoldsEachPastedLineOverTheLimitAndReadsBackWhatWasPasted)
 // still folded.
 TEST_F(SqlConsoleTest, ADraftWithAFoldedLineComesBackWholeFromTheHistory)
 {
-    // The history's file goes to the temporary home's data folder.
-    const bool hadXdgData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-    const QByteArray savedXdgData = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(pathInHome(QStringLiteral(".local/share"))));
-    const auto restore = qScopeGuard([&] {
-        if (hadXdgData)
-            qputenv("XDG_DATA_HOME", savedXdgData);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    });
     ConsoleHistory history;
     history.remember(QStringLiteral("SELECT 1"));
     history.attach(&console);

@@ -1,3 +1,4 @@
+#include "ResultFixture.h"
 #include "ResultRows.h"
 #include "TestHome.h"
 
@@ -284,55 +285,50 @@ TEST_F(GatedWorkerTest, StopEndsTheWaitsAfterAConsoleRunAndNoNamesAreListedEmpty
 }
 
 // The window: a sort, a filter or a copy stopped before its rows came.
-class WindowStopTest : public TestHome
+class WindowStopTest : public TestHome, protected ResultFixture
 {
 protected:
     void SetUp() override
     {
         TestHome::SetUp();
         Gate::instance().install();
-        delegate.emplace();
-        delegate->setTextView(&console);
-        delegate->setTablesPopUpButton(&popUp);
-        delegate->setMessageLabel(&message);
-        delegate->setRowCountLabel(&rowCount);
-        delegate->setTableView(&view);
-        delegate->setStopButton(&stopButton);
-        delegate->openFile(makeDatabase(pathInHome(QStringLiteral("gated.sqlite3")), kSchema));
-        ASSERT_TRUE(waitUntilIdle(*delegate));
+        delegate.setTableView(&view);
+        openFile(makeDatabase(pathInHome(QStringLiteral("gated.sqlite3")), kSchema));
         popUp.setCurrentText(QStringLiteral("gated"));
-        delegate->changeTableAction();
-        ASSERT_TRUE(waitUntilIdle(*delegate));
+        delegate.changeTableAction();
+        ASSERT_TRUE(waitUntilIdle(delegate));
         ASSERT_TRUE(countDone());
     }
 
     void TearDown() override
     {
         Gate::instance().open();
-        delegate.reset();
+        delegate.finishWorker();  // its connection calls the gate no more
         Gate::instance().uninstall();
         TestHome::TearDown();
     }
 
-    bool countDone() { return QTest::qWaitFor([&] { return !delegate->isCounting(); }, kTimeoutMs); }
-
     QStringList shownValues()
     {
         QStringList values;
-        for (const QStringList& row : allCells(*delegate->model()))
+        for (const QStringList& row : allCells(*delegate.model()))
             values.append(row.first());
         return values;
     }
 
     FilterHeader* header() { return qobject_cast<FilterHeader*>(view.horizontalHeader()); }
 
-    QPlainTextEdit console;
-    QComboBox popUp;
-    QLabel message;
-    QLabel rowCount;
-    QTableView view;
-    QPushButton stopButton;
-    std::optional<ResultDelegate> delegate;
+    // Starts the action with the gate armed at the value, presses Stop once a statement
+    // stands there, and waits until the window has put back what it showed.
+    void stopAtGate(qint64 value, const std::function<void()>& action)
+    {
+        Gate::instance().arm(value);
+        action();
+        ASSERT_TRUE(Gate::instance().waitUntilEntered());
+        delegate.stopAction();
+        Gate::instance().open();
+        ASSERT_TRUE(waitUntilIdle(delegate));
+    }
 };
 
 TEST_F(WindowStopTest, AStoppedSortPutsBackTheOrderShownBefore)
@@ -342,49 +338,40 @@ TEST_F(WindowStopTest, AStoppedSortPutsBackTheOrderShownBefore)
     ASSERT_EQ(unsorted.first(), QStringLiteral("1"));
 
     // SQLite reads every row before the first sorted one: the gate holds it half-way.
-    Gate::instance().arm(400);
-    delegate->sortByColumn(0);
-    ASSERT_TRUE(Gate::instance().waitUntilEntered());
-    delegate->stopAction();
-    Gate::instance().open();
-    ASSERT_TRUE(waitUntilIdle(*delegate));
+    ASSERT_NO_FATAL_FAILURE(stopAtGate(400, [&] { delegate.sortByColumn(0); }));
     ASSERT_TRUE(countDone());
     EXPECT_EQ(message.text(), QStringLiteral("Sorting stopped"));
-    EXPECT_EQ(delegate->sortColumn(), -1);
+    EXPECT_EQ(delegate.sortColumn(), -1);
     EXPECT_FALSE(view.horizontalHeader()->isSortIndicatorShown());
     EXPECT_EQ(shownValues(), unsorted);
     EXPECT_EQ(rowCount.text(), QStringLiteral("600 rows"));
 
     // Sorted down, then stopped on the way back to the table's order: still sorted down.
-    delegate->sortByColumn(0);
-    delegate->sortByColumn(0);
-    ASSERT_TRUE(waitUntilIdle(*delegate));
+    delegate.sortByColumn(0);
+    delegate.sortByColumn(0);
+    ASSERT_TRUE(waitUntilIdle(delegate));
     ASSERT_TRUE(countDone());
     ASSERT_EQ(shownValues().first(), QStringLiteral("600"));
-    Gate::instance().arm(100);  // within the first page, which is all the table's order needs
-    delegate->sortByColumn(0);
-    ASSERT_TRUE(Gate::instance().waitUntilEntered());
-    delegate->stopAction();
-    Gate::instance().open();
-    ASSERT_TRUE(waitUntilIdle(*delegate));
+    // Within the first page, which is all the table's order needs.
+    ASSERT_NO_FATAL_FAILURE(stopAtGate(100, [&] { delegate.sortByColumn(0); }));
     EXPECT_EQ(message.text(), QStringLiteral("Sorting stopped"));
-    EXPECT_EQ(delegate->sortColumn(), 0);
-    EXPECT_TRUE(delegate->isSortedDescending());
+    EXPECT_EQ(delegate.sortColumn(), 0);
+    EXPECT_TRUE(delegate.isSortedDescending());
     EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(shownValues().first(), QStringLiteral("600"));
 
     // Stopped again while the rows before are read back: no rows, and no count claimed.
     ASSERT_TRUE(countDone());
     Gate::instance().arm(100);
-    delegate->sortByColumn(0);
+    delegate.sortByColumn(0);
     ASSERT_TRUE(Gate::instance().waitUntilEntered());
-    delegate->stopAction();
+    delegate.stopAction();
     Gate::instance().open();
     Gate::instance().arm(500);  // beyond the stopped read's first page; the sorted read back reads every row
     ASSERT_TRUE(QTest::qWaitFor([] { return Gate::instance().entered(); }, kTimeoutMs));
-    delegate->stopAction();
+    delegate.stopAction();
     Gate::instance().open();
-    ASSERT_TRUE(waitUntilIdle(*delegate));
+    ASSERT_TRUE(waitUntilIdle(delegate));
     EXPECT_EQ(message.text(), QStringLiteral("Sorting stopped"));
     EXPECT_EQ(rowCount.text(), QString()) << "not \"0 rows\"";
 }
@@ -394,18 +381,15 @@ TEST_F(WindowStopTest, AStoppedFilterPutsBackThePreviousFilterAndItsMatches)
     ASSERT_NE(header(), nullptr);
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return header()->findChildren<QLineEdit*>().size() == 1; }));
-    delegate->filterAction({QStringLiteral("=5")});
-    ASSERT_TRUE(waitUntilIdle(*delegate));
+    delegate.filterAction({QStringLiteral("=5")});
+    ASSERT_TRUE(waitUntilIdle(delegate));
     ASSERT_TRUE(countDone());
     ASSERT_EQ(shownValues(), QStringList{QStringLiteral("5")});
 
-    Gate::instance().arm(400);
-    header()->findChildren<QLineEdit*>().first()->setText(QStringLiteral("=6"));
-    delegate->filterAction({QStringLiteral("=6")});
-    ASSERT_TRUE(Gate::instance().waitUntilEntered());
-    delegate->stopAction();
-    Gate::instance().open();
-    ASSERT_TRUE(waitUntilIdle(*delegate));
+    ASSERT_NO_FATAL_FAILURE(stopAtGate(400, [&] {
+        header()->findChildren<QLineEdit*>().first()->setText(QStringLiteral("=6"));
+        delegate.filterAction({QStringLiteral("=6")});
+    }));
     ASSERT_TRUE(countDone());
     EXPECT_EQ(message.text(), QStringLiteral("Filtering stopped"));
     EXPECT_EQ(shownValues(), QStringList{QStringLiteral("5")}) << "the match of the filter before";
@@ -415,26 +399,19 @@ TEST_F(WindowStopTest, AStoppedFilterPutsBackThePreviousFilterAndItsMatches)
 
 TEST_F(WindowStopTest, AStoppedSortOfAQueryPutsBackItsRowsAndItStillSorts)
 {
-    console.setPlainText(QStringLiteral("SELECT x FROM gated WHERE x > 590"));
-    delegate->execAction();
-    ASSERT_TRUE(waitUntilIdle(*delegate));
+    execute(QStringLiteral("SELECT x FROM gated WHERE x > 590"));
     const QStringList asItCame = shownValues();
     ASSERT_EQ(asItCame.size(), 10);
 
-    Gate::instance().arm(400);
-    delegate->sortByColumn(0);
-    ASSERT_TRUE(Gate::instance().waitUntilEntered());
-    delegate->stopAction();
-    Gate::instance().open();
-    ASSERT_TRUE(waitUntilIdle(*delegate));
+    ASSERT_NO_FATAL_FAILURE(stopAtGate(400, [&] { delegate.sortByColumn(0); }));
     EXPECT_EQ(message.text(), QStringLiteral("Sorting stopped"));
-    EXPECT_EQ(delegate->sortColumn(), -1);
+    EXPECT_EQ(delegate.sortColumn(), -1);
     EXPECT_EQ(shownValues(), asItCame);
 
     // The query is still there to be sorted.
-    delegate->sortByColumn(0);
-    delegate->sortByColumn(0);
-    ASSERT_TRUE(waitUntilIdle(*delegate));
+    delegate.sortByColumn(0);
+    delegate.sortByColumn(0);
+    ASSERT_TRUE(waitUntilIdle(delegate));
     EXPECT_EQ(shownValues().first(), QStringLiteral("600"));
     EXPECT_TRUE(message.text().startsWith(QStringLiteral("Sorted by x"))) << qPrintable(message.text());
 }
@@ -443,14 +420,14 @@ TEST_F(WindowStopTest, StopReachesACopyOnItsWayAndTheClipboardStaysAsItWas)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     Gate::instance().arm(400);
-    delegate->selectAllAction();
-    delegate->copyAction();
+    delegate.selectAllAction();
+    delegate.copyAction();
     ASSERT_TRUE(Gate::instance().waitUntilEntered());
-    EXPECT_TRUE(delegate->isRunning());
+    EXPECT_TRUE(delegate.isRunning());
     EXPECT_TRUE(stopButton.isEnabled()) << "a copy on its way can be stopped";
-    delegate->stopAction();
+    delegate.stopAction();
     Gate::instance().open();
-    ASSERT_TRUE(waitUntilIdle(*delegate));
+    ASSERT_TRUE(waitUntilIdle(delegate));
     EXPECT_EQ(message.text(), QStringLiteral("Copy stopped"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_FALSE(stopButton.isEnabled());

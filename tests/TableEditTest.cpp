@@ -1,4 +1,6 @@
+#include "ResultFixture.h"
 #include "ResultRows.h"
+#include "RowChanges.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 
@@ -36,16 +38,6 @@ const char* const kSchema =
     // No column names the rowid: the rowid is the key, and must come back as it was.
     "CREATE TABLE plain(x);"
     "INSERT INTO plain(rowid, x) VALUES (10, 'ten'), (20, 'twenty');";
-
-RowChange setValue(const QString& table, const QVariantList& key, const QString& column, const QVariant& value)
-{
-    RowChange change;
-    change.table = table;
-    change.keys = {key};
-    change.columns = {column};
-    change.value = value;
-    return change;
-}
 
 }  // namespace
 
@@ -150,9 +142,7 @@ TEST_F(RowWriterTest, AFailedChangeLeavesTheRowsAsStoredAndSaysWhy)
         int code;
         QString message;
     };
-    RowChange insertIntoTags;
-    insertIntoTags.kind = RowChange::Kind::InsertRow;
-    insertIntoTags.table = QStringLiteral("tags");
+    const RowChange insertIntoTags = insertRow(QStringLiteral("tags"));
     const Case cases[] = {
         {"unique", setValue("people", {qint64(2)}, "name", QStringLiteral("ann")), SQLITE_CONSTRAINT,
          QStringLiteral("UNIQUE constraint failed: people.name")},
@@ -199,13 +189,11 @@ TEST_F(RowWriterTest, DeletedRowsComeBackAsTheyWereAndAChangedKeyIsFollowed)
     for (const QString& table : {QStringLiteral("people"), QStringLiteral("tags"), QStringLiteral("plain")}) {
         SCOPED_TRACE(qPrintable(table));
         const QString before = dump(table);
-        RowChange remove;
-        remove.kind = RowChange::Kind::DeleteRows;
-        remove.table = table;
-        remove.keys = table == QLatin1StringView("tags") ? QList<QVariantList>{{QStringLiteral("red")}, {QStringLiteral("blue")}}
-                      : table == QLatin1StringView("plain") ? QList<QVariantList>{{qint64(10)}, {qint64(20)}, {qint64(30)}}
-                                                             : QList<QVariantList>{{qint64(1)}, {qint64(3)}};
-        const ChangeOutcome deleted = RowWriter::apply(connection(), remove);
+        const QList<QVariantList> keys =
+            table == QLatin1StringView("tags")    ? QList<QVariantList>{{QStringLiteral("red")}, {QStringLiteral("blue")}}
+            : table == QLatin1StringView("plain") ? QList<QVariantList>{{qint64(10)}, {qint64(20)}, {qint64(30)}}
+                                                   : QList<QVariantList>{{qint64(1)}, {qint64(3)}};
+        const ChangeOutcome deleted = RowWriter::apply(connection(), deleteRows(table, keys));
         ASSERT_TRUE(deleted.ok()) << qPrintable(deleted.message);
         EXPECT_EQ(deleted.rows, 2);  // a key no longer there is passed over
         ASSERT_TRUE(RowWriter::apply(connection(), deleted.undo).ok());
@@ -220,10 +208,7 @@ TEST_F(RowWriterTest, DeletedRowsComeBackAsTheyWereAndAChangedKeyIsFollowed)
     EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM people WHERE id = 1")), QStringLiteral("ann"));
 
     // A row inserted is taken out again.
-    RowChange insert;
-    insert.kind = RowChange::Kind::InsertRow;
-    insert.table = QStringLiteral("plain");
-    const ChangeOutcome inserted = RowWriter::apply(connection(), insert);
+    const ChangeOutcome inserted = RowWriter::apply(connection(), insertRow(QStringLiteral("plain")));
     ASSERT_TRUE(inserted.ok());
     EXPECT_EQ(inserted.newKey, QVariantList{qint64(21)});
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM plain")), QStringLiteral("3"));
@@ -232,7 +217,7 @@ TEST_F(RowWriterTest, DeletedRowsComeBackAsTheyWereAndAChangedKeyIsFollowed)
 }
 
 // Editing in the result table, as the window does it.
-class TableEditTest : public MappingTest
+class TableEditTest : public MappingTest, protected ResultFixture
 {
 protected:
     void SetUp() override
@@ -244,26 +229,14 @@ protected:
                            "INSERT INTO long SELECT n, n FROM c;"
                            "CREATE VIEW named AS SELECT name FROM people"));
         view.resize(600, 400);
-        delegate.setTextView(&console);
-        delegate.setTablesPopUpButton(&popUp);
-        delegate.setMessageLabel(&message);
         delegate.setTableView(&view);
-        delegate.setPrompter(&prompter);
-        delegate.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
-        ASSERT_TRUE(waitUntilIdle(delegate));  // the file is open and its first table shown
+        openFile(pathInHome(QStringLiteral("mapping.sqlite3")));  // its first table shown
     }
 
     void select(const QString& name)
     {
-        ASSERT_TRUE(showTable(delegate, popUp, name));
+        ResultFixture::select(name);
         ASSERT_TRUE(settled());
-    }
-
-    // Until no change is on its way and the rows shown are read and counted afresh.
-    bool settled()
-    {
-        return QTest::qWaitFor([&] { return !delegate.editor()->isBusy() && !delegate.isCounting() && !delegate.isRunning(); },
-                               20000);
     }
 
     // Waits until the cell shows the text (its page may be read afresh first).
@@ -289,6 +262,16 @@ protected:
         ASSERT_TRUE(settled());
     }
 
+    // Another program's connection to the file. Pages of the rows shown may be read at any
+    // time, under a shared lock: it waits for that as programs do.
+    DB::Connection anotherProgram() const
+    {
+        sqlite3* connection = nullptr;
+        sqlite3_open(QFile::encodeName(pathInHome(QStringLiteral("mapping.sqlite3"))).constData(), &connection);
+        sqlite3_busy_timeout(connection, 20000);
+        return DB::Connection(connection);
+    }
+
     void selectRows(const QList<int>& rows)
     {
         view.clearSelection();
@@ -296,13 +279,6 @@ protected:
             view.selectionModel()->select(delegate.model()->index(row, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-
-    QPlainTextEdit console;
-    QComboBox popUp;
-    QLabel message;
-    LongTableView view;
-    ScriptedPrompter prompter;
-    ResultDelegate delegate;
 };
 
 TEST_F(TableEditTest, EditsAreWrittenShownAndUndoneOneByOne)
@@ -466,9 +442,7 @@ TEST_F(TableEditTest, QueryResultsAndViewsAreReadOnly)
         SCOPED_TRACE(qPrintable(shown));
         if (shown == QLatin1StringView("query")) {
             select(QStringLiteral("people"));
-            console.setPlainText(QStringLiteral("SELECT id, name FROM people"));
-            delegate.execAction();
-            ASSERT_TRUE(waitUntilIdle(delegate));
+            execute(QStringLiteral("SELECT id, name FROM people"));
         } else {
             select(shown);
         }
@@ -487,10 +461,8 @@ TEST_F(TableEditTest, UndoLeavesWhatAnotherProgramWroteSince)
 {
     select(QStringLiteral("people"));
     edit(1, 2, QStringLiteral("mine"));
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(pathInHome(QStringLiteral("mapping.sqlite3"))).constData(), &other), SQLITE_OK);
-    const DB::Connection owner(other);
-    ASSERT_EQ(sqlite3_exec(other, "UPDATE people SET note = 'theirs' WHERE id = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    const DB::Connection other = anotherProgram();
+    ASSERT_EQ(sqlite3_exec(other.get(), "UPDATE people SET note = 'theirs' WHERE id = 2", nullptr, nullptr, nullptr), SQLITE_OK);
 
     delegate.undoAction();
     ASSERT_TRUE(settled());
@@ -502,9 +474,7 @@ TEST_F(TableEditTest, UndoLeavesWhatAnotherProgramWroteSince)
 TEST_F(TableEditTest, TheConsoleEmptiesUndoWhenItRollsBackTheChangesOrWritesTheirTable)
 {
     const auto runInConsole = [&](const QString& sql) {
-        console.setPlainText(sql);
-        delegate.execAction();
-        ASSERT_TRUE(waitUntilIdle(delegate));
+        execute(sql);
         ASSERT_TRUE(settled());
     };
     // A row inserted inside the console's transaction, which it then rolls back: another row
@@ -545,9 +515,8 @@ TEST_F(TableEditTest, AnEditWaitsForAnotherProgramsWriteLockAsTheConsoleDoes)
     select(QStringLiteral("people"));
     for (const char* begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
         SCOPED_TRACE(begin);
-        sqlite3* holder = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(pathInHome(QStringLiteral("mapping.sqlite3"))).constData(), &holder), SQLITE_OK);
-        const DB::Connection owner(holder);
+        const DB::Connection owner = anotherProgram();
+        sqlite3* holder = owner.get();
         ASSERT_EQ(sqlite3_exec(holder, begin, nullptr, nullptr, nullptr), SQLITE_OK);
         const QString value = QString::fromLatin1(begin);
         delegate.editor()->setValue(QStringLiteral("people"), {qint64(1)}, QStringLiteral("note"), value);
@@ -562,7 +531,7 @@ TEST_F(TableEditTest, AnEditWaitsForAnotherProgramsWriteLockAsTheConsoleDoes)
         ASSERT_TRUE(QTest::qWaitFor([&] { return released && !delegate.editor()->isBusy(); }, 20000));
         ASSERT_TRUE(settled());
         EXPECT_TRUE(waitedForTheLock);
-        EXPECT_EQ(message.text(), Localizer::text("ValueChanged"));
+        EXPECT_EQ(message.text(), Localizer::text("ValueChanged")) << qPrintable(message.text());
         EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM people WHERE id = 1")), value);
     }
 }
@@ -583,7 +552,7 @@ TEST_F(TableEditTest, AnEditThatReplacesAnotherRowShowsTheRowsAndTheirCountAfres
 
 // The result table as the main window has it: rows selected whole until the controller
 // takes the view over.
-class CellSelectionTest : public TestHome
+class CellSelectionTest : public TestHome, protected ResultFixture
 {
 protected:
     void SetUp() override
@@ -595,12 +564,9 @@ protected:
         view.setSelectionBehavior(QAbstractItemView::SelectRows);
         view.verticalHeader()->hide();
         view.resize(900, 500);
-        delegate.setTablesPopUpButton(&popUp);
-        delegate.setMessageLabel(&message);
         delegate.setTableView(&view);
         view.show();
-        delegate.openFile(path);
-        ASSERT_TRUE(waitUntilIdle(delegate));
+        openFile(path);
     }
 
     void TearDown() override
@@ -611,14 +577,8 @@ protected:
 
     void select(const QString& name)
     {
-        ASSERT_TRUE(showTable(delegate, popUp, name));
+        ResultFixture::select(name);
         ASSERT_TRUE(settled());
-    }
-
-    bool settled()
-    {
-        return QTest::qWaitFor([&] { return !delegate.editor()->isBusy() && !delegate.isCounting() && !delegate.isRunning(); },
-                               20000);
     }
 
     QString valueInFile(const QString& sql) const
@@ -640,10 +600,6 @@ protected:
     }
 
     QString path;
-    QComboBox popUp;
-    QLabel message;
-    ResultDelegate delegate;
-    LongTableView view;  // shown: it goes first, before the model it shows
 };
 
 TEST_F(CellSelectionTest, SetToNullActsOnTheSelectedCellsAndOneUndoTakesItBack)

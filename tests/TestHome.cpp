@@ -11,25 +11,57 @@
 
 #include <sqlite3.h>
 
-void TestHome::SetUp()
+namespace {
+
+// The variable's value, or nothing when it is not set; then takes it away.
+std::optional<QByteArray> takeVariable(const char* name)
 {
-    ASSERT_TRUE(m_home.isValid());
-    m_savedHome = qgetenv("HOME");
-    m_savedXdgConfig = qgetenv("XDG_CONFIG_HOME");
+    std::optional<QByteArray> value;
+    if (qEnvironmentVariableIsSet(name))
+        value = qgetenv(name);
+    qunsetenv(name);
+    return value;
+}
+
+void restoreVariable(const char* name, const std::optional<QByteArray>& value)
+{
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+}  // namespace
+
+TestHome::TestHome()
+    : m_savedHome(qgetenv("HOME")),
+      // Without these the documents folder is HOME/Documents and the data folder
+      // HOME/.local/share: a folder of the user's own would be shared by every test.
+      m_savedXdgConfig(takeVariable("XDG_CONFIG_HOME")),
+      m_savedXdgData(takeVariable("XDG_DATA_HOME"))
+{
     qputenv("HOME", QFile::encodeName(m_home.path()));
-    qunsetenv("XDG_CONFIG_HOME");  // the documents folder is then HOME/Documents
     // Settings are written under the temporary home too.
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, m_home.filePath(QStringLiteral(".config")));
+}
+
+TestHome::~TestHome()
+{
+    qputenv("HOME", m_savedHome);
+    restoreVariable("XDG_CONFIG_HOME", m_savedXdgConfig);
+    restoreVariable("XDG_DATA_HOME", m_savedXdgData);
+}
+
+void TestHome::SetUp()
+{
+    ASSERT_TRUE(m_home.isValid());
     DB::closeDB();
 }
 
 void TestHome::TearDown()
 {
     DB::closeDB();
-    qputenv("HOME", m_savedHome);
-    if (!m_savedXdgConfig.isEmpty())
-        qputenv("XDG_CONFIG_HOME", m_savedXdgConfig);
 }
 
 void MappingTest::SetUp()

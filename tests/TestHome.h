@@ -7,13 +7,20 @@
 #include <QTemporaryDir>
 #include <QtMessageHandler>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
-// Base fixture: every test runs with a fresh temporary HOME (so the documents
-// folder and settings are its own) and with no database connection open.
+// Base fixture: every test runs with a fresh temporary HOME (so the documents and data
+// folders and the settings are its own) and with no database connection open. The home is
+// in force from construction to destruction: the members of a derived fixture are made
+// before SetUp and go after TearDown, and some of them (a console history) read and write
+// their files as they are made and as they go.
 class TestHome : public ::testing::Test
 {
 protected:
+    TestHome();
+    ~TestHome() override;
     void SetUp() override;
     void TearDown() override;
 
@@ -24,7 +31,8 @@ protected:
 private:
     QTemporaryDir m_home;
     QByteArray m_savedHome;
-    QByteArray m_savedXdgConfig;
+    std::optional<QByteArray> m_savedXdgConfig;
+    std::optional<QByteArray> m_savedXdgData;
 };
 
 // A connected database in the temporary home, with the fixture folder of

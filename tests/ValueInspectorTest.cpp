@@ -1,5 +1,6 @@
 #include "browser/ValueInspector.h"
 
+#include "ResultFixture.h"
 #include "ResultRows.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
@@ -34,7 +35,7 @@ TEST(ValueInspectorFormatTest, HexDumpsAndJson)
     EXPECT_FALSE(ValueInspector::prettyJson("42")) << "a number is no document";
 }
 
-class ValueInspectorTest : public MappingTest
+class ValueInspectorTest : public MappingTest, protected ResultFixture
 {
 protected:
     void SetUp() override
@@ -61,11 +62,8 @@ protected:
         add(QByteArray(10000, '\x01'), true);
         run(QStringLiteral("INSERT INTO v VALUES (NULL)"));
 
-        popUp.addItem(QStringLiteral("v"));
-        results.setTablesPopUpButton(&popUp);
-        results.openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
-        results.changeTableAction();
-        ASSERT_TRUE(waitUntilIdle(results));
+        openFile(pathInHome(QStringLiteral("mapping.sqlite3")));
+        select(QStringLiteral("v"));
         stack.addWidget(&text);
         stack.addWidget(&image);
         inspector.setWidgets(&stack, &text, &image, &pageLabel, &previous, &next, &copy, &save);
@@ -74,14 +72,11 @@ protected:
     // Makes a row's cell current, and waits until the panel shows it.
     void show(int row)
     {
-        inspector.showCell(results.model()->index(row, 0));
+        inspector.showCell(delegate.model()->index(row, 0));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector.isReading(); }, 20000));
     }
 
-    QComboBox popUp;
-    ResultDelegate results;
-    ScriptedPrompter prompter;
-    ValueInspector inspector{results, prompter};
+    ValueInspector inspector{delegate, prompter};
     QStackedWidget stack;
     QPlainTextEdit text;
     QLabel image;
@@ -127,11 +122,11 @@ TEST_F(ValueInspectorTest, ATextThatIsNotUtf8ShowsItsBytes)
     // In a file in UTF-8 the bytes stay as they were written.
     const QString path = makeDatabase(pathInHome(QStringLiteral("utf8.sqlite3")),
                                       QStringLiteral("CREATE TABLE w(x); INSERT INTO w VALUES (CAST(x'FF41FE' AS TEXT))"));
-    results.openFile(path);
+    delegate.openFile(path);
     popUp.clear();
     popUp.addItem(QStringLiteral("w"));
-    results.changeTableAction();
-    ASSERT_TRUE(waitUntilIdle(results));
+    delegate.changeTableAction();
+    ASSERT_TRUE(waitUntilIdle(delegate));
     show(0);
     EXPECT_EQ(stack.currentWidget(), &text);
     EXPECT_TRUE(text.toPlainText().startsWith(QStringLiteral("00000000  ff 41 fe "))) << qPrintable(text.toPlainText());
@@ -145,15 +140,15 @@ TEST_F(ValueInspectorTest, ATextThatIsNotUtf8ShowsItsBytes)
 
 TEST_F(ValueInspectorTest, ReadsOnlyWhatItShowsAndTheLatestCellAskedFor)
 {
-    QSignalSpy reads(&results, &ResultDelegate::valueRead);
+    QSignalSpy reads(&delegate, &ResultDelegate::valueRead);
     // A value the rows at hand hold whole shows at once, with no read.
-    inspector.showCell(results.model()->index(0, 0));
+    inspector.showCell(delegate.model()->index(0, 0));
     EXPECT_FALSE(inspector.isReading());
     EXPECT_TRUE(text.toPlainText().contains(QStringLiteral("heron")));
 
     // Cells passed while a read is on its way are not read; the latest one is, next.
     for (const int row : {1, 3, 2, 3, 1, 2})
-        inspector.showCell(results.model()->index(row, 0));
+        inspector.showCell(delegate.model()->index(row, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector.isReading(); }, 20000));
     EXPECT_EQ(reads.size(), 2) << "the first cell and the last";
     EXPECT_EQ(stack.currentWidget(), &image) << "the picture of the last cell asked for";
@@ -161,7 +156,7 @@ TEST_F(ValueInspectorTest, ReadsOnlyWhatItShowsAndTheLatestCellAskedFor)
     // A hidden panel reads nothing.
     reads.clear();
     inspector.setPanelVisible(false);
-    inspector.showCell(results.model()->index(1, 0));
+    inspector.showCell(delegate.model()->index(1, 0));
     EXPECT_FALSE(inspector.isReading());
     EXPECT_TRUE(text.toPlainText().isEmpty());
     inspector.setPanelVisible(true);
