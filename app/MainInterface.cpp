@@ -23,10 +23,10 @@
 #include <QStyle>
 #include <QTimer>
 
-void MainInterface::prepareApplication(QApplication& application)
+void MainInterface::prepareApplication(QApplication& application, const QString& applicationName)
 {
     QApplication::setOrganizationName(QStringLiteral("Herondesk"));
-    QApplication::setApplicationName(QStringLiteral("Herondesk"));
+    QApplication::setApplicationName(applicationName);
     ResourceBundle::registerCompiledResources();
     Localizer::install(application);
     QApplication::setWindowIcon(QIcon(ResourceBundle::pathForResource(QStringLiteral("herondesk"), QStringLiteral("png"))));

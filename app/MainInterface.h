@@ -30,7 +30,7 @@ class MainInterface final
 public:
     // Names the application, registers its compiled-in resources, texts and icon: what every
     // program that shows this interface does first.
-    static void prepareApplication(QApplication& application);
+    static void prepareApplication(QApplication& application, const QString& applicationName = QStringLiteral("Herondesk"));
 
     explicit MainInterface(Prompter& prompter);
     ~MainInterface();

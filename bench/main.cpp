@@ -1,7 +1,6 @@
 #include "BenchDatabase.h"
 #include "db/DB.h"
-#include "util/Localizer.h"
-#include "util/ResourceBundle.h"
+#include "app/MainInterface.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,10 +20,7 @@ int main(int argc, char** argv)
     qunsetenv("XDG_CONFIG_HOME");
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Herondesk"));
-    QApplication::setApplicationName(QStringLiteral("HerondeskBench"));
-    ResourceBundle::registerCompiledResources();
-    Localizer::install(app);
+    MainInterface::prepareApplication(app, QStringLiteral("HerondeskBench"));
 
     ::benchmark::Initialize(&argc, argv);
     openBenchDatabase();  // builds the table before anything is timed

@@ -1,5 +1,4 @@
-#include "util/Localizer.h"
-#include "util/ResourceBundle.h"
+#include "app/MainInterface.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,10 +16,7 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Herondesk"));
-    QApplication::setApplicationName(QStringLiteral("HerondeskTests"));
-    ResourceBundle::registerCompiledResources();
-    Localizer::install(app);
+    MainInterface::prepareApplication(app, QStringLiteral("HerondeskTests"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
