@@ -52,6 +52,8 @@ QAction* CopyController::addGridAction(QTableView* view, const char* name, const
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The menu tells the keys, whatever the desktop's habit for context menus.
+    action->setShortcutVisibleInContextMenu(true);
     view->addAction(action);
     return action;
 }

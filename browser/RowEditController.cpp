@@ -46,12 +46,14 @@ void RowEditController::addActionsTo(QTableView* view)
     auto* separator = new QAction(view);
     separator->setSeparator(true);
     view->addAction(separator);
-    connect(add("actionSetNull", Localizer::text("ActionSetNull"), QKeySequence()), &QAction::triggered, this,
-            &RowEditController::setNullAction);
-    connect(add("actionInsertRow", Localizer::text("ActionInsertRow"), QKeySequence()), &QAction::triggered, this,
-            &RowEditController::insertRowAction);
-    connect(add("actionDeleteRows", Localizer::text("ActionDeleteRows"), QKeySequence()), &QAction::triggered, this,
-            &RowEditController::deleteRowsAction);
+    connect(add("actionSetNull", Localizer::text("ActionSetNull"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)),
+            &QAction::triggered, this, &RowEditController::setNullAction);
+    connect(add("actionInsertRow", Localizer::text("ActionInsertRow"), QKeySequence(Qt::CTRL | Qt::Key_I)),
+            &QAction::triggered, this, &RowEditController::insertRowAction);
+    // Delete in the grid alone: a field that edits text (the console, a filter, a cell
+    // being edited) keeps it for its text. The rows go only once the question is answered.
+    connect(add("actionDeleteRows", Localizer::text("ActionDeleteRows"), QKeySequence(Qt::Key_Delete)),
+            &QAction::triggered, this, &RowEditController::deleteRowsAction);
     // Ctrl+Z in the table: in the console it undoes typing, as ever.
     QAction* undo = add("actionUndoChange", Localizer::text("ActionUndoChange"), QKeySequence::Undo);
     m_actions.removeOne(undo);  // a change to another table can be undone from anywhere

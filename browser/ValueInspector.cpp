@@ -51,6 +51,9 @@ void ValueInspector::setWidgets(QStackedWidget* stack, QPlainTextEdit* textView,
     connect(next, &QPushButton::clicked, this, &ValueInspector::nextPage);
     connect(copy, &QPushButton::clicked, this, &ValueInspector::copyAction);
     connect(save, &QPushButton::clicked, this, &ValueInspector::saveAction);
+    // Tab reaches the buttons whatever the style's habit (some give buttons no keyboard focus).
+    for (QPushButton* button : {previous, next, copy, save})
+        button->setFocusPolicy(Qt::StrongFocus);
     showPage();
 }
 

@@ -13,9 +13,12 @@
 #include "util/MiscTool.h"
 #include "util/SecurityScope.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 
@@ -326,6 +329,36 @@ TEST_F(BrowserTest, TheSampleOpensWithItsFirstTableShown)
               QStringLiteral("SELECT * FROM ") + DB::quoteIdentifierIfNeeded(popUpItems().first()));
     EXPECT_GT(resultModel()->columnCount(), 0);
     EXPECT_GT(resultModel()->rowCount(), 0);
+}
+
+TEST_F(BrowserTest, TheKeyboardGoesFromTheGridToItsFiltersAndTheValuePanelAndBack)
+{
+    openFile(makeDatabase(pathInHome(QStringLiteral("k.sqlite3")), QStringLiteral("CREATE TABLE t(a, b); INSERT INTO t VALUES (1, 'x')")));
+    select(1);
+    interface->mainWindow()->show();
+    QApplication::setActiveWindow(interface->mainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(interface->mainWindow()));
+    QTableView* grid = form().resultTableView;
+    grid->setFocus();
+    grid->setCurrentIndex(resultModel()->index(0, 1));
+
+    // Escape is the window's Stop as well: in a filter it gives the keyboard back to the table.
+    QTest::keySequence(grid, QKeySequence::Find);
+    const auto* filter = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->parentWidget(), grid->horizontalHeader());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    // Tab goes round the window; the value panel's buttons are on the way.
+    QList<QWidget*> reached;
+    for (int step = 0; step < 40 && !reached.contains(grid); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget());
+    }
+    EXPECT_TRUE(reached.contains(form().valueCopyButton));
+    EXPECT_TRUE(reached.contains(form().valueSaveButton));
+    EXPECT_TRUE(reached.contains(grid)) << "and back to the table";
 }
 
 TEST_F(BrowserTest, TheConsoleRunsWithTheButtonAndTheShortcut)

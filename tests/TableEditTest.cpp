@@ -14,6 +14,8 @@
 #include "util/Localizer.h"
 #include "views/LongTableView.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -434,6 +437,64 @@ TEST_F(TableEditTest, RowsAreInsertedAndDeletedOnceConfirmedAndPutBackByUndo)
     delegate.undoAction();  // and the row inserted goes
     ASSERT_TRUE(settled());
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM plain")), QStringLiteral("2"));
+}
+
+TEST_F(TableEditTest, RowChangesHaveKeysOnTheGridAloneShownInItsMenu)
+{
+    const struct
+    {
+        const char* action;
+        QKeySequence keys;
+    } keyed[] = {
+        {"actionSetNull", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+        {"actionInsertRow", QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {"actionDeleteRows", QKeySequence(Qt::Key_Delete)},
+    };
+    for (const auto& entry : keyed) {
+        const auto* action = view.findChild<QAction*>(QString::fromLatin1(entry.action));
+        ASSERT_NE(action, nullptr) << entry.action;
+        EXPECT_EQ(action->shortcut(), entry.keys) << entry.action;
+        EXPECT_TRUE(action->isShortcutVisibleInContextMenu()) << entry.action;
+        EXPECT_TRUE(view.actions().contains(action)) << entry.action << " is in the context menu";
+    }
+
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    select(QStringLiteral("plain"));
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.model()->totalRows() == 3; }, 20000));
+
+    view.selectionModel()->select(delegate.model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(&view, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(x) FROM plain WHERE rowid = 10")), QStringLiteral("null"));
+
+    // Delete in a filter (a child of the grid) deletes text, and asks nothing.
+    QLineEdit* filter = view.horizontalHeader()->findChild<QLineEdit*>();
+    ASSERT_NE(filter, nullptr);
+    filter->setText(QStringLiteral("ab"));
+    filter->setFocus();
+    filter->setCursorPosition(0);
+    QTest::keyClick(filter, Qt::Key_Delete);
+    EXPECT_EQ(filter->text(), QStringLiteral("b"));
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    filter->clear();
+
+    // In the grid it deletes the rows selected, once the question is answered.
+    view.setFocus();
+    selectRows({0, 2});
+    prompter.confirmations = {false, true};
+    QTest::keyClick(&view, Qt::Key_Delete);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM plain")), QStringLiteral("3"));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0], Localizer::text("DeleteRowsQuestion").arg("2", "plain"));
+    QTest::keyClick(&view, Qt::Key_Delete);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(rowid) FROM plain")), QStringLiteral("20"));
 }
 
 TEST_F(TableEditTest, QueryResultsAndViewsAreReadOnly)

@@ -1,6 +1,8 @@
 #include "views/FilterHeader.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -57,6 +59,16 @@ void FilterHeader::setFiltersEnabled(bool enabled)
     }
 }
 
+bool FilterHeader::focusFilter(int column)
+{
+    QLineEdit* field = m_fields.value(column);
+    if (!field || !field->isVisible() || !field->isEnabled())
+        return false;
+    field->setFocus(Qt::ShortcutFocusReason);
+    field->selectAll();
+    return true;
+}
+
 QSize FilterHeader::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();
@@ -82,6 +94,7 @@ void FilterHeader::matchFieldsToSections()
         field->setClearButtonEnabled(true);
         field->setEnabled(m_enabled);
         connect(field, &QLineEdit::textEdited, &m_typingPause, qOverload<>(&QTimer::start));
+        field->installEventFilter(this);
         field->show();
         m_fields.append(field);
     }
@@ -105,3 +118,33 @@ int FilterHeader::fieldHeight() const
     return m_fieldHeight;
 }
 
+
+bool FilterHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool escape = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride
+                            ? static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+                            : false;
+    // The field is inside the table: the table's shortcuts (Set to NULL, Insert Row...)
+    // would fire, and a window's Escape would keep the cursor in the field.
+    if (event->type() == QEvent::ShortcutOverride && (escape || isTableActionKey(*static_cast<QKeyEvent*>(event)))) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && escape && parentWidget()) {
+        parentWidget()->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    return QHeaderView::eventFilter(watched, event);
+}
+
+bool FilterHeader::isTableActionKey(const QKeyEvent& event) const
+{
+    if (!parentWidget())
+        return false;
+    const QKeySequence keys(event.keyCombination());
+    for (const QAction* action : parentWidget()->actions()) {
+        if (action->shortcuts().contains(keys))
+            return true;
+    }
+    return false;
+}

@@ -1,13 +1,16 @@
 #include "views/HoverTableView.h"
 
 #include "views/CellOverRowDelegate.h"
+#include "views/FilterHeader.h"
 #include "views/PaletteTones.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
 #include <QHoverEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScopedValueRollback>
@@ -37,6 +40,8 @@ HoverTableView::HoverTableView(QWidget* parent)
     setShowGrid(false);
     // Hover events tell which row the pointer is over and when it leaves the viewport.
     viewport()->setAttribute(Qt::WA_Hover);
+    // Tab leaves the view, as it leaves any other widget; Ctrl+Tab moves between cells.
+    setTabKeyNavigation(false);
 }
 
 HoverTableView::SelectionHighlightStyle HoverTableView::selectionHighlightStyle() const
@@ -234,6 +239,56 @@ void HoverTableView::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
     viewport()->update();  // the focus outline goes
+}
+
+void HoverTableView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    if (tab && (modifiers & Qt::ControlModifier)) {
+        moveToAdjacentCell(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+        return;
+    }
+    if ((key == Qt::Key_Menu && modifiers == Qt::NoModifier) || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        openContextMenuAtCurrentCell();
+        return;
+    }
+    if (event->matches(QKeySequence::Find) && focusCurrentColumnFilter())
+        return;
+    QTableView::keyPressEvent(event);
+}
+
+// What Tab does in a view that keeps it: the next cell, on to the next row after the last
+// column, and the cell selected as it would be with Tab.
+void HoverTableView::moveToAdjacentCell(bool forward)
+{
+    QKeyEvent plainTab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                       forward ? Qt::NoModifier : Qt::ShiftModifier);
+    setTabKeyNavigation(true);
+    QTableView::keyPressEvent(&plainTab);
+    setTabKeyNavigation(false);
+}
+
+// The menu the right button opens, below the current cell's top-left corner (at the
+// viewport's corner when no current cell is in view), as a menu opened from the keyboard.
+void HoverTableView::openContextMenuAtCurrentCell()
+{
+    const QRect cell = visualRect(currentIndex()).intersected(viewport()->rect());
+    const QPoint inViewport = cell.isValid() ? cell.topLeft() + QPoint(cell.width() / 4, cell.height() / 2) : QPoint(0, 0);
+    const QPoint position = viewport()->mapTo(this, inViewport);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, position, mapToGlobal(position), Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &menuEvent);
+}
+
+// The current column's filter, or the first visible column's without a current cell.
+bool HoverTableView::focusCurrentColumnFilter()
+{
+    auto* filters = qobject_cast<FilterHeader*>(horizontalHeader());
+    if (!filters)
+        return false;
+    const int column = currentIndex().isValid() ? currentIndex().column() : columnAt(0);
+    return filters->focusFilter(column);
 }
 
 QModelIndex HoverTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

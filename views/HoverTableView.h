@@ -22,6 +22,11 @@ class CellOverRowDelegate;
 // that gains focus without a current cell gets none: a first key press goes to the first
 // row, and nothing looks selected before it. A model without columns shows as an empty
 // table: no rows drawn and nothing to scroll.
+//
+// Tab and Shift+Tab leave the view for the next or previous widget; Ctrl+Tab and
+// Ctrl+Shift+Tab (and the arrows) move between cells. Shift+F10 and the Menu key open the
+// context menu at the current cell. With a FilterHeader, Ctrl+F puts the cursor in the
+// current column's filter.
 class HoverTableView : public QTableView
 {
     Q_OBJECT
@@ -69,6 +74,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Qt asks for the first cell to make it current when the view gains focus without a
     // current cell; while focus is taken there is none to move to.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -76,6 +82,10 @@ protected:
     void updateGeometries() override;
 
 private:
+    void moveToAdjacentCell(bool forward);
+    void openContextMenuAtCurrentCell();
+    bool focusCurrentColumnFilter();
+
     // Whether the current cell shows the keyboard focus: the view has focus.
     bool showsFocus() const;
     QPalette inheritedPalette() const;
