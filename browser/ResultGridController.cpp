@@ -140,7 +140,7 @@ bool ResultGridController::showQueryRows(ReadTicket ticket, bool sortable)
 
 ReadTicket ResultGridController::readWithSettings()
 {
-    return m_showingQuery ? m_peers.worker->sortQuery(m_sortColumn, m_sortDescending)
+    return m_showingQuery ? m_peers.worker->readQuery(m_sortColumn, m_sortDescending, m_filters)
                           : m_peers.worker->browse(m_peers.picker->selected(), m_sortColumn, m_sortDescending, m_filters);
 }
 
@@ -210,8 +210,9 @@ bool ResultGridController::isSortedDescending() const
 
 void ResultGridController::filterAction(const QStringList& filters)
 {
-    // Filters narrow a table or view; a query's result is narrowed by editing the query.
-    if (m_showingQuery || !m_peers.picker->hasSelection())
+    // A query's result is filtered by running it again inside a filtering query; a result
+    // read once and kept cannot be, and shows no filter fields to type into.
+    if (m_showingQuery ? !m_querySortable : !m_peers.picker->hasSelection())
         return;
     m_filters = filters;
     expectRead(readWithSettings(), ReadPurpose::Filter);
@@ -403,7 +404,7 @@ void ResultGridController::resetFilters()
     m_filters.clear();
     if (auto* header = m_tableView ? qobject_cast<FilterHeader*>(m_tableView->horizontalHeader()) : nullptr) {
         header->clearFilters();
-        header->setFiltersEnabled(!m_showingQuery);
+        header->setFiltersEnabled(!m_showingQuery || m_querySortable);
     }
 }
 

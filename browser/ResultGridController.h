@@ -48,7 +48,7 @@ public:
     // Shows no rows (no table is chosen).
     void showNothing();
     // Takes the rows a console run shows under this ticket; false when a read asked for
-    // since replaced them. `sortable`: the query can be sorted.
+    // since replaced them. `sortable`: the query can be run again, sorted and filtered.
     bool showQueryRows(ReadTicket ticket, bool sortable);
     // Reads the rows shown again where they are, keeping the sort and filters: after a change
     // (`rowsKept`: one that moved no row), another program's, or a console statement's.
@@ -66,7 +66,8 @@ public:
     void sortByColumn(int column);
     int sortColumn() const;  // -1: not sorted
     bool isSortedDescending() const;
-    // Narrows a table or view to the rows that the texts under its columns describe.
+    // Narrows a table, a view or a query's result that can be run again to the rows that
+    // the texts under its columns describe.
     void filterAction(const QStringList& filters);
     // Shown in the table's own order, unfiltered: a row added shows at the end.
     bool inOwnOrder() const;

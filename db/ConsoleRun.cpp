@@ -63,7 +63,7 @@ ConsoleRun::Result ConsoleRun::run(const QString& sql)
     // These wait for a file another program holds, and a stop (or closing) must end that wait
     // as it ends the statements'. After a stop they give up at once rather than wait.
     outcome.sortable = shown && !shown->stored && shown->columns.size() > 0 &&
-                       CursorSource::sorted(connection, shown->sql, shown->columns, 0, false) != nullptr;
+                       CursorSource::ofQuery(connection, shown->sql, shown->columns, 0, false) != nullptr;
     // The names are read again only when the statements changed the schema.
     const qint64 schemaAfter = m_file.schemaVersion();
     const bool schemaChanged = schemaAfter < 0 || schemaAfter != schemaBefore;

@@ -23,6 +23,15 @@ QString keyAlias(const QStringList& columns, qsizetype n)
     return alias;
 }
 
+// A name for a query's rows that the query itself does not use: the query sees it too.
+QString queryRowsName(const QString& statement)
+{
+    QString name = QStringLiteral("query rows");
+    while (statement.contains(name, Qt::CaseInsensitive))
+        name += QLatin1Char('_');
+    return DB::quoteIdentifier(name);
+}
+
 }  // namespace
 
 std::unique_ptr<CursorSource> CursorSource::ofTable(sqlite3* connection, const QString& table, const QStringList& columns,
@@ -76,18 +85,33 @@ SqliteStatement CursorSource::prepared(const QString& sql) const
     return statement;
 }
 
-std::unique_ptr<CursorSource> CursorSource::sorted(sqlite3* connection, const QString& sql, const QStringList& columns,
-                                                   int column, bool descending)
+std::unique_ptr<CursorSource> CursorSource::ofQuery(sqlite3* connection, const QString& sql, const QStringList& columns,
+                                                    int sortColumn, bool descending, const QStringList& filters)
 {
-    // On lines of their own, so that a comment at the end of the query ends before them.
-    const QString inner = QStringLiteral("(\n") + SqlText::firstStatement(sql) + QStringLiteral("\n)");
-    const QString wrapped = QStringLiteral("SELECT * FROM ") + inner + QStringLiteral(" ORDER BY %1%2")
-                                                                           .arg(column + 1)
-                                                                           .arg(descending ? QStringLiteral(" DESC") : QString());
-    auto source = std::make_unique<CursorSource>(connection, wrapped, columns);
+    // The query's columns are renamed by position in a common table expression: a join may
+    // return two columns of one name (two `id`s), which a filter could not tell apart.
+    const QString statement = SqlText::firstStatement(sql);
+    QStringList positions;
+    for (qsizetype column = 0; column < columns.size(); ++column)
+        positions.append(QStringLiteral("c%1").arg(column + 1));
+    const QString rowsName = queryRowsName(statement);
+    QStringList quotedPositions;
+    for (const QString& position : positions)
+        quotedPositions.append(DB::quoteIdentifier(position));
+    // The query on lines of its own, so that a comment at its end ends before what follows.
+    const QString with = QStringLiteral("WITH ") + rowsName + QLatin1Char('(') + quotedPositions.join(QStringLiteral(", ")) +
+                         QStringLiteral(") AS (\n") + statement + QStringLiteral("\n) ");
+    const RowFilter filter = RowFilter::fromTexts(positions, filters);
+    const QString from = QStringLiteral(" FROM ") + rowsName +
+                         (filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter.where);
+    QString order;
+    if (sortColumn >= 0 && sortColumn < columns.size())
+        order = QStringLiteral(" ORDER BY %1%2").arg(sortColumn + 1).arg(descending ? QStringLiteral(" DESC") : QString());
+    auto source = std::make_unique<CursorSource>(connection, with + QStringLiteral("SELECT *") + from + order, columns);
+    source->setParameters(filter.values);
     if (!source->prepare().ok())
         return nullptr;
-    source->setCountSql(QStringLiteral("SELECT count(*) FROM ") + inner);
+    source->setCountSql(with + QStringLiteral("SELECT count(*)") + from);
     return source;
 }
 

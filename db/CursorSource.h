@@ -25,10 +25,11 @@ public:
     static std::unique_ptr<CursorSource> ofTable(sqlite3* connection, const QString& table, const QStringList& columns,
                                                  const QString& orderBy = QString(), const RowFilter& filter = {},
                                                  const QList<TableInfo::KeyColumn>& key = {});
-    // The rows of a query sorted by one of its columns (a position, from 0), or nothing when
-    // SQLite cannot take the query as a subquery (a PRAGMA, say).
-    static std::unique_ptr<CursorSource> sorted(sqlite3* connection, const QString& sql, const QStringList& columns,
-                                                int column, bool descending);
+    // The rows of a query sorted by one of its columns (a position, from 0; -1: as they
+    // come) and filtered by the texts typed under its columns (see RowFilter), or nothing
+    // when SQLite cannot take the query as a subquery (a PRAGMA, say).
+    static std::unique_ptr<CursorSource> ofQuery(sqlite3* connection, const QString& sql, const QStringList& columns,
+                                                 int sortColumn, bool descending, const QStringList& filters = {});
 
     // Counts with this statement (it returns the number of rows) instead of stepping
     // through the rows: a sorted read would sort everything again just to count.

@@ -214,22 +214,23 @@ void SqlWorker::reread(ReadTicket ticket)
     m_count->schedule(ticket);
 }
 
-void SqlWorker::sortQuery(ReadTicket ticket, int column, bool descending)
+void SqlWorker::readQuery(ReadTicket ticket, int column, bool descending, const QStringList& filters)
 {
     const QString sql = m_querySql;
     const QStringList columns = m_queryColumns;
     dropSource();
+    const bool asItCame = column < 0 && RowFilter::fromTexts(columns, filters).isEmpty();
     std::unique_ptr<RowSource> source;
-    if (!sql.isEmpty() && column < 0)
+    if (!sql.isEmpty() && asItCame)
         source = std::make_unique<CursorSource>(m_file.handle(), sql, columns);
     else if (!sql.isEmpty())
-        source = CursorSource::sorted(m_file.handle(), sql, columns, column, descending);
+        source = CursorSource::ofQuery(m_file.handle(), sql, columns, column, descending, filters);
     if (!source) {
         m_events.post(&WorkerEvents::sourceFailed, ticket, columns, SQLITE_MISUSE, kCannotSort);
         return;
     }
-    start(ticket, std::move(source), columns, "sortQuery");
-    // Also when the sort was stopped or failed: the query can be shown again, as it came or
+    start(ticket, std::move(source), columns, "readQuery");
+    // Also when the read was stopped or failed: the query can be shown again, as it came or
     // in another order. A read asked for since comes after this and drops it.
     m_querySql = sql;
     m_queryColumns = columns;

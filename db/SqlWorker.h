@@ -88,9 +88,10 @@ public slots:
     // no row: a table read by its key keeps the keys its count noted (and the count), so the
     // rows anywhere in it are one seek away at once; any other read starts again.
     void reread(ReadTicket ticket);
-    // Shows the query that the console showed last sorted by a column (-1: as it came).
-    // A result that was read once and kept cannot be sorted: sourceFailed says so.
-    void sortQuery(ReadTicket ticket, int column, bool descending);
+    // Shows the query that the console showed last sorted by a column (-1: as it came) and
+    // filtered by texts typed under its columns (see RowFilter). A result that was read once
+    // and kept cannot be sorted or filtered: sourceFailed says so.
+    void readQuery(ReadTicket ticket, int column, bool descending, const QStringList& filters = {});
     // Runs the console's text: each statement in turn, until one fails. The last statement
     // that returns columns is shown under its own column names with this ticket: its first
     // page is read at its turn, the rest on demand. What follows the statements (whether the
@@ -146,7 +147,7 @@ private:
     std::unique_ptr<RowSource> m_source;
     quint64 m_sourceTicket = 0;
     QString m_sourceTable;  // the table or view shown; empty for a query
-    // The console's query that is shown, when it can be run again (to be sorted).
+    // The console's query that is shown, when it can be run again (to be sorted or filtered).
     QString m_querySql;
     QStringList m_queryColumns;
     QList<qint64> m_waitingPages;  // the latest request last

@@ -118,11 +118,12 @@ ReadTicket SqlWorkerHost::reread()
     return ticket;
 }
 
-ReadTicket SqlWorkerHost::sortQuery(int column, bool descending)
+ReadTicket SqlWorkerHost::readQuery(int column, bool descending, const QStringList& filters)
 {
     const ReadTicket ticket = nextReadTicket();
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, ticket, column, descending] { worker->sortQuery(ticket, column, descending); },
+        m_worker,
+        [worker = m_worker, ticket, column, descending, filters] { worker->readQuery(ticket, column, descending, filters); },
         Qt::QueuedConnection);
     return ticket;
 }

@@ -60,8 +60,9 @@ public:
     // The rows of the table shown, read afresh after a change that moved no row (see
     // SqlWorker::reread); returns the ticket its results carry.
     ReadTicket reread();
-    // The console's last query again, sorted by a column (-1: as it came).
-    ReadTicket sortQuery(int column, bool descending);
+    // The console's last query again, sorted by a column (-1: as it came) and filtered by
+    // the texts typed under its columns.
+    ReadTicket readQuery(int column, bool descending, const QStringList& filters = {});
     // Ends the read under way without starting another; returns the ticket that ends it.
     ReadTicket endRead();
     struct ConsoleRun

@@ -30,6 +30,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 // The console against statements that change data, runs that overlap other reads, stops
 // and open transactions.
 class ConsoleRunTest : public MappingTest, protected ResultFixture
@@ -451,6 +453,96 @@ TEST_F(ConsoleRunTest, FiltersCompareAsTheColumnKeepsValuesAndFindLettersInAnyCa
             rows.append(row.first());
         EXPECT_EQ(rows, c.rows);
     }
+}
+
+TEST_F(ConsoleRunTest, AQueryResultIsFilteredByColumnPositionAndKeepsItsSort)
+{
+    run(QStringLiteral("CREATE TABLE owner(id, name); INSERT INTO owner VALUES (1, 'ann'), (2, 'bob'), (3, 'cy');"
+                       "CREATE TABLE pet(id, owner_id, kind); INSERT INTO pet VALUES "
+                       "(1, 3, 'cat'), (2, 1, 'dog'), (3, 1, 'eel'), (4, 2, 'Cat'), (5, 3, 'cow')"));
+    // Two columns named id: each filter narrows by its own column.
+    execute(QStringLiteral("SELECT owner.id, pet.id, name, kind FROM owner JOIN pet ON pet.owner_id = owner.id "
+                           "ORDER BY pet.id; -- a comment"));
+    ASSERT_EQ(model().totalRows(), 5);
+    struct Case
+    {
+        QStringList texts;
+        QStringList kinds;  // the rows left, by kind
+    };
+    const Case cases[] = {
+        {{"=1"}, {"dog", "eel"}},
+        {{"", "=1"}, {"cat"}},
+        {{"3", ">1"}, {"cow"}},
+        {{"", "", "", "cat"}, {"cat", "Cat"}},
+        {{"", "", "", "'"}, {}},  // a quote is a value, never SQL
+        {{"", "<=3", "", "!NULL"}, {"cat", "dog", "eel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.texts.join(QLatin1Char('|'))));
+        delegate.filterAction(c.texts);
+        ASSERT_TRUE(waitUntilIdle(delegate));
+        ASSERT_TRUE(countDone());
+        QStringList kinds;
+        for (const QStringList& row : allCells(model()))
+            kinds.append(row.last());
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(model().totalRows(), c.kinds.size()) << "the count follows the filter";
+    }
+
+    // Sorted and filtered together, in either order of asking; neither drops the other.
+    delegate.filterAction({QStringLiteral(">1")});
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    delegate.sortByColumn(3);
+    delegate.sortByColumn(3);
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    ASSERT_TRUE(countDone());
+    EXPECT_EQ(allCells(model()), (QList<QStringList>{{"3", "5", "cy", "cow"}, {"3", "1", "cy", "cat"}, {"2", "4", "bob", "Cat"}}));
+    EXPECT_EQ(model().totalRows(), 3);
+    delegate.filterAction({QStringLiteral(">1"), QStringLiteral("<5")});
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    ASSERT_TRUE(countDone());
+    EXPECT_EQ(delegate.sortColumn(), 3);
+    EXPECT_EQ(allCells(model()), (QList<QStringList>{{"3", "1", "cy", "cat"}, {"2", "4", "bob", "Cat"}}));
+
+    // A query that reads a table of the name the filtering gives the query's rows.
+    run(QStringLiteral("CREATE TABLE \"query rows\"(v); INSERT INTO \"query rows\" VALUES (1), (2), (3)"));
+    execute(QStringLiteral("SELECT v FROM \"query rows\""));
+    delegate.filterAction({QStringLiteral(">=2")});
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    EXPECT_EQ(allCells(model()), (QList<QStringList>{{"2"}, {"3"}}));
+}
+
+TEST_F(ConsoleRunTest, AResultThatCannotBeRunAgainShowsNoFiltersToTypeInto)
+{
+    delegate.setTableView(&view);
+    view.show();
+    auto* header = qobject_cast<FilterHeader*>(view.horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    const auto fieldsEnabled = [&] {
+        const QList<QLineEdit*> fields = header->findChildren<QLineEdit*>();
+        return !fields.isEmpty() && std::all_of(fields.cbegin(), fields.cend(), [](QLineEdit* field) { return field->isEnabled(); });
+    };
+    execute(QStringLiteral("SELECT a, b FROM t"));
+    EXPECT_TRUE(QTest::qWaitFor(fieldsEnabled)) << "a query that runs again filters";
+
+    // Read once and kept, or not to be taken as a subquery: no field to type into, and a
+    // filter asked for all the same leaves the rows as they are.
+    for (const QString text : {"INSERT INTO dst VALUES (1), (2) RETURNING x", "PRAGMA table_info(t)"}) {
+        SCOPED_TRACE(qPrintable(text));
+        execute(text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !header->findChildren<QLineEdit*>().isEmpty(); }));
+        const QList<QLineEdit*> fields = header->findChildren<QLineEdit*>();
+        EXPECT_TRUE(std::none_of(fields.cbegin(), fields.cend(), [](QLineEdit* field) { return field->isEnabled(); }));
+        const QList<QStringList> before = allCells(model());
+        delegate.filterAction({QStringLiteral("=1")});
+        EXPECT_FALSE(delegate.isRunning());
+        ASSERT_TRUE(waitUntilIdle(delegate));
+        EXPECT_EQ(allCells(model()), before);
+    }
+
+    // A table shown afterwards filters again.
+    select(QStringLiteral("t"));
+    EXPECT_TRUE(QTest::qWaitFor(fieldsEnabled));
 }
 
 TEST_F(ConsoleRunTest, AStatementKeepsTheTextTypedAndTheSortAndFiltersOfTheRowsShown)

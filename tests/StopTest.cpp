@@ -416,6 +416,33 @@ TEST_F(WindowStopTest, AStoppedSortOfAQueryPutsBackItsRowsAndItStillSorts)
     EXPECT_TRUE(message.text().startsWith(QStringLiteral("Sorted by x"))) << qPrintable(message.text());
 }
 
+TEST_F(WindowStopTest, AStoppedFilterOfAQueryPutsBackItsRowsAndItStillFilters)
+{
+    view.show();
+    execute(QStringLiteral("SELECT x, x AS y FROM gated"));
+    ASSERT_TRUE(countDone());
+    const QStringList asItCame = shownValues();
+    ASSERT_EQ(asItCame.first(), QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header()->findChildren<QLineEdit*>().size() == 2; }));
+
+    // The filtered query reads every row for its first page: the gate holds it half-way.
+    ASSERT_NO_FATAL_FAILURE(stopAtGate(400, [&] {
+        header()->findChildren<QLineEdit*>().last()->setText(QStringLiteral("=6"));
+        delegate.filterAction({QString(), QStringLiteral("=6")});
+    }));
+    ASSERT_TRUE(countDone());
+    EXPECT_EQ(message.text(), QStringLiteral("Filtering stopped"));
+    EXPECT_EQ(shownValues(), asItCame);
+    EXPECT_EQ(rowCount.text(), QStringLiteral("600 rows"));
+    EXPECT_EQ(header()->filters(), (QStringList{QString(), QString()}));
+
+    // The query is still there to be filtered.
+    delegate.filterAction({QString(), QStringLiteral("=6")});
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    ASSERT_TRUE(countDone());
+    EXPECT_EQ(shownValues(), QStringList{QStringLiteral("6")});
+}
+
 TEST_F(WindowStopTest, StopReachesACopyOnItsWayAndTheClipboardStaysAsItWas)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));

@@ -143,8 +143,8 @@ TEST_F(WorkerLogTest, AQuerySortThatFailsNamesTheSort)
     while (ready.isEmpty() || ready.last().at(0).toULongLong() != run.ticket)
         ASSERT_TRUE(ready.wait(20000)) << "the first page holds rows before the failing one";
 
-    const QStringList lines = linesOfFailedRead([&] { return host.sortQuery(1, true); });
-    EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), "[DB](sortQuery):Select Failed.");
+    const QStringList lines = linesOfFailedRead([&] { return host.readQuery(1, true); });
+    EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), "[DB](readQuery):Select Failed.");
 }
 
 TEST_F(WorkerLogTest, AChangeOrACommitThatFailsNamesWhatRan)
