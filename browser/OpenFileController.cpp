@@ -54,6 +54,7 @@ void OpenFileController::openFile(const QString& path)
     m_identity = DatabaseFile::identityOf(path);
     m_lockRetryTimer.stop();
     m_lockText.clear();
+    m_namesFailureText.clear();
     m_openId = m_worker->openFile(path);
     m_checkTimer.start();
     m_messages->show(QString());
@@ -95,6 +96,7 @@ void OpenFileController::closeFile()
     m_identity = {};
     m_lockRetryTimer.stop();
     m_lockText.clear();
+    m_namesFailureText.clear();
     emit letGo(lastTicket);
     if (m_commitId != 0) {
         // Let go while committing: the commit ran ahead of the close, and the close rolls back what it left.
@@ -143,7 +145,9 @@ void OpenFileController::onNamesListed(ExecutionId id, const QStringList& tables
     m_lockRetryTimer.stop();
     // The lock that kept the tables from being listed is gone: its message no longer holds.
     m_messages->withdraw(m_lockText);
+    m_messages->withdraw(m_namesFailureText);
     m_lockText.clear();
+    m_namesFailureText.clear();
     emit namesListedAgain(tables, views);
 }
 
@@ -159,7 +163,8 @@ void OpenFileController::onNamesFailed(ExecutionId id, int code, const QString& 
     }
     // Held by another program, say: the tables and rows shown stay, and the user learns why
     // they were not shown afresh.
-    m_messages->show(FailureText::of(code, message), true);
+    m_namesFailureText = FailureText::of(code, message);
+    m_messages->show(m_namesFailureText, true);
 }
 
 void OpenFileController::checkFileAction()

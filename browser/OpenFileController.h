@@ -95,4 +95,5 @@ private:
     // connection there); the text said of the lock is withdrawn once they are listed.
     QTimer m_lockRetryTimer;
     QString m_lockText;  // empty: the names were listed since the open
+    QString m_namesFailureText;  // why the names were last not listed again, until they are
 };

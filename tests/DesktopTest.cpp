@@ -334,6 +334,17 @@ TEST_F(DesktopTest, AFileLockedAtOpenIsTriedAgainByItselfUntilTheLockGoes)
     ASSERT_TRUE(idle());
     EXPECT_EQ(results().model()->totalRows(), 1);
     EXPECT_EQ(message(), QString());
+
+    // F5 while it is held says so in red; the F5 that succeeds takes that back.
+    QAction* reload = interface->mainWindow()->findChild<QAction*>(QStringLiteral("actionReload"));
+    ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    reload->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message().isEmpty(); }));
+    ASSERT_EQ(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    QSignalSpy listed(results().findChild<SqlWorkerHost*>()->events(), &WorkerEvents::namesListed);
+    reload->trigger();
+    ASSERT_TRUE(listed.wait(10000));
+    EXPECT_EQ(message(), QString()) << qPrintable(message());
 }
 
 TEST_F(DesktopTest, AChangeByAnotherProgramIsShownAndADeletedFileIsReported)
