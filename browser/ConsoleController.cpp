@@ -125,7 +125,7 @@ void ConsoleController::onConsoleRan(ExecutionId id, const RunOutcome& outcome)
     m_lastRunMs = m_peers.messages->elapsedMs();
     m_peers.messages->stopClock();
     m_peers.file->setTransactionOpen(outcome.transactionOpen);
-    m_undoNote = m_peers.editor->forgetChangesAfter(outcome) ? QLatin1Char(' ') + Localizer::text("UndoEmptied") : QString();
+    m_undoNote = m_peers.editor->forgetChangesAfter(outcome) ? Localizer::text("UndoEmptied") : QString();
     if (!outcome.showsQuery)
         m_queryTicket = {};
     // The grid takes the query's rows (or shows the table afresh) before the run counts as
@@ -169,7 +169,7 @@ void ConsoleController::showRunOutcome()
     if (outcome.code == SQLITE_INTERRUPT) {
         message = Localizer::text("StatusStopped").arg(elapsed);
         if (!FailureText::isStopMessage(outcome.message))
-            message += QStringLiteral(" — ") + outcome.message;
+            message = MessageLine::joined({message, outcome.message});
     } else if (outcome.code != SQLITE_OK) {
         const QString failure = FailureText::of(outcome.code, outcome.message);
         message = outcome.severalStatements ? Localizer::text("StatementFailed").arg(outcome.failedStatement).arg(failure) : failure;
@@ -179,9 +179,8 @@ void ConsoleController::showRunOutcome()
     } else {
         message = outcome.changes > 0 ? changesText(outcome.changes, elapsed) : Localizer::text("RunDone").arg(elapsed);
     }
-    if (outcome.transactionOpen)
-        message += QLatin1Char(' ') + Localizer::text("TransactionOpen");
-    m_peers.messages->show(message + m_undoNote, isError);
+    const QString transactionNote = outcome.transactionOpen ? Localizer::text("TransactionOpen") : QString();
+    m_peers.messages->show(MessageLine::joined({message, transactionNote, m_undoNote}), isError);
 }
 
 void ConsoleController::showQueryOutcome()
@@ -197,9 +196,8 @@ void ConsoleController::showQueryOutcome()
     if (m_lastOutcome.storedRows > rows.totalRows() && rows.isCountComplete())
         message += QLatin1Char(' ') + Localizer::text("StoredRowsCut")
                                           .arg(QLocale().toString(rows.totalRows()), QLocale().toString(m_lastOutcome.storedRows));
-    if (m_lastOutcome.transactionOpen)
-        message += QLatin1Char(' ') + Localizer::text("TransactionOpen");
-    m_peers.messages->show(message + m_undoNote);
+    const QString transactionNote = m_lastOutcome.transactionOpen ? Localizer::text("TransactionOpen") : QString();
+    m_peers.messages->show(MessageLine::joined({message, transactionNote, m_undoNote}));
 }
 
 QString ConsoleController::textToRun() const

@@ -107,7 +107,7 @@ void CopyController::copyAction(bool withHeaders)
     if (!confirmSize(rows, columns))
         return;
     m_copyId = m_peers.worker->copyRows(model.ticket(), ranges, columns, withHeaders);
-    m_peers.messages->show(Localizer::text("Copying").arg(QLocale().toString(rows)));
+    m_peers.messages->show(MessageLine::countText(rows, "CopyingOne", "Copying"));
     emit activityChanged();
 }
 

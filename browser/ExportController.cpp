@@ -76,7 +76,7 @@ void ExportController::onProgress(TransferId id, qint64 rows)
         return;
     if (m_progressBar && m_progressBar->maximum() > 0)
         m_progressBar->setValue(int(std::min<qint64>(rows, m_progressBar->maximum())));
-    m_messages->show(Localizer::text("Exporting").arg(QLocale().toString(rows)));
+    m_messages->show(MessageLine::countText(rows, "ExportingOne", "Exporting"));
 }
 
 void ExportController::onEnded(TransferId id, int code, const QString& message, qint64 rows)
@@ -87,7 +87,7 @@ void ExportController::onEnded(TransferId id, int code, const QString& message, 
     if (m_progressBar)
         m_progressBar->hide();
     if (code == SQLITE_OK)
-        m_messages->show(Localizer::text("Exported").arg(QLocale().toString(rows)));
+        m_messages->show(MessageLine::countText(rows, "ExportedOne", "Exported"));
     else if (code == SQLITE_INTERRUPT)
         m_messages->show(Localizer::text("ExportStopped"));
     else

@@ -47,6 +47,17 @@ QString MessageLine::text() const
     return m_text;
 }
 
+void MessageLine::clear()
+{
+    show(QString());
+}
+
+void MessageLine::withdraw(const QString& text)
+{
+    if (!text.isEmpty() && m_text == text)
+        clear();
+}
+
 void MessageLine::startClock(const char* key)
 {
     m_clockKey = key;
@@ -90,4 +101,16 @@ QString MessageLine::elapsedText(qint64 milliseconds)
 QString MessageLine::rowCountText(qint64 rows)
 {
     return rows == 1 ? Localizer::text("RowCountOne") : Localizer::text("RowCountMany").arg(QLocale().toString(rows));
+}
+
+QString MessageLine::countText(qint64 count, const char* oneKey, const char* manyKey)
+{
+    return Localizer::text(count == 1 ? oneKey : manyKey).arg(QLocale().toString(count));
+}
+
+QString MessageLine::joined(const QStringList& messages)
+{
+    QStringList shown = messages;
+    shown.removeAll(QString());
+    return shown.join(Localizer::text("MessageSeparator"));
 }

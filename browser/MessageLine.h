@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 class QLabel;
@@ -23,6 +24,11 @@ public:
 
     void show(const QString& text, bool isError = false);
     QString text() const;
+    // Empties the line: what it said no longer applies.
+    void clear();
+    // Empties the line if it still shows `text`, which is no longer true; a message shown
+    // since stays.
+    void withdraw(const QString& text);
 
     // Starts counting the time of what runs from now; the line shows it ("Running… 1.2 s",
     // or the text of `key`) until something else is shown or the clock stops.
@@ -36,6 +42,10 @@ public:
     static QString elapsedText(qint64 milliseconds);
     // "1 row", "1,234 rows".
     static QString rowCountText(qint64 rows);
+    // The text of `oneKey` when `count` is 1, else that of `manyKey`, with the count in %1.
+    static QString countText(qint64 count, const char* oneKey, const char* manyKey);
+    // Two or more messages on one line, with a separator between them; empty ones left out.
+    static QString joined(const QStringList& messages);
 
 private:
     void showElapsed();

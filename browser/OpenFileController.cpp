@@ -16,6 +16,9 @@ namespace {
 // How often the open file is looked at for changes by other programs (also when the window
 // is activated).
 constexpr int kFileCheckMs = 5000;
+// How long after a failure for a lock the file's names are tried again; each try itself
+// waits for the lock as long as the busy timeout allows.
+constexpr int kLockRetryMs = 2000;
 
 bool isLocked(int code)
 {
@@ -29,6 +32,9 @@ OpenFileController::OpenFileController(SqlWorkerHost* worker, MessageLine* messa
 {
     m_checkTimer.setInterval(kFileCheckMs);
     connect(&m_checkTimer, &QTimer::timeout, this, &OpenFileController::checkFileAction);
+    m_lockRetryTimer.setSingleShot(true);
+    m_lockRetryTimer.setInterval(kLockRetryMs);
+    connect(&m_lockRetryTimer, &QTimer::timeout, this, &OpenFileController::listNamesAgain);
     connect(m_worker->events(), &WorkerEvents::fileOpened, this, &OpenFileController::onFileOpened);
     connect(m_worker->events(), &WorkerEvents::namesListed, this, &OpenFileController::onNamesListed);
     connect(m_worker->events(), &WorkerEvents::namesFailed, this, &OpenFileController::onNamesFailed);
@@ -46,6 +52,9 @@ void OpenFileController::openFile(const QString& path)
     m_replacedReported = false;
     m_transactionOpen = false;  // a connection left before is closed with what it held
     m_identity = DatabaseFile::identityOf(path);
+    m_lockRetryTimer.stop();
+    m_lockText.clear();
+    m_namesFailureText.clear();
     m_openId = m_worker->openFile(path);
     m_checkTimer.start();
     m_messages->show(QString());
@@ -65,9 +74,10 @@ void OpenFileController::onFileOpened(ExecutionId id, int code, const QString& m
         emit tablesListed(tables, views);
     } else {
         emit openFailed();
-        // Held by another program: the connection is there, and F5 lists the tables again.
+        // Held by another program: the connection is there, and the tables are listed again
+        // by themselves once the lock is gone (or at F5).
         if (isLocked(code))
-            m_messages->show(Localizer::text("FileLockedAtOpen").arg(message), true);
+            retryWhileLocked(message);
         else if (code != SQLITE_INTERRUPT)
             m_messages->show(Localizer::text("FileNotOpened").arg(FailureText::of(code, message)), true);
         emit fileFailed(m_filePath);
@@ -84,6 +94,9 @@ void OpenFileController::closeFile()
     m_openId = {};
     m_namesId = {};
     m_identity = {};
+    m_lockRetryTimer.stop();
+    m_lockText.clear();
+    m_namesFailureText.clear();
     emit letGo(lastTicket);
     if (m_commitId != 0) {
         // Let go while committing: the commit ran ahead of the close, and the close rolls back what it left.
@@ -103,7 +116,25 @@ void OpenFileController::reloadAction()
         openFile(m_filePath);
         return;
     }
+    listNamesAgain();
+}
+
+void OpenFileController::listNamesAgain()
+{
+    if (m_filePath.isEmpty() || m_openId != 0 || m_namesId != 0)
+        return;
+    m_lockRetryTimer.stop();
     m_namesId = m_worker->listNames();
+}
+
+void OpenFileController::retryWhileLocked(const QString& message)
+{
+    // Each try that meets the lock again says nothing new: the first text stays.
+    if (m_lockText.isEmpty()) {
+        m_lockText = Localizer::text("FileLockedAtOpen").arg(message);
+        m_messages->show(m_lockText, true);
+    }
+    m_lockRetryTimer.start();
 }
 
 void OpenFileController::onNamesListed(ExecutionId id, const QStringList& tables, const QStringList& views)
@@ -111,6 +142,12 @@ void OpenFileController::onNamesListed(ExecutionId id, const QStringList& tables
     if (id != m_namesId)
         return;
     m_namesId = {};
+    m_lockRetryTimer.stop();
+    // The lock that kept the tables from being listed is gone: its message no longer holds.
+    m_messages->withdraw(m_lockText);
+    m_messages->withdraw(m_namesFailureText);
+    m_lockText.clear();
+    m_namesFailureText.clear();
     emit namesListedAgain(tables, views);
 }
 
@@ -119,9 +156,15 @@ void OpenFileController::onNamesFailed(ExecutionId id, int code, const QString& 
     if (id != m_namesId)
         return;
     m_namesId = {};
+    // Still held since the open: nothing is shown yet, and the names are tried again.
+    if (!m_lockText.isEmpty() && isLocked(code)) {
+        retryWhileLocked(message);
+        return;
+    }
     // Held by another program, say: the tables and rows shown stay, and the user learns why
     // they were not shown afresh.
-    m_messages->show(FailureText::of(code, message), true);
+    m_namesFailureText = FailureText::of(code, message);
+    m_messages->show(m_namesFailureText, true);
 }
 
 void OpenFileController::checkFileAction()
@@ -151,6 +194,7 @@ void OpenFileController::checkFileAction()
 void OpenFileController::stopWatching()
 {
     m_checkTimer.stop();
+    m_lockRetryTimer.stop();
 }
 
 void OpenFileController::onFileChanged(ExecutionId)

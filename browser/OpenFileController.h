@@ -26,7 +26,8 @@ public:
     ~OpenFileController() override;
 
     // The worker connects to the file and lists its tables and views (tablesListed). A file
-    // that cannot be opened, is not a database or stays locked says so, and fileFailed tells.
+    // that cannot be opened, is not a database or stays locked says so, and fileFailed tells;
+    // one held by another program is tried again every few seconds until its names are listed.
     void openFile(const QString& path);
     // Whatever runs on the file stops, a transaction left open is rolled back, and letGo tells.
     void closeFile();
@@ -75,6 +76,8 @@ private:
     void onNamesFailed(ExecutionId id, int code, const QString& message);
     void onFileChanged(ExecutionId id);
     void onTransactionCommitted(ExecutionId id, int code, const QString& message);
+    void listNamesAgain();
+    void retryWhileLocked(const QString& message);
     bool fileReplaced() const;
 
     SqlWorkerHost* m_worker;
@@ -88,4 +91,9 @@ private:
     ExecutionId m_namesId;   // the names listed again on their way; 0: none
     ExecutionId m_commitId;  // the commit on its way; 0: none
     QTimer m_checkTimer;
+    // While another program holds the file, its names are tried again (the open left the
+    // connection there); the text said of the lock is withdrawn once they are listed.
+    QTimer m_lockRetryTimer;
+    QString m_lockText;  // empty: the names were listed since the open
+    QString m_namesFailureText;  // why the names were last not listed again, until they are
 };

@@ -297,7 +297,7 @@ void ResultDelegate::onNamesListedAgain(const QStringList& tables, const QString
     // The table shown is gone or renamed: the first one shows; otherwise the rows shown are
     // read again where they are. A query's result is not run again.
     if (m_picker->showNames(tables, views))
-        changeTableAction();
+        showChosenTable();
     else if (!m_grid->showsQuery() && m_picker->hasSelection())
         m_grid->readRowsAgain();
 }
@@ -318,6 +318,13 @@ bool ResultDelegate::showTableNames(const QStringList& tables, const QStringList
 }
 
 void ResultDelegate::changeTableAction()
+{
+    // What the line said of the table shown before ("3 rows copied") is not true of this one.
+    m_messages->clear();
+    showChosenTable();
+}
+
+void ResultDelegate::showChosenTable()
 {
     if (m_picker->hasSelection())
         m_console->setText(QStringLiteral("SELECT * FROM ") + DB::quoteIdentifierIfNeeded(m_picker->selected()));
@@ -340,7 +347,7 @@ void ResultDelegate::clearAll()
     m_schema->clear();
     m_picker->clear();
     m_grid->clear();
-    m_messages->show(QString());
+    m_messages->clear();
 }
 
 void ResultDelegate::execAction()
@@ -369,7 +376,7 @@ void ResultDelegate::onConsoleRan(const RunOutcome& outcome, ReadTicket ticket, 
     // stays: the rows of the table shown are read again where they are, with their sort and
     // filters, and after a query's rows the chosen table is shown afresh.
     if (selectionChanged)
-        changeTableAction();
+        showChosenTable();
     else if (outcome.code == SQLITE_OK && m_grid->showsQuery())
         updateTableView();
     else if (outcome.code == SQLITE_OK)

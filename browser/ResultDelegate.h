@@ -124,7 +124,8 @@ public:
     void showTables(const QStringList& tables, const QStringList& views);
     // Lists the tables in the pop-up, then the views; see TablePicker::showNames.
     bool showTableNames(const QStringList& tables, const QStringList& views);
-    // Puts "SELECT * FROM <selected table>" into the console and shows that table.
+    // Puts "SELECT * FROM <selected table>" into the console and shows that table; the
+    // message line, which spoke of the table shown before, is emptied.
     void changeTableAction();
     // Shows the selected table's columns and rows afresh, in its own order, unfiltered.
     void updateTableView();
@@ -174,6 +175,9 @@ private:
     void connectFile();
     void connectGrid();
     void onNamesListedAgain(const QStringList& tables, const QStringList& views);
+    // Puts "SELECT * FROM <selected table>" into the console and shows that table; what the
+    // message line says stays (a run's outcome, say).
+    void showChosenTable();
     void onFileLetGo(ReadTicket lastTicket);
     void onConsoleRan(const RunOutcome& outcome, ReadTicket ticket, bool selectionChanged);
     void onActivityChanged();

@@ -379,17 +379,17 @@ void ResultGridController::onCountFailed(ReadTicket ticket, qint64 rows, int cod
         return;
     m_model->setCountedRows(ticket, rows, false);
     setCounting(false);
-    const QString counted = QLocale().toString(m_model->totalRows());
+    const qint64 counted = m_model->totalRows();
     if (code == SQLITE_INTERRUPT) {
         if (m_rowCountLabel)
-            m_rowCountLabel->setText(Localizer::text("RowCountStopped").arg(counted));
+            m_rowCountLabel->setText(MessageLine::countText(counted, "RowCountStoppedOne", "RowCountStopped"));
         emit countStopped(ticket);
         return;
     }
     // A read that fails part-way says so: what is shown is not the whole result.
     if (m_rowCountLabel)
-        m_rowCountLabel->setText(Localizer::text("RowCountFailed").arg(counted, message));
-    m_peers.messages->show(Localizer::text("ReadFailed").arg(counted, message), true);
+        m_rowCountLabel->setText(MessageLine::countText(counted, "RowCountFailedOne", "RowCountFailed").arg(message));
+    m_peers.messages->show(MessageLine::countText(counted, "ReadFailedOne", "ReadFailed").arg(message), true);
 }
 
 void ResultGridController::resetSort()
@@ -423,7 +423,7 @@ void ResultGridController::showRowCount()
         return;
     const qint64 rows = m_model->totalRows();
     m_rowCountLabel->setText(m_model->isCountComplete() ? MessageLine::rowCountText(rows)
-                                                        : Localizer::text("RowCountSoFar").arg(QLocale().toString(rows)));
+                                                        : MessageLine::countText(rows, "RowCountSoFarOne", "RowCountSoFar"));
 }
 
 void ResultGridController::setCounting(bool counting)

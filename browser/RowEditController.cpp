@@ -223,6 +223,6 @@ QString RowEditController::doneText(TableEditor::Action action, const ChangeOutc
         text = Localizer::text("UndoTooLarge").arg(QLocale().toString(RowWriter::kMostBytesHeld / (1024 * 1024)));
     // Rows changed by triggers, cascades or REPLACE are not the change's own: Undo leaves them.
     if (outcome.sideEffects)
-        text += QLatin1Char(' ') + Localizer::text("SideEffectsNotUndone");
+        text = MessageLine::joined({text, Localizer::text("SideEffectsNotUndone")});
     return text;
 }

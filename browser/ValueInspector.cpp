@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
@@ -43,6 +44,7 @@ void ValueInspector::setWidgets(QStackedWidget* stack, QPlainTextEdit* textView,
 {
     m_stack = stack;
     m_textView = textView;
+    m_textFont = textView->font();
     m_imageLabel = imageLabel;
     m_pageLabel = pageLabel;
     m_previous = previous;
@@ -190,6 +192,7 @@ void ValueInspector::showPage()
         m_stack->setCurrentIndex(kImagePageIndex);
     } else {
         QString shown;
+        const bool dump = !(m_type == SQLITE_NULL && m_hasValue) && !isText();
         if (m_type == SQLITE_NULL && m_hasValue)
             shown = QStringLiteral("NULL");
         else if (isText())
@@ -198,6 +201,7 @@ void ValueInspector::showPage()
             shown = hexDump(QByteArrayView(m_bytes).sliced(std::min<qsizetype>(m_page * kHexPageBytes, m_bytes.size()))
                                 .first(std::min<qsizetype>(kHexPageBytes, m_bytes.size() - std::min<qsizetype>(m_page * kHexPageBytes, m_bytes.size()))),
                             qint64(m_page) * kHexPageBytes);
+        setDumpLayout(dump);
         m_textView->setPlainText(shown);
         m_stack->setCurrentIndex(kTextPageIndex);
     }
@@ -205,6 +209,15 @@ void ValueInspector::showPage()
     m_pageLabel->setText(paged ? Localizer::text("ValuePage").arg(m_page + 1).arg(pageCount()) : QString());
     m_previous->setEnabled(paged && m_page > 0);
     m_next->setEnabled(paged && m_page + 1 < pageCount());
+}
+
+void ValueInspector::setDumpLayout(bool dump)
+{
+    // A dump keeps its sixteen bytes a line in columns however narrow the panel: the lines
+    // scroll sideways instead of wrapping, in a fixed-width font. A text wraps at the panel's
+    // edge in the font it was given.
+    m_textView->setLineWrapMode(dump ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    m_textView->setFont(dump ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : m_textFont);
 }
 
 void ValueInspector::copyAction()

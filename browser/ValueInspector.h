@@ -3,6 +3,7 @@
 #include "db/RequestId.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -61,6 +62,7 @@ private:
     void showNothing();
     void showValue(int type, const QByteArray& bytes);
     void showPage();
+    void setDumpLayout(bool dump);
     bool isText() const;
     bool isBytes() const;  // shown as a hex dump: a BLOB that is no picture, a text that is not UTF-8
 
@@ -68,6 +70,7 @@ private:
     Prompter& m_prompter;
     QPointer<QStackedWidget> m_stack;
     QPointer<QPlainTextEdit> m_textView;
+    QFont m_textFont;  // the text view's own, for texts
     QPointer<QLabel> m_imageLabel;
     QPointer<QLabel> m_pageLabel;
     QPointer<QPushButton> m_previous;

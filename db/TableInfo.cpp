@@ -66,7 +66,9 @@ QList<TableInfo::KeyColumn> TableInfo::rowKey(sqlite3* connection, const QString
 std::optional<QStringList> TableInfo::names(sqlite3* connection, const QString& type)
 {
     const SqliteStatement statement =
-        prepareStatement(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?1"));
+        prepareStatement(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT IN "
+                                                    "(SELECT name FROM pragma_table_list WHERE schema = 'main' "
+                                                    "AND type = 'shadow')"));
     if (!statement)
         return std::nullopt;
     bindText(statement.get(), 1, type.toUtf8());

@@ -34,7 +34,9 @@ public:
     static std::optional<QStringList> schema(sqlite3* connection, const QString& table);
 
     // The names in the schema of the given type ("table" or "view"), in the schema's order;
-    // "sqlite_sequence" is left out. Absent when the schema cannot be read.
+    // "sqlite_sequence" and the shadow tables in which a virtual table keeps its data (FTS's
+    // "docs_content", R*Tree's "r_node"…) are left out: they are SQLite's, not the user's.
+    // Absent when the schema cannot be read.
     static std::optional<QStringList> names(sqlite3* connection, const QString& type);
 
     // The primary key of a WITHOUT ROWID table, in the order of its index; empty otherwise.

@@ -179,6 +179,10 @@
         <source>Stopped after %1</source>
         <translation>Stopped after %1</translation>
     </message>
+    <message id="MessageSeparator">
+        <source> — </source>
+        <translation> — </translation>
+    </message>
     <message id="RowCountOne">
         <source>1 row</source>
         <translation>1 row</translation>
@@ -191,13 +195,25 @@
         <source>%1 rows so far, counting…</source>
         <translation>%1 rows so far, counting…</translation>
     </message>
+    <message id="RowCountSoFarOne">
+        <source>%1 row so far, counting…</source>
+        <translation>%1 row so far, counting…</translation>
+    </message>
     <message id="RowCountStopped">
         <source>At least %1 rows (counting stopped)</source>
         <translation>At least %1 rows (counting stopped)</translation>
     </message>
+    <message id="RowCountStoppedOne">
+        <source>At least %1 row (counting stopped)</source>
+        <translation>At least %1 row (counting stopped)</translation>
+    </message>
     <message id="RowCountFailed">
         <source>%1 rows read, then: %2</source>
         <translation>%1 rows read, then: %2</translation>
+    </message>
+    <message id="RowCountFailedOne">
+        <source>%1 row read, then: %2</source>
+        <translation>%1 row read, then: %2</translation>
     </message>
     <message id="PageReadFailed">
         <source>Some rows could not be read: %1</source>
@@ -226,6 +242,10 @@
     <message id="ReadFailed">
         <source>Reading stopped after %1 rows: %2</source>
         <translation>Reading stopped after %1 rows: %2</translation>
+    </message>
+    <message id="ReadFailedOne">
+        <source>Reading stopped after %1 row: %2</source>
+        <translation>Reading stopped after %1 row: %2</translation>
     </message>
     <message id="RowsChangedOne">
         <source>1 row changed in %1</source>
@@ -319,6 +339,10 @@
         <source>Copying %1 rows…</source>
         <translation>Copying %1 rows…</translation>
     </message>
+    <message id="CopyingOne">
+        <source>Copying %1 row…</source>
+        <translation>Copying %1 row…</translation>
+    </message>
     <message id="CopiedOne">
         <source>1 row copied</source>
         <translation>1 row copied</translation>
@@ -359,9 +383,17 @@
         <source>Exporting… %1 rows written</source>
         <translation>Exporting… %1 rows written</translation>
     </message>
+    <message id="ExportingOne">
+        <source>Exporting… %1 row written</source>
+        <translation>Exporting… %1 row written</translation>
+    </message>
     <message id="Exported">
         <source>%1 rows exported</source>
         <translation>%1 rows exported</translation>
+    </message>
+    <message id="ExportedOne">
+        <source>%1 row exported</source>
+        <translation>%1 row exported</translation>
     </message>
     <message id="ExportStopped">
         <source>Export stopped; no file was written</source>
@@ -512,8 +544,8 @@
         <translation>Opening the file… %1</translation>
     </message>
     <message id="FileLockedAtOpen">
-        <source>Another program holds the file (%1). Press F5 to try again.</source>
-        <translation>Another program holds the file (%1). Press F5 to try again.</translation>
+        <source>Another program holds the file (%1). It is tried again every few seconds; F5 tries at once.</source>
+        <translation>Another program holds the file (%1). It is tried again every few seconds; F5 tries at once.</translation>
     </message>
     <message id="StatusCommitting">
         <source>Committing…</source>

@@ -57,6 +57,18 @@ TEST_F(DBCatalogTest, TableListHasOnlyTablesAndSkipsTheSequenceTable)
     EXPECT_EQ(DB::getTables(), list({"people", "order", "sqlite_stat1"})) << "only sqlite_sequence is left out";
 }
 
+TEST_F(DBCatalogTest, TheShadowTablesOfVirtualTablesAreNotListedAmongTheUsersTables)
+{
+    run(QStringLiteral("CREATE TABLE notes(body);"
+                       "CREATE VIRTUAL TABLE docs USING fts5(body);"
+                       "CREATE VIRTUAL TABLE old_docs USING fts4(body);"
+                       "CREATE VIRTUAL TABLE places USING rtree(id, x0, x1);"
+                       "CREATE TABLE docs_extra(x);"));  // named like a shadow table, but the user's
+    EXPECT_EQ(DB::getTables(), list({"notes", "docs", "old_docs", "places", "docs_extra"}));
+    // They are still there for the console.
+    run(QStringLiteral("SELECT * FROM docs_content"));
+}
+
 struct ColumnsCase
 {
     const char* createSql;

@@ -9,6 +9,8 @@
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
+#include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 #include "ui_MainWindow.h"
 #include "util/Localizer.h"
 #include "util/SecurityScope.h"
@@ -20,6 +22,7 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
@@ -305,6 +308,43 @@ TEST_F(DesktopTest, AFileLockedForAMomentIsWaitedForAndOneLockedForLongSaysSo)
     EXPECT_TRUE(QTest::qWaitFor([&] { return form().tablesPopUpButton->currentText() == QStringLiteral("t"); }));
     ASSERT_TRUE(idle());
     EXPECT_EQ(results().model()->totalRows(), 1);
+    EXPECT_EQ(message(), QString()) << "the file is no longer held";
+}
+
+TEST_F(DesktopTest, AFileLockedAtOpenIsTriedAgainByItselfUntilTheLockGoes)
+{
+    const QString path = makeDatabase(pathInHome(QStringLiteral("shared.db")),
+                                      QStringLiteral("CREATE TABLE t(x); INSERT INTO t VALUES (1)"));
+    DB::Connection other = connectTo(path);
+    ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    results().setBusyTimeout(200);
+    LogCapture quiet;
+    interface->openFiles({path});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message().startsWith(Localizer::text("FileLockedAtOpen").section(QLatin1Char('('), 0, 0)); }));
+    const QString lockedText = message();
+    // A try while it stays held says nothing new.
+    QSignalSpy failedTries(results().findChild<SqlWorkerHost*>()->events(), &WorkerEvents::namesFailed);
+    ASSERT_TRUE(failedTries.wait(10000));
+    EXPECT_EQ(message(), lockedText);
+    EXPECT_TRUE(form().tablesPopUpButton->currentText().isEmpty());
+
+    ASSERT_EQ(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().tablesPopUpButton->currentText() == QStringLiteral("t"); }, 10000))
+        << "no F5 needed";
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(results().model()->totalRows(), 1);
+    EXPECT_EQ(message(), QString());
+
+    // F5 while it is held says so in red; the F5 that succeeds takes that back.
+    QAction* reload = interface->mainWindow()->findChild<QAction*>(QStringLiteral("actionReload"));
+    ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    reload->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message().isEmpty(); }));
+    ASSERT_EQ(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    QSignalSpy listed(results().findChild<SqlWorkerHost*>()->events(), &WorkerEvents::namesListed);
+    reload->trigger();
+    ASSERT_TRUE(listed.wait(10000));
+    EXPECT_EQ(message(), QString()) << qPrintable(message());
 }
 
 TEST_F(DesktopTest, AChangeByAnotherProgramIsShownAndADeletedFileIsReported)

@@ -5,6 +5,7 @@
 #include "TestHome.h"
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
+#include "util/Localizer.h"
 #include "views/CellToolTipDelegate.h"
 #include "views/PaletteTones.h"
 
@@ -271,6 +272,28 @@ TEST_F(ResultDelegateTest, DroppingTheShownTableTakesItOutOfThePopUpAndShowsTheN
     EXPECT_EQ(popUp.currentText(), QStringLiteral("u"));
     EXPECT_EQ(console.toPlainText(), QStringLiteral("SELECT * FROM u"));
     EXPECT_EQ(headers(), (QStringList{"a", "c"}));
+}
+
+TEST_F(ResultDelegateTest, WhatTheLineSaidOfTheTableShownGoesWhenAnotherIsPickedButARunsOutcomeStays)
+{
+    select(QStringLiteral("t"));
+    execute(QStringLiteral("UPDATE t SET b = b WHERE a = 1"));
+    ASSERT_TRUE(message.text().startsWith(QStringLiteral("1 row changed"))) << qPrintable(message.text());
+    select(QStringLiteral("u"));
+    EXPECT_EQ(message.text(), QString()) << "it spoke of t";
+
+    // A run that takes the shown table away shows the next one, and its outcome stays.
+    select(QStringLiteral("t"));
+    execute(QStringLiteral("DROP TABLE t"));
+    ASSERT_EQ(popUp.currentText(), QStringLiteral("u"));
+    EXPECT_TRUE(message.text().startsWith(Localizer::text("RunDone").section(QLatin1Char('%'), 0, 0)))
+        << qPrintable(message.text());
+
+    // Two things said of one run stand apart.
+    execute(QStringLiteral("BEGIN; UPDATE u SET c = c"));
+    EXPECT_TRUE(message.text().endsWith(Localizer::text("MessageSeparator") + Localizer::text("TransactionOpen")))
+        << qPrintable(message.text());
+    execute(QStringLiteral("ROLLBACK"));
 }
 
 TEST_F(ResultDelegateTest, ClearingEmptiesTheConsoleAndClearAllAlsoThePopUpAndTheColumns)

@@ -604,7 +604,8 @@ TEST_F(TableEditTest, AnEditThatReplacesAnotherRowShowsTheRowsAndTheirCountAfres
     select(QStringLiteral("codes"));
     ASSERT_EQ(delegate.model()->totalRows(), 3);
     edit(2, 1, QStringLiteral("a"));  // row 1 goes: its code is taken
-    EXPECT_EQ(message.text(), Localizer::text("ValueChanged") + QLatin1Char(' ') + Localizer::text("SideEffectsNotUndone"));
+    EXPECT_EQ(message.text(), Localizer::text("ValueChanged") + Localizer::text("MessageSeparator") +
+                                  Localizer::text("SideEffectsNotUndone"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.model()->totalRows() == 2; }, 20000));
     EXPECT_TRUE(shows(0, 0, QStringLiteral("2")));
     EXPECT_TRUE(shows(1, 0, QStringLiteral("3")));

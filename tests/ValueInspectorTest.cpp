@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -115,6 +116,19 @@ TEST_F(ValueInspectorTest, EachValueShowsInFullAsWhatItIs)
 
     show(4);
     EXPECT_EQ(text.toPlainText(), QStringLiteral("NULL"));
+}
+
+TEST_F(ValueInspectorTest, AHexDumpKeepsItsLinesInColumnsInANarrowPanelAndATextWraps)
+{
+    text.resize(120, 300);  // narrower than one line of a dump
+    show(3);
+    EXPECT_EQ(text.lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(QFontInfo(text.font()).fixedPitch());
+    show(1);
+    EXPECT_EQ(text.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    show(3);
+    show(0);
+    EXPECT_EQ(text.lineWrapMode(), QPlainTextEdit::WidgetWidth) << "after a dump, a text wraps again";
 }
 
 TEST_F(ValueInspectorTest, ATextThatIsNotUtf8ShowsItsBytes)
