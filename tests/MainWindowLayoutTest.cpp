@@ -70,8 +70,9 @@ TEST_F(MainWindowLayoutTest, TheValuePanelCanBeHiddenAndStaysAsLeftAtTheNextStar
 {
     start();
     ASSERT_TRUE(form().valueDock->isVisible());
-    EXPECT_TRUE(interface->mainWindow()->menuBar()->findChild<QMenu*>(QStringLiteral("menuView"))->actions().contains(
-        valuePanelAction()));
+    const auto* viewMenu = interface->mainWindow()->menuBar()->findChild<QMenu*>(QStringLiteral("menuView"));
+    ASSERT_NE(viewMenu, nullptr);
+    EXPECT_TRUE(viewMenu->actions().contains(valuePanelAction()));
 
     valuePanelAction()->trigger();
     EXPECT_FALSE(form().valueDock->isVisible());
