@@ -15,8 +15,9 @@
 
 namespace {
 
-// A 1400×900 screen at scale 2, less a desktop panel: what the window must fit at its least.
-const QSize kSmallScreen(700, 420);
+// A 1400×900 screen at scale 2, less a desktop panel and the window's frame: what the window
+// must fit at its least.
+const QSize kSmallScreen(680, 420);
 
 }  // namespace
 
