@@ -20,8 +20,20 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QTimer>
+
+namespace {
+
+const QString kValuePanelVisibleKey = QStringLiteral("VALUE_PANEL_VISIBLE");
+// The most of the available screen the first window takes.
+constexpr qreal kScreenShare = 0.92;
+
+}  // namespace
 
 void MainInterface::prepareApplication(QApplication& application, const QString& applicationName)
 {
@@ -43,6 +55,7 @@ MainInterface::MainInterface(Prompter& prompter)
     m_mainForm->mainSplitter->setSizes({240, 860});
     m_mainForm->sqlSplitter->setSizes({140, 500});
     m_mainWindow->resizeDocks({m_mainForm->valueDock}, {280}, Qt::Horizontal);
+    fitWindowToScreen();
     // An action that sits in no menu needs a place in the window for its shortcut to work.
     m_mainWindow->addAction(m_mainForm->actionRun);
     m_mainWindow->addAction(m_mainForm->actionStop);
@@ -50,9 +63,14 @@ MainInterface::MainInterface(Prompter& prompter)
     createControllers(prompter);
     connectCommands();
     addFileCommands();
+    addViewCommands();
 }
 
-MainInterface::~MainInterface() = default;
+MainInterface::~MainInterface()
+{
+    // Taking the window down hides the panel too; that is not the user's choice to remember.
+    QObject::disconnect(m_valuePanelSaving);
+}
 
 void MainInterface::setStandardIcons()
 {
@@ -194,8 +212,44 @@ void MainInterface::addFileCommands()
 
 void MainInterface::openFiles(const QStringList& paths)
 {
-    if (!paths.isEmpty())
+    if (paths.isEmpty())
+        m_naviDelegate->selectSampleOnFirstStart();
+    else
         m_naviDelegate->openFiles(paths);
+}
+
+void MainInterface::fitWindowToScreen()
+{
+    const QScreen* screen = m_mainWindow->screen();
+    if (!screen)
+        return;
+    // The form's size is meant for a large screen; on a small one, or at a large scale, the
+    // window keeps a margin for its frame and the desktop's panels, and is centred.
+    const QRect available = screen->availableGeometry();
+    const QSize room = available.size() * kScreenShare;
+    const QSize fitted = m_mainWindow->size().boundedTo(room).expandedTo(m_mainWindow->minimumSizeHint());
+    m_mainWindow->resize(fitted);
+    m_mainWindow->move(available.center() - QPoint(fitted.width() / 2, fitted.height() / 2));
+}
+
+void MainInterface::addViewCommands()
+{
+    const Ui::MainWindow& form = *m_mainForm;
+    auto* viewMenu = new QMenu(Localizer::text("MenuView"), form.menuBar);
+    viewMenu->setObjectName(QStringLiteral("menuView"));
+    form.menuBar->insertMenu(form.menuHelp->menuAction(), viewMenu);
+    QAction* valuePanel = form.valueDock->toggleViewAction();
+    valuePanel->setText(Localizer::text("ActionValuePanel"));
+    viewMenu->addAction(valuePanel);
+
+    // The value panel comes back as the user left it, whether by this command or its close button.
+    if (!QSettings().value(kValuePanelVisibleKey, true).toBool()) {
+        form.valueDock->hide();
+        valuePanel->setChecked(false);
+        m_valueInspector->setPanelVisible(false);
+    }
+    m_valuePanelSaving = QObject::connect(valuePanel, &QAction::toggled, m_mainWindow.get(),
+                                          [](bool visible) { QSettings().setValue(kValuePanelVisibleKey, visible); });
 }
 
 void MainInterface::launch()

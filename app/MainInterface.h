@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -39,7 +40,7 @@ public:
     // Shows the main window; the login window is put away once the event loop runs.
     void launch();
     // Lists the files (those not listed yet) and selects the last: names given on the
-    // command line.
+    // command line. Without any, a first start selects the sample.
     void openFiles(const QStringList& paths);
 
     QMainWindow* mainWindow() const;
@@ -58,6 +59,10 @@ private:
     void createControllers(Prompter& prompter);
     void connectCommands();
     void addFileCommands();
+    // The View menu: the value panel, shown or hidden as it was left.
+    void addViewCommands();
+    // Bounds the first window by the screen's available area, whatever its scale.
+    void fitWindowToScreen();
 
     std::unique_ptr<QMainWindow> m_mainWindow;
     std::unique_ptr<Ui::MainWindow> m_mainForm;
@@ -70,4 +75,5 @@ private:
     ResultDelegate* m_resultDelegate = nullptr;
     LoginDelegate* m_loginDelegate = nullptr;
     ValueInspector* m_valueInspector = nullptr;
+    QMetaObject::Connection m_valuePanelSaving;
 };

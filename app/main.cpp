@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     MainInterface interface(prompter);
     interface.launch();
     // Files named on the command line (the desktop entry passes them) are listed and the last
-    // is selected, once the window is up.
+    // is selected, once the window is up; without any, a first start selects the sample.
     const QStringList files = QApplication::arguments().mid(1);
     QTimer::singleShot(0, &app, [&interface, files] { interface.openFiles(files); });
     const int code = app.exec();

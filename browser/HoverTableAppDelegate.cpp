@@ -159,7 +159,9 @@ void HoverTableAppDelegate::loadStoredItems()
     // copy of the sample's entry is too, since the sample is listed already.
     // Linear in the entries: the name test is a hash look-up. The entries' files are looked
     // at only when their rows are shown.
-    const QVariantList records = QSettings().value(kOpenedFilesKey).toList();
+    const QSettings settings;
+    m_firstStart = !settings.contains(kOpenedFilesKey);
+    const QVariantList records = settings.value(kOpenedFilesKey).toList();
     for (const QVariant& element : records) {
         const QVariantMap record = element.toMap();
         const QString name = record.value(kNameKey).toString();
@@ -175,13 +177,25 @@ void HoverTableAppDelegate::openAction()
     const std::optional<QString> chosen = m_prompter.chooseFile(dialogParent());
     if (!chosen)
         return;
-    const QString fileName = QFileInfo(*chosen).fileName();
-    if (hasItem(fileName)) {
-        m_prompter.inform(dialogParent(), Localizer::text("AlreadyOpenedAlert"), Localizer::text("AlreadyOpenedInfo"));
-        return;
+    const QFileInfo info(*chosen);
+    // The file opened is the file shown: a file listed already is selected again.
+    int row = m_model->rowOfPath(info.canonicalFilePath());
+    if (row < 0) {
+        if (hasItem(info.fileName())) {
+            m_prompter.inform(dialogParent(), Localizer::text("AlreadyOpenedAlert"), Localizer::text("AlreadyOpenedInfo"));
+            return;
+        }
+        row = addEntry(*chosen);
+        save2UserDefaults();
     }
-    addEntry(*chosen);
-    save2UserDefaults();
+    if (m_tableView)
+        m_tableView->selectRow(row);  // the selection connects to it
+}
+
+void HoverTableAppDelegate::selectSampleOnFirstStart()
+{
+    if (m_firstStart && m_tableView && m_model->rowCount() > 0)
+        m_tableView->selectRow(0);
 }
 
 void HoverTableAppDelegate::openFiles(const QStringList& paths)

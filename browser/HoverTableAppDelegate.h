@@ -52,6 +52,9 @@ public:
     // and selects the last one: from the command line, or dropped on the window. A name that
     // is not an existing file is said, and nothing is created for it.
     void openFiles(const QStringList& paths);
+    // On the first start (no list remembered) selects the sample, so that a new user sees a
+    // file and its first table at once.
+    void selectSampleOnFirstStart();
     // Makes an empty database where the user chooses, lists it and selects it.
     void newDatabaseAction();
 
@@ -96,4 +99,5 @@ private:
     int m_connectedRow = -1;  // the entry whose file is connected; -1: none
     bool m_restoringSelection = false;
     bool m_awaitingCommit = false;  // a step waits for the commit to end
+    bool m_firstStart = false;      // no list was remembered when this one was built
 };

@@ -87,6 +87,14 @@
         <source>&amp;Account</source>
         <translation>&amp;Account</translation>
     </message>
+    <message id="MenuView">
+        <source>&amp;View</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message id="ActionValuePanel">
+        <source>Value Panel</source>
+        <translation>Value Panel</translation>
+    </message>
     <message id="MenuHelp">
         <source>&amp;Help</source>
         <translation>&amp;Help</translation>

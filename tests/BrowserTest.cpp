@@ -94,11 +94,19 @@ protected:
 
     QString cell(int row, int column) const { return resultModel()->index(row, column).data().toString(); }
 
-    // Adds a file through the open command, answering the dialog with its path.
+    // Adds a file through the open command, answering the dialog with its path, and waits
+    // until the file it selects is shown.
     void openFile(const QString& path)
     {
         prompter.files.append(path);
         form().actionOpen->trigger();
+        waitForResults();
+    }
+
+    int selectedNaviRow() const
+    {
+        const QModelIndexList rows = form().naviTableView->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
     }
 
     // Selects an entry and waits until its rows are shown.
@@ -142,7 +150,7 @@ TEST_F(BrowserTest, OpenedFilesAreListedStoredAndBackAfterARestart)
     openFile(a);
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("sample.sqlite3"), QStringLiteral("a.sqlite3")}));
     EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("sample.sqlite3"), QStringLiteral("a.sqlite3")}));
-    EXPECT_EQ(form().naviTableView->selectionModel()->selectedRows().size(), 0) << "adding does not select";
+    EXPECT_EQ(selectedNaviRow(), 1) << "the file added is the file shown";
 
     start();
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("sample.sqlite3"), QStringLiteral("a.sqlite3")}));
@@ -168,6 +176,52 @@ TEST_F(BrowserTest, AFileWithAListedNameIsRefusedAndCancellingChangesNothing)
                                            QStringLiteral("<open dialog>")}));
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("sample.sqlite3"), QStringLiteral("a.sqlite3")}));
     EXPECT_EQ(QSettings().value(QStringLiteral("OPENED_FILES")), storedBefore);
+}
+
+TEST_F(BrowserTest, OpenSelectsTheFileAndShowsItsFirstTableAndSelectsAListedFileAgain)
+{
+    const QString shop = makeDatabase(pathInHome(QStringLiteral("shop.sqlite3")),
+                                      QStringLiteral("CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
+                                                     "INSERT INTO items(name) VALUES ('tea');"
+                                                     "CREATE TABLE orders(z)"));
+    select(0);
+    openFile(shop);
+
+    EXPECT_EQ(selectedNaviRow(), 1);
+    EXPECT_EQ(popUpItems(), (QStringList{QStringLiteral("items"), QStringLiteral("orders")}));
+    EXPECT_EQ(form().tablesPopUpButton->currentText(), QStringLiteral("items"));
+    EXPECT_EQ(resultColumns(), (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
+    ASSERT_EQ(resultModel()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("tea"));
+    EXPECT_EQ(QString::fromUtf8(sqlite3_db_filename(DB::getDatabase(), "main")), QFileInfo(shop).canonicalFilePath());
+
+    select(0);
+    prompter.asked.clear();
+    openFile(shop);
+    EXPECT_EQ(prompter.asked, QStringList{QStringLiteral("<open dialog>")}) << "the same file is no name clash";
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("sample.sqlite3"), QStringLiteral("shop.sqlite3")}));
+    EXPECT_EQ(selectedNaviRow(), 1);
+    EXPECT_EQ(popUpItems(), (QStringList{QStringLiteral("items"), QStringLiteral("orders")}));
+}
+
+TEST_F(BrowserTest, TheFirstStartAloneSelectsTheSampleAndShowsItsFirstTable)
+{
+    interface->openFiles({});  // what the application does at start without named files
+    waitForResults();
+    EXPECT_EQ(selectedNaviRow(), 0);
+    ASSERT_FALSE(popUpItems().isEmpty());
+    EXPECT_EQ(form().tablesPopUpButton->currentText(), popUpItems().first());
+    EXPECT_GT(resultModel()->columnCount(), 0);
+    EXPECT_FALSE(form().textView->placeholderText().isEmpty()) << "the console says what to do";
+
+    // Once a list is remembered the next start selects nothing of its own.
+    const QString a = makeDatabase(pathInHome(QStringLiteral("a.sqlite3")), QStringLiteral("CREATE TABLE t(x)"));
+    openFile(a);
+    start();
+    interface->openFiles({});
+    waitForResults();
+    EXPECT_EQ(selectedNaviRow(), -1);
+    EXPECT_TRUE(popUpItems().isEmpty());
 }
 
 TEST_F(BrowserTest, UnreadableStoredEntriesArePassedOver)
@@ -289,6 +343,7 @@ TEST_F(BrowserTest, ClosingAsksFirstAndThenForgetsTheEntry)
     openFile(a);
     prompter.asked.clear();
 
+    form().naviTableView->clearSelection();
     form().actionClose->trigger();  // nothing selected
     select(1);
     prompter.confirmations = {false};

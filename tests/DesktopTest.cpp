@@ -161,10 +161,12 @@ TEST_F(DesktopTest, EntriesSayWhatIsWrongWithTheirFilesAndSelectingOneSaysItInTh
          DatabaseFile::State::Missing},
         {QStringLiteral("empty.db"), makeFile(pathInHome(QStringLiteral("empty.db")), QByteArray()), DatabaseFile::State::Database},
     };
-    for (const Case& c : cases) {
-        prompter.files.append(c.path);
-        form().actionOpen->trigger();
-    }
+    // Listed together, so that only the last is opened (and looked at) before one goes.
+    QStringList paths;
+    for (const Case& c : cases)
+        paths.append(c.path);
+    interface->openFiles(paths);
+    ASSERT_TRUE(idle());
     ASSERT_TRUE(QFile::remove(cases[2].path));
     prompter.asked.clear();
     const auto picture = [](const QModelIndex& entry) {
