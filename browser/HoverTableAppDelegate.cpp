@@ -194,8 +194,12 @@ void HoverTableAppDelegate::openAction()
 
 void HoverTableAppDelegate::selectSampleOnFirstStart()
 {
-    if (m_firstStart && m_tableView && m_model->rowCount() > 0)
-        m_tableView->selectRow(0);
+    if (!m_firstStart || !m_tableView || m_model->rowCount() == 0)
+        return;
+    // The console stays empty, so that its placeholder says what to do.
+    if (m_resultDelegate)
+        m_resultDelegate->leaveConsoleEmptyOnce();
+    m_tableView->selectRow(0);
 }
 
 void HoverTableAppDelegate::openFiles(const QStringList& paths)

@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 ResultDelegate::ResultDelegate(QObject* parent)
     : QObject(parent), m_worker(new SqlWorkerHost(this)), m_messages(new MessageLine(this)), m_picker(new TablePicker(this)),
       m_editor(new TableEditor(m_worker, this)), m_file(new OpenFileController(m_worker, m_messages, this)),
@@ -324,9 +326,14 @@ void ResultDelegate::changeTableAction()
     showChosenTable();
 }
 
+void ResultDelegate::leaveConsoleEmptyOnce()
+{
+    m_leaveConsoleOnce = true;
+}
+
 void ResultDelegate::showChosenTable()
 {
-    if (m_picker->hasSelection())
+    if (m_picker->hasSelection() && !std::exchange(m_leaveConsoleOnce, false))
         m_console->setText(QStringLiteral("SELECT * FROM ") + DB::quoteIdentifierIfNeeded(m_picker->selected()));
     updateTableView();
 }

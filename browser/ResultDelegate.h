@@ -127,6 +127,9 @@ public:
     // Puts "SELECT * FROM <selected table>" into the console and shows that table; the
     // message line, which spoke of the table shown before, is emptied.
     void changeTableAction();
+    // The next table shown leaves the console as it is (empty at a first start, where its
+    // placeholder says what to do).
+    void leaveConsoleEmptyOnce();
     // Shows the selected table's columns and rows afresh, in its own order, unfiltered.
     void updateTableView();
     // Empties the console, the pop-up, the schema and the result table's columns.
@@ -195,4 +198,5 @@ private:
     RowEditController* m_rowEditor;
     SchemaViewController* m_schema;
     QPointer<QPushButton> m_stopButton;
+    bool m_leaveConsoleOnce = false;  // the next table shown does not fill the console
 };

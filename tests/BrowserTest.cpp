@@ -213,6 +213,12 @@ TEST_F(BrowserTest, TheFirstStartAloneSelectsTheSampleAndShowsItsFirstTable)
     EXPECT_EQ(form().tablesPopUpButton->currentText(), popUpItems().first());
     EXPECT_GT(resultModel()->columnCount(), 0);
     EXPECT_FALSE(form().textView->placeholderText().isEmpty()) << "the console says what to do";
+    EXPECT_TRUE(form().textView->toPlainText().isEmpty()) << "so that its placeholder shows";
+    // Picking a table afterwards fills the console as ever.
+    form().tablesPopUpButton->setCurrentIndex(0);
+    interface->resultDelegate()->changeTableAction();
+    waitForResults();
+    EXPECT_TRUE(form().textView->toPlainText().startsWith(QStringLiteral("SELECT * FROM ")));
 
     // Once a list is remembered the next start selects nothing of its own.
     const QString a = makeDatabase(pathInHome(QStringLiteral("a.sqlite3")), QStringLiteral("CREATE TABLE t(x)"));
