@@ -277,3 +277,19 @@ TEST(ExportFormatReal, EveryDigitIsWrittenWhateverTheLocaleAndNeverInf)
         EXPECT_EQ(shortest, QByteArray(c.shortest));
     }
 }
+
+TEST_F(ExportRoundTripTest, BytesThatAreNotUtf8AndEscapesComeBackByteForByteInAUtf8File)
+{
+    // Only a file in UTF-8 holds text bytes that are not UTF-8 as they were written.
+    const QString file = makeDatabase(pathInHome(QStringLiteral("bytes.sqlite3")),
+                                      QStringLiteral("CREATE TABLE \"odd \"\"name\"\"; x\"(\"a b\", v);"
+                                                     "INSERT INTO \"odd \"\"name\"\"; x\" VALUES (1, CAST(x'FF41FE' AS TEXT)),"
+                                                     " (2, 'x%41y'), (3, x'00FF'), (4, 'A' || char(0) || 'B'), (5, -0.0),"
+                                                     " (6, 1e308 * 10), (7, 0.1 + 0.2)"));
+    openFile(file);
+    const QString script = exportShown(QStringLiteral("bytes.sql"), true);
+    const QString copy = pathInHome(QStringLiteral("bytes copy.sqlite3"));
+    ASSERT_EQ(shellReads(copy, script), QString());
+    const QString query = QStringLiteral("SELECT * FROM \"odd \"\"name\"\"; x\" ORDER BY 1");
+    EXPECT_EQ(valuesOf(copy, query), valuesOf(file, query));
+}
