@@ -9,6 +9,8 @@ class FailureText final
 {
 public:
     static QString of(int code, const QString& message);
+    // Another connection holds the file (SQLITE_BUSY or SQLITE_LOCKED, extended codes included).
+    static bool isLocked(int code);
     // SQLite's message for a stop, which needs no words of its own.
     static bool isStopMessage(const QString& message);
 };

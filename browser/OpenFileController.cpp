@@ -20,11 +20,6 @@ constexpr int kFileCheckMs = 5000;
 // waits for the lock as long as the busy timeout allows.
 constexpr int kLockRetryMs = 2000;
 
-bool isLocked(int code)
-{
-    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
-}
-
 }  // namespace
 
 OpenFileController::OpenFileController(SqlWorkerHost* worker, MessageLine* messages, QObject* parent)
@@ -76,7 +71,7 @@ void OpenFileController::onFileOpened(ExecutionId id, int code, const QString& m
         emit openFailed();
         // Held by another program: the connection is there, and the tables are listed again
         // by themselves once the lock is gone (or at F5).
-        if (isLocked(code))
+        if (FailureText::isLocked(code))
             retryWhileLocked(message);
         else if (code != SQLITE_INTERRUPT)
             m_messages->show(Localizer::text("FileNotOpened").arg(FailureText::of(code, message)), true);
@@ -157,7 +152,7 @@ void OpenFileController::onNamesFailed(ExecutionId id, int code, const QString& 
         return;
     m_namesId = {};
     // Still held since the open: nothing is shown yet, and the names are tried again.
-    if (!m_lockText.isEmpty() && isLocked(code)) {
+    if (!m_lockText.isEmpty() && FailureText::isLocked(code)) {
         retryWhileLocked(message);
         return;
     }

@@ -27,11 +27,6 @@ constexpr int kWidestColumn = 320;
 // Rows further down may hold longer values than the first page that the width is fitted to.
 constexpr int kNarrowestColumn = 88;
 
-bool isLocked(int code)
-{
-    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
-}
-
 }  // namespace
 
 ResultGridController::ResultGridController(const Peers& peers, QObject* parent)
@@ -317,7 +312,7 @@ void ResultGridController::onSourceFailed(ReadTicket ticket, const QStringList& 
         return;
     }
     // Rows read again that another program holds back: those shown stay, read before.
-    if (!(isLocked(code) && m_read.purpose == ReadPurpose::ReadAgain))
+    if (!(FailureText::isLocked(code) && m_read.purpose == ReadPurpose::ReadAgain))
         m_model->showNoRows(ticket, columns);
     emit editabilityChanged();
     setCounting(false);
