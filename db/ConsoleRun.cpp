@@ -22,7 +22,7 @@ ConsoleRun::ConsoleRun(WorkerFile& file, JobGate& gate) : m_file(file), m_gate(g
 {
 }
 
-ConsoleRun::Result ConsoleRun::run(const QString& sql)
+ConsoleRun::Result ConsoleRun::run(const QString& sql, const QVariantHash& parameters)
 {
     Result result;
     RunOutcome& outcome = result.outcome;
@@ -34,7 +34,7 @@ ConsoleRun::Result ConsoleRun::run(const QString& sql)
     const qint64 changesBefore = sqlite3_total_changes64(connection);
     const qint64 schemaBefore = m_file.schemaVersion();
     std::optional<ShownQuery>& shown = result.shown;
-    const StatementsRun run = runEach(sql, [&](SqliteStatement& statement, const char* begin, const char* end) {
+    const StatementsRun run = runEach(sql, parameters, [&](SqliteStatement& statement, const char* begin, const char* end) {
         shown = readQuery(statement.get(), QString::fromUtf8(begin, end - begin), SqlText::isEmpty(QByteArrayView(end)));
         if (!shown->stored && !shown->complete && shown->code == SQLITE_OK)
             result.reader = std::move(statement);
@@ -120,7 +120,7 @@ void ConsoleRun::logFailure(const QString& sql, const QString& message)
         MiscTool::printMsg("DB", QStringLiteral("exec"), message);
 }
 
-ConsoleRun::StatementsRun ConsoleRun::runEach(const QString& sql, const QueryHandler& onQuery)
+ConsoleRun::StatementsRun ConsoleRun::runEach(const QString& sql, const QVariantHash& parameters, const QueryHandler& onQuery)
 {
     sqlite3* connection = m_file.handle();
     const QByteArray utf8 = sql.toUtf8();
@@ -144,6 +144,7 @@ ConsoleRun::StatementsRun ConsoleRun::runEach(const QString& sql, const QueryHan
         if (!statement)  // only blanks and comments were left
             break;
         ++run.statements;
+        bindParameters(statement.get(), parameters);
         run.failedInQuery = sqlite3_column_count(statement.get()) > 0;
         run.code = run.failedInQuery ? onQuery(statement, begin, remaining) : stepToEnd(statement.get());
         if (run.code != SQLITE_OK) {
@@ -155,6 +156,19 @@ ConsoleRun::StatementsRun ConsoleRun::runEach(const QString& sql, const QueryHan
         run.message = run.code == SQLITE_INTERRUPT ? QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT))
                                                    : MiscTool::getNSString(sqlite3_errmsg(connection));
     return run;
+}
+
+void ConsoleRun::bindParameters(sqlite3_stmt* statement, const QVariantHash& parameters)
+{
+    if (parameters.isEmpty())
+        return;
+    for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {
+        const char* name = sqlite3_bind_parameter_name(statement, index);
+        const QString key = name && name[0] != '?' ? QString::fromUtf8(name) : QStringLiteral("?%1").arg(index);
+        const auto value = parameters.constFind(key);
+        if (value != parameters.constEnd())
+            bindValue(statement, index, *value);
+    }
 }
 
 int ConsoleRun::stepToEnd(sqlite3_stmt* statement)

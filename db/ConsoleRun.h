@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantHash>
 
 #include <functional>
 #include <optional>
@@ -55,7 +56,9 @@ public:
 
     // Runs the text; the caller has begun the job. What follows the statements (whether the
     // query can be sorted, the names) is part of the run, so a stop ends its waits too.
-    Result run(const QString& sql);
+    // Each statement's parameters take the values of their names (":id", or "?2" for the
+    // second by number, named or not); NULL where none is given.
+    Result run(const QString& sql, const QVariantHash& parameters = {});
 
 private:
     struct StatementsRun
@@ -72,7 +75,8 @@ private:
 
     // Runs the statements of the text one by one until one fails, as sqlite3_exec does, but
     // sees a Stop that comes between two of them. Statements that return columns go to onQuery.
-    StatementsRun runEach(const QString& sql, const QueryHandler& onQuery);
+    StatementsRun runEach(const QString& sql, const QVariantHash& parameters, const QueryHandler& onQuery);
+    static void bindParameters(sqlite3_stmt* statement, const QVariantHash& parameters);
     static int stepToEnd(sqlite3_stmt* statement);
     static QStringList resultColumns(sqlite3_stmt* statement);
     static ShownQuery readQuery(sqlite3_stmt* statement, const QString& sql, bool lastStatement);

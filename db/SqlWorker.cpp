@@ -274,7 +274,7 @@ void SqlWorker::start(ReadTicket ticket, std::unique_ptr<RowSource> source, cons
         m_count->schedule(ticket);
 }
 
-void SqlWorker::runConsole(ExecutionId id, ReadTicket ticket, const QString& sql)
+void SqlWorker::runConsole(ExecutionId id, ReadTicket ticket, const QString& sql, const QVariantHash& parameters)
 {
     if (!m_file.isOpen()) {
         m_events.post(&WorkerEvents::consoleRan, id, {SQLITE_MISUSE, SqliteConnection::notOpenMessage(), 1});
@@ -290,7 +290,7 @@ void SqlWorker::runConsole(ExecutionId id, ReadTicket ticket, const QString& sql
         m_events.post(&WorkerEvents::consoleRan, id, outcome);
         return;
     }
-    ConsoleRun::Result run = m_console.run(sql);
+    ConsoleRun::Result run = m_console.run(sql, parameters);
     endJob();
     // Statements may have created, dropped or renamed tables: the window lists them anew,
     // then learns what ran, and then gets the rows it is to show. Names that could not be

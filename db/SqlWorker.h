@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantHash>
 
 #include <memory>
 
@@ -97,7 +98,7 @@ public slots:
     // page is read at its turn, the rest on demand. What follows the statements (whether the
     // query can be sorted, the tables and views) is part of the run, so a stop ends its waits
     // too; names that could not be read are not listed.
-    void runConsole(ExecutionId id, ReadTicket ticket, const QString& sql);
+    void runConsole(ExecutionId id, ReadTicket ticket, const QString& sql, const QVariantHash& parameters);
     void readPage(ReadTicket ticket, qint64 page);
     // Copies rows of the read shown, with their whole values: `ranges` holds pairs of first
     // row and row count, `columns` the columns' positions (rowsCopied or copyFailed). `id`

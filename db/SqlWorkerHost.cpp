@@ -133,13 +133,13 @@ ReadTicket SqlWorkerHost::endRead()
     return nextReadTicket();
 }
 
-SqlWorkerHost::ConsoleRun SqlWorkerHost::runConsole(const QString& sql)
+SqlWorkerHost::ConsoleRun SqlWorkerHost::runConsole(const QString& sql, const QVariantHash& parameters)
 {
     // The read that is shown goes on unless the text turns out to show a query of its own,
     // so the query's ticket replaces no read yet.
     const ConsoleRun run{ExecutionId(++m_lastExecution), ReadTicket(++m_lastTicket)};
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, run, sql] { worker->runConsole(run.id, run.ticket, sql); }, Qt::QueuedConnection);
+        m_worker, [worker = m_worker, run, sql, parameters] { worker->runConsole(run.id, run.ticket, sql, parameters); }, Qt::QueuedConnection);
     return run;
 }
 

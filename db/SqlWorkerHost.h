@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantHash>
 
 #include <memory>
 
@@ -71,7 +72,8 @@ public:
         ReadTicket ticket;  // carried by the results of the query it shows, if any
     };
     // Runs the console's text. consoleRan comes before the results of the query it shows.
-    ConsoleRun runConsole(const QString& sql);
+    // The statements' parameters take the values of their names (":id", "?2"); NULL where none is given.
+    ConsoleRun runConsole(const QString& sql, const QVariantHash& parameters = {});
     void readPage(ReadTicket ticket, qint64 page);
     // Copies rows of the read with this ticket (pairs of first row and count), whole values;
     // returns the id that rowsCopied or copyFailed carries. Stop ends it; newer reads do not.

@@ -6,7 +6,10 @@
 #include "db/SqlWorkerHost.h"
 #include "db/WorkerEvents.h"
 #include "db/SqliteConnection.h"
+#include "db/DB.h"
+#include "db/SqliteStatement.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -173,6 +176,29 @@ TEST_F(WorkerLogTest, AChangeOrACommitThatFailsNamesWhatRan)
     ASSERT_NE(committed.first().at(1).toInt(), SQLITE_OK) << "the deferred key refuses the commit";
     EXPECT_EQ(log.lines().join(QLatin1Char('\n')).toStdString(),
               "[SqlWorker]->(commitTransaction):FOREIGN KEY constraint failed");
+}
+
+TEST_F(WorkerLogTest, ParametersAreBoundByTheirNamesNeverPastedIntoTheText)
+{
+    QSignalSpy ran(host.events(), &WorkerEvents::consoleRan);
+    const QVariantHash values{{QStringLiteral(":text"), QStringLiteral("it's'); DROP TABLE p; --")},
+                              {QStringLiteral("?2"), qint64(42)},
+                              {QStringLiteral("@n"), QVariant()},
+                              {QStringLiteral("$r"), 2.5}};
+    host.runConsole(QStringLiteral("CREATE TABLE p(v); INSERT INTO p VALUES (:text), (?), (@n), ($r), (:unnamed)"), values);
+    ASSERT_TRUE(ran.wait(20000));
+    ASSERT_EQ(ran.first().at(1).value<RunOutcome>().code, SQLITE_OK);
+
+    const DB::Connection reader = [&] {
+        sqlite3* raw = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &raw);
+        return DB::Connection(raw);
+    }();
+    const SqliteStatement rows = prepareStatement(reader.get(), QStringLiteral("SELECT typeof(v), quote(v) FROM p ORDER BY rowid"));
+    QStringList stored;
+    while (sqlite3_step(rows.get()) == SQLITE_ROW)
+        stored << columnValue(rows.get(), 0).toString() + QLatin1Char(' ') + columnValue(rows.get(), 1).toString();
+    EXPECT_EQ(stored, (QStringList{"text 'it''s''); DROP TABLE p; --'", "integer 42", "null NULL", "real 2.5", "null NULL"}));
 }
 
 }  // namespace
