@@ -1,10 +1,11 @@
 #include "browser/ConsoleHistory.h"
 
-#include "browser/HistoryWriter.h"
+#include "util/FileSaver.h"
 #include "util/Localizer.h"
 #include "views/SqlConsole.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,21 +53,22 @@ constexpr qsizetype kNoteBeginning = 80;  // characters of the text that its not
 }  // namespace
 
 ConsoleHistory::ConsoleHistory(QObject* parent)
-    : QObject(parent), m_writer(std::make_unique<HistoryWriter>())
+    : QObject(parent), m_saver(new FileSaver(QStringLiteral("ConsoleHistoryWriter"), this))
 {
     load();
     m_position = m_entries.size();
-    m_writer->moveToThread(&m_writerThread);
-    connect(m_writer.get(), &HistoryWriter::written, this, &ConsoleHistory::saved);
-    m_writerThread.setObjectName(QStringLiteral("ConsoleHistoryWriter"));
-    m_writerThread.start();
+    // Said where the write failed, on the saver's thread; the window hears of it in turn.
+    connect(m_saver, &FileSaver::written, this, [](const QString& path, bool ok, const QString& reason) {
+        if (!ok)
+            qWarning().noquote() << QStringLiteral("[ConsoleHistory]:cannot save %1 (%2).").arg(path, reason);
+    }, Qt::DirectConnection);
+    connect(m_saver, &FileSaver::written, this, [this](const QString&, bool ok) { emit saved(ok); });
 }
 
 ConsoleHistory::~ConsoleHistory()
 {
     // The newest list reaches the file before the history goes.
-    m_writer->finish();
-    m_writerThread.wait();
+    m_saver->waitUntilWritten();
 }
 
 void ConsoleHistory::attach(QPlainTextEdit* console)
@@ -192,5 +194,5 @@ void ConsoleHistory::load()
 void ConsoleHistory::save() const
 {
     // The path as it is now: the data folder follows the environment.
-    m_writer->save(storagePath(), m_entries);
+    m_saver->save(storagePath(), QJsonDocument(QJsonArray::fromStringList(m_entries)).toJson(QJsonDocument::Indented));
 }

@@ -3,12 +3,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <memory>
 #include <optional>
 
-class HistoryWriter;
+class FileSaver;
 class QKeyEvent;
 class QPlainTextEdit;
 
@@ -57,8 +56,7 @@ private:
     void load();
     void save() const;
 
-    QThread m_writerThread;
-    std::unique_ptr<HistoryWriter> m_writer;  // lives on m_writerThread
+    FileSaver* m_saver;  // child: writes on a thread of its own, so a Run never waits for the disk
     QStringList m_entries;
     // The entry shown while browsing; m_entries.size() stands for "after the newest".
     qsizetype m_position = 0;
