@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -53,6 +55,14 @@ std::optional<QString> DialogPrompter::chooseNewDatabaseFile(QWidget* parent)
     const QString path = dialog.selectedFiles().first();
     rememberDatabaseFolder(path);
     return path;
+}
+
+std::optional<QString> DialogPrompter::askText(QWidget* parent, const QString& title, const QString& label,
+                                               const QString& current)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, current, &accepted);
+    return accepted ? std::optional<QString>(text) : std::nullopt;
 }
 
 void DialogPrompter::inform(QWidget* parent, const QString& message, const QString& details)

@@ -14,6 +14,8 @@ public:
     std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql) override;
     std::optional<QString> chooseValueFile(QWidget* parent) override;
     std::optional<QString> chooseNewDatabaseFile(QWidget* parent) override;
+    std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& current) override;
 
 private:
     // Database files are looked for, and made, where the user last opened or made one.

@@ -12,6 +12,8 @@
 #include "ui_MainWindow.h"
 #include "util/Localizer.h"
 #include "util/ResourceBundle.h"
+#include "workspace/SqlTabs.h"
+#include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -64,10 +66,13 @@ MainInterface::MainInterface(Prompter& prompter)
     connectCommands();
     addFileCommands();
     addViewCommands();
+    m_workspace->restoreLayout();
 }
 
 MainInterface::~MainInterface()
 {
+    // Written while the tabs' editors are still there.
+    m_workspace->saveNow();
     // Taking the window down hides the panel too; that is not the user's choice to remember.
     QObject::disconnect(m_valuePanelSaving);
 }
@@ -136,6 +141,9 @@ void MainInterface::createControllers(Prompter& prompter)
     m_appDelegate->setResultDelegate(m_resultDelegate);
     m_appDelegate->setNaviDelegate(m_naviDelegate);
     m_appDelegate->setPrompter(&prompter);
+
+    m_workspace = new Workspace({m_mainWindow.get(), m_mainForm.get(), m_resultDelegate, m_naviDelegate, &prompter},
+                                m_mainWindow.get());
 
     m_loginDelegate = new LoginDelegate(m_loginWindow.get());
     m_loginDelegate->setAppDelegate(m_appDelegate);
@@ -212,10 +220,12 @@ void MainInterface::addFileCommands()
 
 void MainInterface::openFiles(const QStringList& paths)
 {
-    if (paths.isEmpty())
+    if (!paths.isEmpty())
+        m_naviDelegate->openFiles(paths);
+    else if (m_naviDelegate->isFirstStart())
         m_naviDelegate->selectSampleOnFirstStart();
     else
-        m_naviDelegate->openFiles(paths);
+        m_workspace->restoreSelection();
 }
 
 void MainInterface::fitWindowToScreen()
@@ -238,6 +248,10 @@ void MainInterface::addViewCommands()
     auto* viewMenu = new QMenu(Localizer::text("MenuView"), form.menuBar);
     viewMenu->setObjectName(QStringLiteral("menuView"));
     form.menuBar->insertMenu(form.menuHelp->menuAction(), viewMenu);
+    auto* sqlMenu = new QMenu(Localizer::text("MenuSql"), form.menuBar);
+    sqlMenu->setObjectName(QStringLiteral("menuSql"));
+    form.menuBar->insertMenu(viewMenu->menuAction(), sqlMenu);
+    sqlMenu->addActions(m_workspace->tabs()->actions());
     QAction* valuePanel = form.valueDock->toggleViewAction();
     valuePanel->setText(Localizer::text("ActionValuePanel"));
     viewMenu->addAction(valuePanel);
@@ -291,6 +305,11 @@ HoverTableAppDelegate* MainInterface::naviDelegate() const
 ResultDelegate* MainInterface::resultDelegate() const
 {
     return m_resultDelegate;
+}
+
+Workspace* MainInterface::workspace() const
+{
+    return m_workspace;
 }
 
 ValueInspector* MainInterface::valueInspector() const

@@ -17,6 +17,7 @@ class QPushButton;
 class QWidget;
 class ResultDelegate;
 class ValueInspector;
+class Workspace;
 
 namespace Ui {
 class MainWindow;
@@ -53,6 +54,7 @@ public:
     ResultDelegate* resultDelegate() const;
     LoginDelegate* loginDelegate() const;
     ValueInspector* valueInspector() const;
+    Workspace* workspace() const;
 
 private:
     void setStandardIcons();
@@ -75,5 +77,6 @@ private:
     ResultDelegate* m_resultDelegate = nullptr;
     LoginDelegate* m_loginDelegate = nullptr;
     ValueInspector* m_valueInspector = nullptr;
+    Workspace* m_workspace = nullptr;
     QMetaObject::Connection m_valuePanelSaving;
 };

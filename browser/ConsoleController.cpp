@@ -16,6 +16,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -46,8 +48,10 @@ QPlainTextEdit* ConsoleController::textView() const
 void ConsoleController::setTextView(QPlainTextEdit* textView)
 {
     m_textView = textView;
-    if (!m_textView)
+    if (!m_textView || m_textView->property(kPrepared).toBool())
         return;
+    // An editor handed over again (the tab shown again) is ready already.
+    m_textView->setProperty(kPrepared, true);
     (new SqlHighlighter(m_textView->document()))->followPaletteOf(m_textView);  // owned by the document
     m_history->attach(m_textView);
 }
@@ -77,6 +81,9 @@ ConsoleHistory* ConsoleController::history() const
     return m_history;
 }
 
+const char* const ConsoleController::kPrepared = "herondeskConsolePrepared";
+const char* const ConsoleController::kOffered = "herondeskConsoleOffered";
+
 void ConsoleController::execAction()
 {
     const QString text = textToRun();
@@ -96,8 +103,26 @@ void ConsoleController::clearAction()
 
 void ConsoleController::setText(const QString& text)
 {
-    if (m_textView)
-        m_textView->setPlainText(text);
+    if (!m_textView)
+        return;
+    // One step that Undo takes back: the text replaced is not lost.
+    QTextCursor cursor(m_textView->document());
+    cursor.select(QTextCursor::Document);
+    SqlConsole::insertText(*m_textView, cursor, text);
+    m_textView->setTextCursor(cursor);
+    m_textView->setProperty(kOffered, QVariant());
+}
+
+void ConsoleController::offerText(const QString& text)
+{
+    if (!m_textView)
+        return;
+    const QVariant offered = m_textView->property(kOffered);
+    const QString now = SqlConsole::textOf(*m_textView);
+    if (!now.isEmpty() && (!offered.isValid() || offered.toString() != now))
+        return;  // typed by the user
+    setText(text);
+    m_textView->setProperty(kOffered, text);
 }
 
 bool ConsoleController::isRunning() const

@@ -49,7 +49,11 @@ public:
     // one fails.
     void execAction();
     void clearAction();
+    // Replaces the text, in one step that Undo takes back.
     void setText(const QString& text);
+    // Puts the text in place of what the console holds when that is nothing or what the last
+    // offer put there: what the user typed is never replaced.
+    void offerText(const QString& text);
     bool isRunning() const;
     // Whether the last run's query may be sorted (a query read once and kept may not).
     bool lastQuerySortable() const;
@@ -73,6 +77,9 @@ private:
     void showRunOutcome();
     void showQueryOutcome();
     QString textToRun() const;
+
+    static const char* const kPrepared;  // an editor's property: highlighted, its history attached
+    static const char* const kOffered;   // an editor's property: the text the last offer put there
 
     Peers m_peers;
     ConsoleHistory* m_history;  // child of this controller

@@ -202,6 +202,20 @@ void HoverTableAppDelegate::selectSampleOnFirstStart()
     m_tableView->selectRow(0);
 }
 
+bool HoverTableAppDelegate::selectFile(const QString& path)
+{
+    const int row = m_model->rowOfPath(path);
+    if (row < 0 || !m_tableView)
+        return false;
+    m_tableView->selectRow(row);
+    return true;
+}
+
+bool HoverTableAppDelegate::isFirstStart() const
+{
+    return m_firstStart;
+}
+
 void HoverTableAppDelegate::openFiles(const QStringList& paths)
 {
     QStringList problems;

@@ -55,6 +55,9 @@ public:
     // On the first start (no list remembered) selects the sample, so that a new user sees a
     // file and its first table at once.
     void selectSampleOnFirstStart();
+    // Selects the entry of the file at path, as a click does; false when none is listed.
+    bool selectFile(const QString& path);
+    bool isFirstStart() const;
     // Makes an empty database where the user chooses, lists it and selects it.
     void newDatabaseAction();
 

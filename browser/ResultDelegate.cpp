@@ -334,7 +334,7 @@ void ResultDelegate::leaveConsoleEmptyOnce()
 void ResultDelegate::showChosenTable()
 {
     if (m_picker->hasSelection() && !std::exchange(m_leaveConsoleOnce, false))
-        m_console->setText(QStringLiteral("SELECT * FROM ") + DB::quoteIdentifierIfNeeded(m_picker->selected()));
+        m_console->offerText(QStringLiteral("SELECT * FROM ") + DB::quoteIdentifierIfNeeded(m_picker->selected()));
     updateTableView();
 }
 
@@ -350,7 +350,7 @@ void ResultDelegate::updateTableView()
 
 void ResultDelegate::clearAll()
 {
-    m_console->setText(QString());
+    m_console->offerText(QString());
     m_schema->clear();
     m_picker->clear();
     m_grid->clear();

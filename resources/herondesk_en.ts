@@ -75,6 +75,54 @@
         <source>%2 (a line of %1 characters, folded)</source>
         <translation>%2 (a line of %1 characters, folded)</translation>
     </message>
+    <message id="WorkspaceNotSaved">
+        <source>The workspace could not be saved to %1 (%2); what was saved before is kept.</source>
+        <translation>The workspace could not be saved to %1 (%2); what was saved before is kept.</translation>
+    </message>
+    <message id="WorkspaceDamaged">
+        <source>The saved workspace could not be read; it was put aside as %1.</source>
+        <translation>The saved workspace could not be read; it was put aside as %1.</translation>
+    </message>
+    <message id="WorkspaceOfItsOwn">
+        <source>Another Herondesk window keeps the workspace; this window keeps one of its own (workspace %1).</source>
+        <translation>Another Herondesk window keeps the workspace; this window keeps one of its own (workspace %1).</translation>
+    </message>
+    <message id="ActionNewTab">
+        <source>New Tab</source>
+        <translation>New Tab</translation>
+    </message>
+    <message id="ActionCloseTab">
+        <source>Close Tab</source>
+        <translation>Close Tab</translation>
+    </message>
+    <message id="ActionReopenTab">
+        <source>Reopen Closed Tab</source>
+        <translation>Reopen Closed Tab</translation>
+    </message>
+    <message id="ActionNextTab">
+        <source>Next Tab</source>
+        <translation>Next Tab</translation>
+    </message>
+    <message id="ActionPreviousTab">
+        <source>Previous Tab</source>
+        <translation>Previous Tab</translation>
+    </message>
+    <message id="SqlTabTitle">
+        <source>SQL %1</source>
+        <translation>SQL %1</translation>
+    </message>
+    <message id="RenameTabTitle">
+        <source>Rename Tab</source>
+        <translation>Rename Tab</translation>
+    </message>
+    <message id="RenameTabLabel">
+        <source>Name of the tab:</source>
+        <translation>Name of the tab:</translation>
+    </message>
+    <message id="MenuSql">
+        <source>SQL</source>
+        <translation>SQL</translation>
+    </message>
     <message id="HistoryLongText">
         <source>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</source>
         <translation>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</translation>

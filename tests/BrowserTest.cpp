@@ -220,14 +220,14 @@ TEST_F(BrowserTest, TheFirstStartAloneSelectsTheSampleAndShowsItsFirstTable)
     waitForResults();
     EXPECT_TRUE(form().textView->toPlainText().startsWith(QStringLiteral("SELECT * FROM ")));
 
-    // Once a list is remembered the next start selects nothing of its own.
+    // Once a list is remembered the next start comes back to the entry left selected.
     const QString a = makeDatabase(pathInHome(QStringLiteral("a.sqlite3")), QStringLiteral("CREATE TABLE t(x)"));
     openFile(a);
     start();
     interface->openFiles({});
     waitForResults();
-    EXPECT_EQ(selectedNaviRow(), -1);
-    EXPECT_TRUE(popUpItems().isEmpty());
+    EXPECT_EQ(selectedNaviRow(), 1);
+    EXPECT_EQ(popUpItems(), QStringList{QStringLiteral("t")});
 }
 
 TEST_F(BrowserTest, UnreadableStoredEntriesArePassedOver)

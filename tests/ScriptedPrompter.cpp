@@ -41,3 +41,9 @@ std::optional<QString> ScriptedPrompter::chooseNewDatabaseFile(QWidget*)
     asked.append(QStringLiteral("<new database dialog>"));
     return newDatabaseFiles.isEmpty() ? std::nullopt : newDatabaseFiles.takeFirst();
 }
+
+std::optional<QString> ScriptedPrompter::askText(QWidget*, const QString& title, const QString&, const QString&)
+{
+    asked.append(title);
+    return texts.isEmpty() ? std::nullopt : texts.takeFirst();
+}

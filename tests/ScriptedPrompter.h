@@ -17,6 +17,8 @@ public:
     std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql) override;
     std::optional<QString> chooseValueFile(QWidget* parent) override;
     std::optional<QString> chooseNewDatabaseFile(QWidget* parent) override;
+    std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& current) override;
 
     QList<std::optional<QString>> files;  // the next open dialogs' answers; nothing = cancel
     QList<bool> confirmations;            // the next confirmations' answers
@@ -24,6 +26,7 @@ public:
     QList<std::optional<ExportTarget>> exportTargets;  // the next export dialogs' answers
     QList<std::optional<QString>> valueFiles;           // the next "save the value" dialogs' answers
     QList<std::optional<QString>> newDatabaseFiles;     // the next "new database" dialogs' answers
+    QList<std::optional<QString>> texts;                // the next text questions' answers
     QStringList asked;                    // each question's message, in order
     QStringList informedDetails;          // the details of each message informed of, in order
 };

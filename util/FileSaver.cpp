@@ -25,12 +25,17 @@ FileSaver::~FileSaver()
 
 void FileSaver::save(const QString& path, const QByteArray& bytes)
 {
-    hand(path, {bytes, false});
+    hand(path, {bytes, {}, false});
+}
+
+void FileSaver::saveText(const QString& path, const QString& text)
+{
+    hand(path, {{}, text, false});
 }
 
 void FileSaver::remove(const QString& path)
 {
-    hand(path, {{}, true});
+    hand(path, {{}, {}, true});
 }
 
 void FileSaver::hand(const QString& path, Pending pending)
@@ -66,7 +71,7 @@ void FileSaver::run()
         if (pending.removal)
             ok = !QFileInfo::exists(path) || QFile::remove(path);
         else
-            ok = write(path, pending.bytes, reason);
+            ok = write(path, pending.text.isEmpty() ? pending.bytes : pending.text.toUtf8(), reason);
         emit written(path, ok, reason);
         lock.lock();
         m_writing = false;

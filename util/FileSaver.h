@@ -28,6 +28,8 @@ public:
 
     // Called from any thread: the file at path is to hold these bytes.
     void save(const QString& path, const QByteArray& bytes);
+    // The same for a text, written as UTF-8; the text is encoded on the saver's thread.
+    void saveText(const QString& path, const QString& text);
     // Called from any thread: the file at path is to go, after what was handed over for it.
     void remove(const QString& path);
     // Blocks until everything handed over so far is written (or failed).
@@ -44,6 +46,7 @@ private:
     struct Pending
     {
         QByteArray bytes;
+        QString text;  // to be encoded, when not empty
         bool removal = false;
     };
     void hand(const QString& path, Pending pending);

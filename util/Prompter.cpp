@@ -21,3 +21,8 @@ std::optional<QString> Prompter::chooseNewDatabaseFile(QWidget*)
 {
     return std::nullopt;
 }
+
+std::optional<QString> Prompter::askText(QWidget*, const QString&, const QString&, const QString&)
+{
+    return std::nullopt;
+}

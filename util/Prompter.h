@@ -40,4 +40,7 @@ public:
     virtual std::optional<QString> chooseValueFile(QWidget* parent);
     // Where a new, empty database is to be made; nothing when cancelled (and by default).
     virtual std::optional<QString> chooseNewDatabaseFile(QWidget* parent);
+    // A line of text, `current` offered to be changed; nothing when cancelled (and by default).
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                           const QString& current);
 };

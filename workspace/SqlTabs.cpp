@@ -1,0 +1,406 @@
+#include "workspace/SqlTabs.h"
+
+#include "util/Localizer.h"
+#include "util/Prompter.h"
+#include "views/SqlConsole.h"
+#include "workspace/SessionStore.h"
+
+#include <QAction>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace {
+
+// Only the current tab's editor carries the form's name, so that the name finds the editor
+// that Run and Clear act on.
+const QString kCurrentEditorName = QStringLiteral("textView");
+const QString kOtherEditorName = QStringLiteral("sqlTabEditor");
+
+}  // namespace
+
+SqlTabs::SqlTabs(SessionStore& store, QTabWidget* tabs, SqlConsole* firstEditor, Prompter& prompter, QObject* parent)
+    : QObject(parent), m_store(store), m_tabs(tabs), m_firstEditor(firstEditor), m_prompter(prompter),
+      m_shelf(new QWidget(tabs))
+{
+    m_shelf->hide();
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(kSaveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &SqlTabs::saveNow);
+    m_tabs->setTabsClosable(true);
+    m_tabs->setMovable(true);
+    m_tabs->setDocumentMode(true);
+    m_tabs->tabBar()->installEventFilter(this);
+    // The form's page is where the first tab's editor lives; it is shelved until a tab takes it.
+    while (m_tabs->count() > 0) {
+        QWidget* page = m_tabs->widget(0);
+        m_tabs->removeTab(0);
+        page->setParent(m_shelf);
+    }
+    connect(m_tabs, &QTabWidget::currentChanged, this, &SqlTabs::onCurrentChanged);
+    connect(m_tabs, &QTabWidget::tabCloseRequested, this, &SqlTabs::closeTab);
+    connect(m_tabs, &QTabWidget::tabBarDoubleClicked, this, &SqlTabs::renameTab);
+    connect(m_tabs->tabBar(), &QTabBar::tabMoved, this, [this](int from, int to) {
+        TabList& list = m_files[m_file];
+        if (from >= 0 && to >= 0 && from < list.size() && to < list.size())
+            list.move(from, to);
+        emit sessionChanged();
+    });
+    addAction(QStringLiteral("actionNewTab"), QStringLiteral("ActionNewTab"), {QKeySequence(Qt::CTRL | Qt::Key_T)},
+              [this] { newTab(); });
+    addAction(QStringLiteral("actionCloseTab"), QStringLiteral("ActionCloseTab"), {QKeySequence(Qt::CTRL | Qt::Key_F4)},
+              [this] { closeTab(m_tabs->currentIndex()); });
+    addAction(QStringLiteral("actionReopenTab"), QStringLiteral("ActionReopenTab"),
+              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, [this] { reopenTab(); });
+    addAction(QStringLiteral("actionNextTab"), QStringLiteral("ActionNextTab"),
+              {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, [this] { nextTab(); });
+    addAction(QStringLiteral("actionPreviousTab"), QStringLiteral("ActionPreviousTab"),
+              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+              [this] { previousTab(); });
+}
+
+SqlTabs::~SqlTabs() = default;
+
+void SqlTabs::addAction(const QString& name, const QString& textKey, const QList<QKeySequence>& keys,
+                        const std::function<void()>& run)
+{
+    auto* action = new QAction(Localizer::text(textKey), m_tabs);
+    action->setObjectName(name);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, run);
+    m_actions.append(action);
+}
+
+QList<QAction*> SqlTabs::actions() const
+{
+    return m_actions;
+}
+
+SqlConsole* SqlTabs::currentEditor() const
+{
+    const std::shared_ptr<Tab> tab = tabAt(m_tabs->currentIndex());
+    return tab ? tab->editor.data() : nullptr;
+}
+
+QString SqlTabs::currentFile() const
+{
+    return m_file;
+}
+
+void SqlTabs::restore(const QList<FileTabs>& files, const QList<TabState>& closedTabs)
+{
+    for (const FileTabs& file : files) {
+        if (file.tabs.isEmpty() || m_files.contains(file.file))
+            continue;
+        TabList& list = m_files[file.file];
+        for (const TabState& state : file.tabs)
+            list.append(std::make_shared<Tab>(Tab{state, {}, {}, false, false}));
+        m_currentOf.insert(file.file, std::clamp(file.current, 0, int(list.size()) - 1));
+    }
+    for (const TabState& state : closedTabs)
+        m_closed.append(std::make_shared<Tab>(Tab{state, {}, {}, false, false}));
+    while (m_closed.size() > kKeptClosedTabs)
+        forget(m_closed.takeFirst());
+}
+
+void SqlTabs::forget(const std::shared_ptr<Tab>& tab)
+{
+    m_store.forgetTabText(tab->state.id);
+    if (tab->page && tab->editor != m_firstEditor)
+        tab->page->deleteLater();
+}
+
+QList<FileTabs> SqlTabs::fileTabs() const
+{
+    QList<FileTabs> files;
+    for (auto it = m_files.begin(); it != m_files.end(); ++it) {
+        FileTabs file;
+        file.file = it.key();
+        for (const std::shared_ptr<Tab>& tab : it.value())
+            file.tabs.append(tab->state);
+        file.current = it.key() == m_file ? m_tabs->currentIndex() : m_currentOf.value(it.key());
+        if (!file.tabs.isEmpty())
+            files.append(file);
+    }
+    return files;
+}
+
+QList<TabState> SqlTabs::closedTabs() const
+{
+    QList<TabState> closed;
+    for (const std::shared_ptr<Tab>& tab : m_closed)
+        closed.append(tab->state);
+    return closed;
+}
+
+void SqlTabs::showTabsOf(const QString& file)
+{
+    if (file == m_file && m_tabs->count() > 0)
+        return;
+    saveNow();
+    m_switching = true;
+    if (m_tabs->count() > 0)
+        m_currentOf.insert(m_file, m_tabs->currentIndex());
+    for (const std::shared_ptr<Tab>& tab : std::as_const(m_files[m_file]))
+        shelve(tab);
+    m_file = file;
+    TabList& list = m_files[m_file];
+    if (list.isEmpty()) {
+        TabState state;
+        state.id = m_store.newTabId();
+        state.title = nextTitle();
+        list.append(std::make_shared<Tab>(Tab{state, {}, {}, true, false}));
+    }
+    for (int index = 0; index < list.size(); ++index)
+        showTab(list[index], index);
+    m_switching = false;
+    const int current = std::clamp(m_currentOf.value(m_file), 0, int(list.size()) - 1);
+    if (m_tabs->currentIndex() == current)
+        onCurrentChanged(current);
+    else
+        m_tabs->setCurrentIndex(current);
+    emit sessionChanged();
+}
+
+void SqlTabs::shelve(const std::shared_ptr<Tab>& tab)
+{
+    noteCursor(*tab);
+    const int index = m_tabs->indexOf(tab->page);
+    if (index >= 0)
+        m_tabs->removeTab(index);
+    if (tab->page)
+        tab->page->setParent(m_shelf);
+}
+
+void SqlTabs::showTab(const std::shared_ptr<Tab>& tab, int index)
+{
+    if (!tab->page) {
+        // The form's own page serves the first tab that needs one.
+        QWidget* formPage = m_firstEditor ? m_firstEditor->parentWidget() : nullptr;
+        const bool formPageFree = formPage && formPage->parentWidget() == m_shelf &&
+                                  !formPage->property("herondeskTabTaken").toBool();
+        if (formPageFree) {
+            tab->page = formPage;
+            tab->editor = m_firstEditor;
+            formPage->setProperty("herondeskTabTaken", true);
+        } else {
+            tab->page = new QWidget(m_shelf);
+            tab->editor = makeEditor(tab->page);
+        }
+        tab->editor->setObjectName(kOtherEditorName);
+        Tab* raw = tab.get();
+        connect(tab->editor->document(), &QTextDocument::contentsChanged, this, [this, raw] { onTextChanged(*raw); });
+        connect(tab->editor, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+            if (!m_saveTimer.isActive())
+                m_saveTimer.start();
+        });
+    }
+    m_tabs->insertTab(index, tab->page, tab->state.title);
+    m_tabs->setTabToolTip(index, tab->state.sqlFile);
+}
+
+SqlConsole* SqlTabs::makeEditor(QWidget* page) const
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* editor = new SqlConsole(page);
+    layout->addWidget(editor);
+    if (m_firstEditor) {
+        editor->setMinimumSize(m_firstEditor->minimumSize());
+        editor->setTabChangesFocus(m_firstEditor->tabChangesFocus());
+        editor->setPlaceholderText(m_firstEditor->placeholderText());
+        editor->setFont(m_firstEditor->font());
+    }
+    editor->setFoldLabel(Localizer::text("FoldedLine"));
+    return editor;
+}
+
+void SqlTabs::ensureLoaded(Tab& tab)
+{
+    if (tab.loaded || !tab.editor)
+        return;
+    tab.loaded = true;
+    const QString text = m_store.tabText(tab.state.id);
+    QTextDocument* document = tab.editor->document();
+    const QSignalBlocker quiet(document);  // read from disk: nothing to save
+    if (!text.isEmpty()) {
+        QTextCursor cursor(document);
+        SqlConsole::insertText(*tab.editor, cursor, text);
+        document->clearUndoRedoStacks();
+    }
+    QTextCursor cursor(document);
+    const int last = document->characterCount() - 1;
+    cursor.setPosition(std::clamp(tab.state.anchor, 0, last));
+    cursor.setPosition(std::clamp(tab.state.cursor, 0, last), QTextCursor::KeepAnchor);
+    tab.editor->setTextCursor(cursor);
+    const int scroll = tab.state.scroll;
+    QScrollBar* bar = tab.editor->verticalScrollBar();
+    QTimer::singleShot(0, bar, [bar, scroll] { bar->setValue(scroll); });  // once laid out
+}
+
+void SqlTabs::noteCursor(Tab& tab)
+{
+    if (!tab.editor || !tab.loaded)
+        return;
+    const QTextCursor cursor = tab.editor->textCursor();
+    tab.state.cursor = cursor.position();
+    tab.state.anchor = cursor.anchor();
+    tab.state.scroll = tab.editor->verticalScrollBar()->value();
+}
+
+void SqlTabs::onCurrentChanged(int index)
+{
+    if (m_switching)
+        return;
+    const std::shared_ptr<Tab> current = tabAt(index);
+    for (const std::shared_ptr<Tab>& tab : std::as_const(m_files[m_file])) {
+        if (tab->editor)
+            tab->editor->setObjectName(tab == current ? kCurrentEditorName : kOtherEditorName);
+    }
+    if (!current)
+        return;
+    ensureLoaded(*current);
+    emit currentEditorChanged(current->editor);
+    emit sessionChanged();
+}
+
+void SqlTabs::onTextChanged(Tab& tab)
+{
+    if (!tab.loaded)
+        return;
+    tab.changed = true;
+    if (!m_saveTimer.isActive())
+        m_saveTimer.start();
+}
+
+std::shared_ptr<SqlTabs::Tab> SqlTabs::tabAt(int index) const
+{
+    const TabList list = m_files.value(m_file);
+    if (index < 0 || index >= m_tabs->count())
+        return nullptr;
+    QWidget* page = m_tabs->widget(index);
+    for (const std::shared_ptr<Tab>& tab : list) {
+        if (tab->page == page)
+            return tab;
+    }
+    return nullptr;
+}
+
+QString SqlTabs::nextTitle() const
+{
+    static const QRegularExpression numbered(QStringLiteral("^SQL (\\d+)$"));
+    int largest = 0;
+    for (const std::shared_ptr<Tab>& tab : m_files.value(m_file)) {
+        const QRegularExpressionMatch match = numbered.match(tab->state.title);
+        if (match.hasMatch())
+            largest = std::max(largest, match.captured(1).toInt());
+    }
+    return Localizer::text("SqlTabTitle").arg(largest + 1);
+}
+
+void SqlTabs::newTab()
+{
+    TabState state;
+    state.id = m_store.newTabId();
+    state.title = nextTitle();
+    auto tab = std::make_shared<Tab>(Tab{state, {}, {}, true, false});
+    const int index = m_tabs->currentIndex() + 1;
+    m_files[m_file].insert(index, tab);
+    showTab(tab, index);
+    m_tabs->setCurrentIndex(index);
+    if (tab->editor)
+        tab->editor->setFocus();
+    emit sessionChanged();
+}
+
+void SqlTabs::closeTab(int index)
+{
+    const std::shared_ptr<Tab> tab = tabAt(index);
+    if (!tab)
+        return;
+    saveNow();  // its text is on disk before it goes, so that it comes back after a restart too
+    m_files[m_file].removeOne(tab);
+    shelve(tab);  // its editor, with its Undo, is kept for Reopen
+    m_closed.append(tab);
+    while (m_closed.size() > kKeptClosedTabs)
+        forget(m_closed.takeFirst());
+    if (m_tabs->count() == 0)
+        newTab();
+    emit sessionChanged();
+}
+
+void SqlTabs::reopenTab()
+{
+    if (m_closed.isEmpty())
+        return;
+    const std::shared_ptr<Tab> tab = m_closed.takeLast();
+    const int index = m_tabs->currentIndex() + 1;
+    m_files[m_file].insert(index, tab);
+    showTab(tab, index);
+    m_tabs->setCurrentIndex(index);
+    emit sessionChanged();
+}
+
+void SqlTabs::nextTab()
+{
+    if (m_tabs->count() > 1)
+        m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % m_tabs->count());
+}
+
+void SqlTabs::previousTab()
+{
+    if (m_tabs->count() > 1)
+        m_tabs->setCurrentIndex((m_tabs->currentIndex() + m_tabs->count() - 1) % m_tabs->count());
+}
+
+void SqlTabs::renameTab(int index)
+{
+    const std::shared_ptr<Tab> tab = tabAt(index);
+    if (!tab)
+        return;
+    const std::optional<QString> name =
+        m_prompter.askText(m_tabs->window(), Localizer::text("RenameTabTitle"), Localizer::text("RenameTabLabel"), tab->state.title);
+    if (!name || name->trimmed().isEmpty())
+        return;
+    tab->state.title = name->trimmed();
+    tab->state.named = true;
+    m_tabs->setTabText(m_tabs->indexOf(tab->page), tab->state.title);
+    emit sessionChanged();
+}
+
+void SqlTabs::saveNow()
+{
+    m_saveTimer.stop();
+    for (const TabList& list : std::as_const(m_files)) {
+        for (const std::shared_ptr<Tab>& tab : list) {
+            noteCursor(*tab);
+            if (!tab->changed || !tab->editor)
+                continue;
+            tab->changed = false;
+            m_store.saveTabText(tab->state.id, SqlConsole::textOf(*tab->editor));
+        }
+    }
+    emit sessionChanged();
+}
+
+bool SqlTabs::eventFilter(QObject* watched, QEvent* event)
+{
+    // A middle click on a tab closes it, as in browsers.
+    if (watched == m_tabs->tabBar() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::MiddleButton) {
+            const int index = m_tabs->tabBar()->tabAt(mouse->position().toPoint());
+            if (index >= 0) {
+                closeTab(index);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
