@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QVariant>
 
@@ -117,10 +118,14 @@ void ConsoleController::offerText(const QString& text)
 {
     if (!m_textView)
         return;
+    // Nothing of the user's is replaced: only an empty console, or the text that choosing a
+    // table puts there (this table's or another's).
+    static const QRegularExpression chosenTable(QStringLiteral("^SELECT \\* FROM (\"(?:[^\"]|\"\")*\"|[^\\s\"]+)$"));
     const QVariant offered = m_textView->property(kOffered);
     const QString now = SqlConsole::textOf(*m_textView);
-    if (!now.isEmpty() && (!offered.isValid() || offered.toString() != now))
-        return;  // typed by the user
+    const bool replaceable = now.isEmpty() || (offered.isValid() && offered.toString() == now) || chosenTable.match(now).hasMatch();
+    if (!replaceable)
+        return;
     setText(text);
     m_textView->setProperty(kOffered, text);
 }

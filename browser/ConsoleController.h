@@ -51,8 +51,8 @@ public:
     void clearAction();
     // Replaces the text, in one step that Undo takes back.
     void setText(const QString& text);
-    // Puts the text in place of what the console holds when that is nothing or what the last
-    // offer put there: what the user typed is never replaced.
+    // Puts the text in place of what the console holds when that is nothing or what choosing
+    // a table puts there: what the user typed (a statement run included) is never replaced.
     void offerText(const QString& text);
     bool isRunning() const;
     // Whether the last run's query may be sorted (a query read once and kept may not).

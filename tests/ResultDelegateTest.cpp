@@ -240,7 +240,7 @@ TEST_F(ResultDelegateTest, ThePopUpFollowsTablesCreatedDroppedAndRenamedAndLists
     execute(QStringLiteral("ALTER TABLE t RENAME TO t2"));
     EXPECT_EQ(popUpItems(), (QStringList{"t2", "u", "strict", "notes", separator, "big"}));
     EXPECT_EQ(popUp.currentText(), QStringLiteral("t2"));
-    EXPECT_EQ(console.toPlainText(), QStringLiteral("SELECT * FROM t2")) << "the table shown is the one selected";
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("ALTER TABLE t RENAME TO t2")) << "what the user typed stays";
 
     popUp.setCurrentText(QStringLiteral("big"));
     delegate.changeTableAction();
@@ -270,7 +270,7 @@ TEST_F(ResultDelegateTest, DroppingTheShownTableTakesItOutOfThePopUpAndShowsTheN
 
     EXPECT_FALSE(popUpItems().contains(QStringLiteral("t")));
     EXPECT_EQ(popUp.currentText(), QStringLiteral("u"));
-    EXPECT_EQ(console.toPlainText(), QStringLiteral("SELECT * FROM u"));
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("DROP TABLE t")) << "what the user typed stays";
     EXPECT_EQ(headers(), (QStringList{"a", "c"}));
 }
 
@@ -329,7 +329,8 @@ TEST_F(ResultDelegateTest, WithoutASelectedTableNothingIsShownUntilARunListsTheT
     execute(QStringLiteral("CREATE TABLE first(x); INSERT INTO first VALUES (1)"));
     EXPECT_EQ(popUpItems().first(), QStringLiteral("t"));
     EXPECT_EQ(popUp.currentText(), QStringLiteral("t")) << "with nothing selected before, the first table";
-    EXPECT_EQ(console.toPlainText(), kSelectT);
+    EXPECT_EQ(console.toPlainText(), QStringLiteral("CREATE TABLE first(x); INSERT INTO first VALUES (1)"))
+        << "what the user typed stays";
     EXPECT_EQ(cells(), kRowsOfT);
 }
 

@@ -171,6 +171,8 @@ void SqlTabs::showTabsOf(const QString& file)
 void SqlTabs::shelve(const std::shared_ptr<Tab>& tab)
 {
     noteCursor(*tab);
+    if (tab->editor)
+        tab->editor->setObjectName(kOtherEditorName);
     const int index = m_tabs->indexOf(tab->page);
     if (index >= 0)
         m_tabs->removeTab(index);

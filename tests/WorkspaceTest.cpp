@@ -1,0 +1,273 @@
+#include "ResultRows.h"
+#include "ScriptedPrompter.h"
+#include "TestHome.h"
+
+#include "app/MainInterface.h"
+#include "browser/ResultDelegate.h"
+#include "ui_MainWindow.h"
+#include "views/SqlConsole.h"
+#include "workspace/SessionStore.h"
+#include "workspace/SqlTabs.h"
+#include "workspace/Workspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextCursor>
+
+namespace {
+
+const char* const kChildVariable = "HERONDESK_TYPING_CHILD";
+
+// What the child types: two tabs of one file, the second renamed, a folded long line in the
+// first, the cursor left inside the second.
+const QString kLongLine = QString(30000, QLatin1Char('x'));
+QString firstTabText()
+{
+    return QStringLiteral("SELECT 'äöü 😀', \"a;b\"\n-- second line\n") + kLongLine + QStringLiteral("\nSELECT 3;");
+}
+const QString kSecondTabText = QStringLiteral("UPDATE t SET x = 1\n\tWHERE y = 'ünï';");
+constexpr int kSecondTabCursor = 12;
+
+// Waits until the tabs' files hold these texts, whatever their names.
+bool tabFilesHold(const QString& folder, const QStringList& texts)
+{
+    return QTest::qWaitFor([&] {
+        QStringList found;
+        for (const QString& name : QDir(folder + QStringLiteral("/tabs")).entryList(QDir::Files)) {
+            QFile file(folder + QStringLiteral("/tabs/") + name);
+            if (file.open(QIODevice::ReadOnly))
+                found.append(QString::fromUtf8(file.readAll()));
+        }
+        return std::all_of(texts.begin(), texts.end(), [&](const QString& text) { return found.contains(text); });
+    }, 20000);
+}
+
+class WorkspaceTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        a = makeDatabase(pathInHome(QStringLiteral("a.sqlite3")), QStringLiteral("CREATE TABLE t(x); CREATE TABLE u(y)"));
+        b = makeDatabase(pathInHome(QStringLiteral("b.sqlite3")), QStringLiteral("CREATE TABLE v(z)"));
+        start();
+    }
+
+    void TearDown() override
+    {
+        interface.reset();
+        TestHome::TearDown();
+    }
+
+    void start()
+    {
+        interface.reset();
+        interface = std::make_unique<MainInterface>(prompter);
+    }
+
+    void open(const QString& path)
+    {
+        prompter.files.append(path);
+        form().actionOpen->trigger();
+        ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    }
+
+    const Ui::MainWindow& form() const { return interface->mainForm(); }
+    SqlTabs& tabs() const { return *interface->workspace()->tabs(); }
+    QTabWidget& tabWidget() const { return *form().sqlTabs; }
+    QString currentText() const { return SqlConsole::textOf(*form().textView); }
+
+    QStringList titles() const
+    {
+        QStringList titles;
+        for (int index = 0; index < tabWidget().count(); ++index)
+            titles.append(tabWidget().tabText(index));
+        return titles;
+    }
+
+    void type(const QString& text)
+    {
+        form().textView->setFocus();
+        QTest::keyClicks(form().textView, text);
+    }
+
+    QAction* action(const char* name) const
+    {
+        return interface->mainWindow()->findChild<QAction*>(QString::fromLatin1(name));
+    }
+
+    QString a;
+    QString b;
+    ScriptedPrompter prompter;
+    std::unique_ptr<MainInterface> interface;
+};
+
+// Run as a child process by the test below, in its home: types into two tabs of a file,
+// then waits to be killed.
+TEST(WorkspaceChild, TypesIntoTabsAndWaitsToBeKilled)
+{
+    if (qEnvironmentVariableIsEmpty(kChildVariable))
+        GTEST_SKIP() << "run by TabsComeBackExactlyAfterTheProgramIsKilled";
+    ScriptedPrompter prompter;
+    MainInterface interface(prompter);
+    const Ui::MainWindow& form = interface.mainForm();
+    interface.openFiles({qEnvironmentVariable(kChildVariable)});
+    ASSERT_TRUE(waitUntilIdle(*interface.resultDelegate()));
+    const auto paste = [&](const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        form.textView->setFocus();
+        QTest::keyClick(form.textView, Qt::Key_V, Qt::ControlModifier);  // a paste folds long lines
+    };
+    form.textView->selectAll();
+    paste(firstTabText());
+    interface.mainWindow()->findChild<QAction*>(QStringLiteral("actionNewTab"))->trigger();
+    prompter.texts.append(QStringLiteral("Fix ünï"));
+    interface.workspace()->tabs()->renameTab(1);
+    paste(kSecondTabText);
+    QTextCursor cursor = form.textView->textCursor();
+    cursor.setPosition(kSecondTabCursor);
+    form.textView->setTextCursor(cursor);
+    QEventLoop().exec();  // until killed
+}
+
+TEST_F(WorkspaceTest, TabsComeBackExactlyAfterTheProgramIsKilled)
+{
+    const QString folder = interface->workspace()->store()->folder();
+    interface.reset();  // the child takes the session
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildVariable), a);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=WorkspaceChild.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool saved = tabFilesHold(folder, {firstTabText(), kSecondTabText});
+    // The cursor is kept with the session, a moment after the text.
+    const bool cursorKept = QTest::qWaitFor([&] {
+        QFile session(folder + QStringLiteral("/session.json"));
+        return session.open(QIODevice::ReadOnly) && session.readAll().contains("\"cursor\":12");
+    }, 20000);
+    child.kill();  // SIGKILL: nothing is written on the way out
+    child.waitForFinished();
+    ASSERT_TRUE(saved) << qPrintable(QString::fromUtf8(child.readAllStandardOutput().right(2000)));
+    EXPECT_TRUE(cursorKept);
+
+    start();
+    interface->openFiles({});  // the entry left selected, and its tabs
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    ASSERT_EQ(titles(), (QStringList{QStringLiteral("SQL 1"), QStringLiteral("Fix ünï")}));
+    EXPECT_EQ(tabWidget().currentIndex(), 1);
+    EXPECT_EQ(currentText(), kSecondTabText);
+    EXPECT_EQ(form().textView->textCursor().position(), kSecondTabCursor);
+    tabWidget().setCurrentIndex(0);
+    EXPECT_EQ(currentText(), firstTabText()) << "the long line comes back whole";
+    EXPECT_LT(form().textView->document()->characterCount(), 1000) << "and folded again";
+}
+
+TEST_F(WorkspaceTest, EachFileHasItsOwnTabsAsTheyWereLeft)
+{
+    open(a);
+    type(QStringLiteral(" -- mine"));
+    const QString aFirst = currentText();
+    action("actionNewTab")->trigger();
+    type(QStringLiteral("SELECT 2"));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("SQL 1"), QStringLiteral("SQL 2")}));
+
+    open(b);
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("SQL 1")});
+    EXPECT_EQ(currentText(), QStringLiteral("SELECT * FROM v"));
+
+    open(a);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("SQL 1"), QStringLiteral("SQL 2")}));
+    EXPECT_EQ(tabWidget().currentIndex(), 1);
+    EXPECT_EQ(currentText(), QStringLiteral("SELECT 2"));
+    action("actionPreviousTab")->trigger();
+    EXPECT_EQ(currentText(), aFirst);
+    EXPECT_EQ(interface->mainWindow()->findChildren<QPlainTextEdit*>(QStringLiteral("textView")).size(), 1)
+        << "only the current tab's editor goes by the form's name";
+}
+
+TEST_F(WorkspaceTest, ChoosingATableOrClosingTheFileNeverReplacesWhatWasTyped)
+{
+    open(a);
+    EXPECT_EQ(currentText(), QStringLiteral("SELECT * FROM t"));
+    form().tablesPopUpButton->setCurrentIndex(1);
+    interface->resultDelegate()->changeTableAction();
+    EXPECT_EQ(currentText(), QStringLiteral("SELECT * FROM u")) << "what a choice put there follows the choice";
+
+    type(QStringLiteral(" WHERE y > 1"));
+    form().tablesPopUpButton->setCurrentIndex(0);
+    interface->resultDelegate()->changeTableAction();
+    EXPECT_EQ(currentText(), QStringLiteral("SELECT * FROM u WHERE y > 1"));
+
+    form().clearButton->click();
+    EXPECT_EQ(currentText(), QString());
+    form().textView->undo();
+    EXPECT_EQ(currentText(), QStringLiteral("SELECT * FROM u WHERE y > 1")) << "Clear is undone";
+}
+
+TEST_F(WorkspaceTest, ClosedTabsComeBackAndTheLastTabLeavesAnEmptyOne)
+{
+    open(a);
+    type(QStringLiteral(" -- one"));
+    action("actionNewTab")->trigger();
+    type(QStringLiteral("two"));
+    action("actionCloseTab")->trigger();
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("SQL 1")});
+    action("actionCloseTab")->trigger();
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("SQL 1")}) << "a file always has a tab";
+    EXPECT_EQ(currentText(), QString());
+
+    action("actionReopenTab")->trigger();
+    EXPECT_EQ(currentText(), QStringLiteral("SELECT * FROM t -- one"));
+    action("actionReopenTab")->trigger();
+    EXPECT_EQ(currentText(), QStringLiteral("two"));
+    EXPECT_EQ(titles().size(), 3);
+
+    // Closed tabs are kept across a restart too.
+    action("actionCloseTab")->trigger();
+    start();
+    interface->openFiles({});
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    action("actionReopenTab")->trigger();
+    EXPECT_EQ(currentText(), QStringLiteral("two"));
+}
+
+TEST_F(WorkspaceTest, ADamagedSessionIsPutAsideAndTheProgramStartsAllTheSame)
+{
+    const QString folder = interface->workspace()->store()->folder();
+    interface.reset();
+    QFile session(folder + QStringLiteral("/session.json"));
+    ASSERT_TRUE(session.open(QIODevice::WriteOnly));
+    session.write("{\"files\": [{\"file\": \"x\", \"tabs\": [");  // cut off by a crash of another kind
+    session.close();
+
+    start();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/session.json.damaged")));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("SQL 1")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form().messageLabel->text().isEmpty(); }, 5000));
+    EXPECT_TRUE(form().messageLabel->text().contains(QStringLiteral("session.json.damaged")));
+}
+
+TEST_F(WorkspaceTest, ASecondProcessKeepsASessionOfItsOwn)
+{
+    const QString folder = interface->workspace()->store()->folder();
+    SessionStore second(folder);
+    EXPECT_EQ(second.sessionNumber(), 2);
+    EXPECT_NE(second.folder(), folder);
+    EXPECT_FALSE(second.takeProblems().isEmpty()) << "it says so";
+}
+
+}  // namespace
