@@ -251,6 +251,14 @@ void MainInterface::addViewCommands()
     auto* sqlMenu = new QMenu(Localizer::text("MenuSql"), form.menuBar);
     sqlMenu->setObjectName(QStringLiteral("menuSql"));
     form.menuBar->insertMenu(viewMenu->menuAction(), sqlMenu);
+    auto* runCurrent = new QAction(Localizer::text("ActionRunCurrent"), m_mainWindow.get());
+    runCurrent->setObjectName(QStringLiteral("actionRunCurrent"));
+    runCurrent->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return));
+    m_mainWindow->addAction(runCurrent);
+    QObject::connect(runCurrent, &QAction::triggered, m_resultDelegate, &ResultDelegate::runCurrentAction);
+    sqlMenu->addAction(form.actionRun);
+    sqlMenu->addAction(runCurrent);
+    sqlMenu->addSeparator();
     sqlMenu->addActions(m_workspace->tabs()->actions());
     QAction* valuePanel = form.valueDock->toggleViewAction();
     valuePanel->setText(Localizer::text("ActionValuePanel"));

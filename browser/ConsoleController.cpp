@@ -4,9 +4,11 @@
 #include "browser/FailureText.h"
 #include "browser/MessageLine.h"
 #include "browser/OpenFileController.h"
+#include "browser/ParametersDialog.h"
 #include "browser/ResultTableModel.h"
 #include "browser/TableEditor.h"
 #include "browser/TablePicker.h"
+#include "db/SqlText.h"
 #include "db/SqlWorkerHost.h"
 #include "db/WorkerEvents.h"
 #include "util/Localizer.h"
@@ -87,9 +89,45 @@ const char* const ConsoleController::kOffered = "herondeskConsoleOffered";
 
 void ConsoleController::execAction()
 {
-    const QString text = textToRun();
+    run(textToRun());
+}
+
+void ConsoleController::runCurrentAction()
+{
+    if (!m_textView)
+        return;
+    // The cursor's place in the text as it runs: folded lines before it count whole.
+    QTextCursor before(m_textView->document());
+    before.setPosition(m_textView->textCursor().position(), QTextCursor::KeepAnchor);
+    const qsizetype position = SqlConsole::textOf(*m_textView, before).size();
+    const QString text = SqlConsole::textOf(*m_textView);
+    const SqlText::Span statement = SqlText::statementAt(text, position);
+    run(text.mid(statement.begin, statement.end - statement.begin));
+}
+
+void ConsoleController::run(const QString& text)
+{
+    const QStringList parameters = SqlText::parameterNames(text);
+    if (parameters.isEmpty() || !m_textView) {
+        start(text, {});
+        return;
+    }
+    // Asked without waiting: the run starts when the values are given.
+    auto* dialog = new ParametersDialog(parameters, m_textView->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, text] {
+        dialog->rememberValues();
+        start(text, dialog->values());
+    });
+    dialog->open();
+}
+
+void ConsoleController::start(const QString& text, const QVariantHash& parameters)
+{
+    if (isRunning())
+        return;
     m_history->remember(text);
-    const SqlWorkerHost::ConsoleRun run = m_peers.worker->runConsole(text);
+    const SqlWorkerHost::ConsoleRun run = m_peers.worker->runConsole(text, parameters);
     m_runningId = run.id;
     m_queryTicket = run.ticket;
     m_peers.messages->show(QString());

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariantHash>
 
 class ConsoleHistory;
 class MessageLine;
@@ -48,6 +49,8 @@ public:
     // Runs the text (only the selection when text is selected), statement by statement until
     // one fails.
     void execAction();
+    // Runs only the statement the cursor is in (the one before, in the blanks between two).
+    void runCurrentAction();
     void clearAction();
     // Replaces the text, in one step that Undo takes back.
     void setText(const QString& text);
@@ -77,6 +80,9 @@ private:
     void showRunOutcome();
     void showQueryOutcome();
     QString textToRun() const;
+    // Asks for the values of the text's parameters, if it has any, then starts the run.
+    void run(const QString& text);
+    void start(const QString& text, const QVariantHash& parameters);
 
     static const char* const kPrepared;  // an editor's property: highlighted, its history attached
     static const char* const kOffered;   // an editor's property: the text the last offer put there

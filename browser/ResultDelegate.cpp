@@ -362,6 +362,11 @@ void ResultDelegate::execAction()
     m_console->execAction();
 }
 
+void ResultDelegate::runCurrentAction()
+{
+    m_console->runCurrentAction();
+}
+
 void ResultDelegate::clearAction()
 {
     m_console->clearAction();

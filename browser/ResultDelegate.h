@@ -137,6 +137,7 @@ public:
 
     // The console: see ConsoleController.
     void execAction();
+    void runCurrentAction();
     void clearAction();
     // Stops the statement, read, copy or export that runs, those asked for and not started,
     // and the count of rows under way. A stopped sort or filter puts back the rows shown

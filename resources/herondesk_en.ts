@@ -123,6 +123,22 @@
         <source>SQL</source>
         <translation>SQL</translation>
     </message>
+    <message id="ActionRunCurrent">
+        <source>Run Statement at Cursor</source>
+        <translation>Run Statement at Cursor</translation>
+    </message>
+    <message id="ParametersTitle">
+        <source>Parameters</source>
+        <translation>Parameters</translation>
+    </message>
+    <message id="ParameterNull">
+        <source>NULL</source>
+        <translation>NULL</translation>
+    </message>
+    <message id="ParametersRun">
+        <source>Run</source>
+        <translation>Run</translation>
+    </message>
     <message id="HistoryLongText">
         <source>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</source>
         <translation>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</translation>

@@ -3,6 +3,8 @@
 #include "TestHome.h"
 
 #include "app/MainInterface.h"
+#include "db/DB.h"
+#include "db/SqliteStatement.h"
 #include "browser/ResultDelegate.h"
 #include "ui_MainWindow.h"
 #include "views/SqlConsole.h"
@@ -11,6 +13,9 @@
 #include "workspace/Workspace.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -24,6 +29,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -268,6 +275,74 @@ TEST_F(WorkspaceTest, ASecondProcessKeepsASessionOfItsOwn)
     EXPECT_EQ(second.sessionNumber(), 2);
     EXPECT_NE(second.folder(), folder);
     EXPECT_FALSE(second.takeProblems().isEmpty()) << "it says so";
+}
+
+}  // namespace
+
+namespace {
+
+class ConsoleRunChoiceTest : public WorkspaceTest
+{
+protected:
+    // The dialog asking for the parameters, once it shows.
+    QDialog* parametersDialog() const
+    {
+        QDialog* dialog = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            dialog = interface->mainWindow()->findChild<QDialog*>(QStringLiteral("parametersDialog"));
+            return dialog && dialog->isVisible();
+        }, 5000);
+        return shown ? dialog : nullptr;
+    }
+
+    QString scalarOf(const QString& path, const QString& sql) const
+    {
+        sqlite3* raw = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &raw);
+        const DB::Connection connection(raw);
+        const SqliteStatement statement = prepareStatement(raw, sql);
+        return statement && sqlite3_step(statement.get()) == SQLITE_ROW ? columnValue(statement.get(), 0).toString() : QString();
+    }
+};
+
+TEST_F(ConsoleRunChoiceTest, TheStatementUnderTheCursorRunsAlone)
+{
+    open(a);
+    form().textView->setPlainText(QStringLiteral("INSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2);\nINSERT INTO t VALUES (3);"));
+    QTextCursor cursor = form().textView->textCursor();
+    cursor.setPosition(30);  // in the second statement
+    form().textView->setTextCursor(cursor);
+    interface->mainWindow()->findChild<QAction*>(QStringLiteral("actionRunCurrent"))->trigger();
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    EXPECT_EQ(scalarOf(a, QStringLiteral("SELECT group_concat(x) FROM t")), QStringLiteral("2"));
+}
+
+TEST_F(ConsoleRunChoiceTest, ParametersAreAskedForBoundAndRememberedForTheNextRun)
+{
+    open(a);
+    form().textView->setPlainText(QStringLiteral("INSERT INTO t VALUES (:text), (@number), ($none), (?4)"));
+    form().execButton->click();
+    QDialog* dialog = parametersDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChildren<QLineEdit*>().size(), 4);
+    dialog->findChild<QLineEdit*>(QStringLiteral(":text"))->setText(QStringLiteral("it's 007"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("@number"))->setText(QStringLiteral("42"));
+    dialog->findChild<QCheckBox*>(QStringLiteral("$none NULL"))->setChecked(true);
+    dialog->findChild<QLineEdit*>(QStringLiteral("?4"))->setText(QStringLiteral("2.5"));
+    dialog->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !interface->resultDelegate()->isRunning(); }, 20000));
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    EXPECT_EQ(scalarOf(a, QStringLiteral("SELECT group_concat(typeof(x) || ':' || quote(x), ' ') FROM t")),
+              QStringLiteral("text:'it''s 007' integer:42 null:NULL real:2.5"));
+
+    // Asked again, with the values given last time; cancelled, nothing runs.
+    form().execButton->click();
+    dialog = parametersDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral(":text"))->text(), QStringLiteral("it's 007"));
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("$none NULL"))->isChecked());
+    dialog->reject();
+    EXPECT_EQ(scalarOf(a, QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("4"));
 }
 
 }  // namespace
