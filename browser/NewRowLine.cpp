@@ -100,7 +100,7 @@ void NewRowLine::followGrid()
 void NewRowLine::onFocusChanged(QWidget* old, QWidget* now)
 {
     // A menu or dialog over the window, or another window, is no leaving of the line.
-    if (!old || !now || isHidden() || now->window() != window() || (now->windowFlags() & Qt::Popup))
+    if (!old || !now || isHidden() || now->window() != window() || now->windowType() == Qt::Popup)
         return;
     if ((old == this || isAncestorOf(old)) && now != this && !isAncestorOf(now))
         emit left();
