@@ -199,7 +199,7 @@ void RowEditController::onColumnsDescribed(ExecutionId id, int code, const QStri
 
 bool RowEditController::submitNewRow()
 {
-    if (!m_newRow->isOpen() || m_inserting)
+    if (!m_newRow->isOpen() || insertOnItsWay())
         return false;
     if (const QStringList missing = m_newRow->missingColumns(); !missing.isEmpty()) {
         const QString names = missing.join(QStringLiteral(", "));
@@ -215,7 +215,7 @@ bool RowEditController::submitNewRow()
 
 void RowEditController::dropNewRow()
 {
-    if (!m_newRow->isOpen() || m_inserting)
+    if (!m_newRow->isOpen() || insertOnItsWay())
         return;
     const bool hadKeyboard = lineHasKeyboard();
     closeNewRow();
@@ -226,7 +226,7 @@ void RowEditController::dropNewRow()
 
 void RowEditController::onLineSubmitted()
 {
-    if (submitNewRow() || !m_newRow->isOpen() || m_inserting)
+    if (submitNewRow() || !m_newRow->isOpen() || insertOnItsWay())
         return;
     // Enter on a row that lacks a value: the keyboard goes to the first column that needs one,
     // once the editor that took the Enter has closed.
@@ -260,10 +260,19 @@ void RowEditController::closeNewRow()
         m_line->hide();
 }
 
+bool RowEditController::insertOnItsWay() const
+{
+    // An insert whose file was let go meanwhile never reports back: the editor forgot it.
+    return m_inserting && m_peers.editor->isBusy();
+}
+
 void RowEditController::dropStaleNewRow()
 {
-    if (m_newRow->isOpen() && !m_inserting &&
-        (m_newRow->table() != m_peers.picker->selected() || !m_peers.grid->canChangeRows() || m_peers.grid->showsQuery()))
+    // Another table shown, or a table of that name in another file (with other columns), or rows
+    // that cannot be changed: the row typed belonged to what was shown before.
+    const bool stale = m_newRow->table() != m_peers.picker->selected() || !m_peers.grid->canChangeRows() ||
+                       m_peers.grid->showsQuery() || m_newRow->columnNames() != m_peers.grid->model()->columns();
+    if (m_newRow->isOpen() && !insertOnItsWay() && stale)
         closeNewRow();
 }
 

@@ -79,6 +79,7 @@ private:
     void onLineLeft();
     void closeNewRow();
     bool lineHasKeyboard() const;
+    bool insertOnItsWay() const;
     void dropStaleNewRow();
     void onValueRead(TransferId id, int type, const QByteArray& bytes);
     void onChangeEnded(TableEditor::Action action, const QString& table, const ChangeOutcome& outcome);

@@ -423,6 +423,14 @@
         <source>Export as &amp;SQL...</source>
         <translation>Export as &amp;SQL...</translation>
     </message>
+    <message id="ValueBlobSize">
+        <source>BLOB, %1 bytes</source>
+        <translation>BLOB, %1 bytes</translation>
+    </message>
+    <message id="ValueBlobKind">
+        <source>BLOB, %1 bytes, %2</source>
+        <translation>BLOB, %1 bytes, %2</translation>
+    </message>
     <message id="ValuePage">
         <source>Page %1 of %2</source>
         <translation>Page %1 of %2</translation>
