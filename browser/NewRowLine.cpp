@@ -57,22 +57,33 @@ QSize NewRowLine::minimumSizeHint() const
     return {0, sizeHint().height()};
 }
 
+bool NewRowLine::isLineKey(const QKeyEvent* event) const
+{
+    if (state() == EditingState || event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape;
+}
+
+bool NewRowLine::event(QEvent* event)
+{
+    // The window's own Escape (Stop) and Enter would take these keys before the line sees them.
+    if (event->type() == QEvent::ShortcutOverride && isLineKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
 void NewRowLine::keyPressEvent(QKeyEvent* event)
 {
-    if (state() != EditingState) {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            emit submitted();
-            return;
-        case Qt::Key_Escape:
-            emit dropped();
-            return;
-        default:
-            break;
-        }
+    if (!isLineKey(event)) {
+        QTableView::keyPressEvent(event);
+        return;
     }
-    QTableView::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+        emit dropped();
+    else
+        emit submitted();
 }
 
 void NewRowLine::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

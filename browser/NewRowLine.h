@@ -29,10 +29,13 @@ signals:
     void left();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // Enter or Escape pressed on the line itself, not in an editor.
+    bool isLineKey(const QKeyEvent* event) const;
     void followGrid();
     void onFocusChanged(QWidget* old, QWidget* now);
 

@@ -12,10 +12,12 @@
 #include "util/Localizer.h"
 #include "views/LongTableView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -229,7 +231,13 @@ TEST_F(RowInsertTest, TheKeyboardTypesTheRowEnterAddsItEscapeOrLeavingItUntouche
     EXPECT_FALSE(line().isOpen());
     EXPECT_TRUE(view.hasFocus()) << "the keyboard goes back to the rows";
 
-    // Escape drops the text being typed, a second Escape the row.
+    // Escape drops the text being typed, a second Escape the row: the line has the key before
+    // the window's own Escape (which stops a statement).
+    QAction stop(&view);
+    stop.setShortcut(Qt::Key_Escape);
+    stop.setShortcutContext(Qt::WindowShortcut);
+    view.addAction(&stop);
+    const QSignalSpy stopped(&stop, &QAction::triggered);
     QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editingTheLine(); }, kTimeoutMs));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dropped"));
@@ -237,6 +245,8 @@ TEST_F(RowInsertTest, TheKeyboardTypesTheRowEnterAddsItEscapeOrLeavingItUntouche
     EXPECT_TRUE(line().isOpen());
     pressOnFocus(Qt::Key_Escape);
     EXPECT_FALSE(line().isOpen());
+    EXPECT_EQ(stopped.count(), 0);
+    view.removeAction(&stop);
 
     // Leaving the line untouched drops it; leaving it with values typed adds the row.
     QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier);
