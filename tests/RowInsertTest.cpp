@@ -9,6 +9,8 @@
 #include "browser/RowEditController.h"
 #include "browser/TableEditor.h"
 #include "db/DB.h"
+#include "db/RowWriter.h"
+#include "db/TableInfo.h"
 #include "util/Localizer.h"
 #include "views/LongTableView.h"
 
@@ -30,7 +32,8 @@ const char* const kSchema =
     "INSERT INTO items(name, qty) VALUES ('first', 1);"
     "CREATE TABLE pairs(a TEXT, b INT, PRIMARY KEY (a, b)) WITHOUT ROWID;"
     "CREATE TABLE blobs(id INTEGER PRIMARY KEY, data BLOB);"
-    "INSERT INTO blobs VALUES (1, x'01'), (2, 'déjà');";
+    "INSERT INTO blobs VALUES (1, x'01'), (2, 'déjà');"
+    "CREATE TABLE empty(v TEXT NOT NULL);";
 
 constexpr int kTimeoutMs = 20000;
 
@@ -171,6 +174,35 @@ TEST_F(RowInsertTest, TypedValuesAreInsertedWithTheDefaultsForTheRestAndOneUndoT
     ASSERT_TRUE(settled());
     EXPECT_EQ(added(), QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT quote(name) || quote(qty) FROM items")), QStringLiteral("'first'1"));
+}
+
+TEST_F(RowInsertTest, ARowIsAddedToAnEmptyTableAndToOneShownSortedOrFiltered)
+{
+    select(QStringLiteral("empty"));
+    ASSERT_EQ(delegate.model()->totalRows(), 0);
+    ASSERT_TRUE(openNewRow());
+    type("v", QStringLiteral("only"));
+    ASSERT_TRUE(rows().submitNewRow());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(v) FROM empty")), QStringLiteral("only"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.model()->totalRows() == 1; }, kTimeoutMs));
+
+    // Sorted, then filtered to rows the new one does not match: the line works all the same,
+    // and the rows shown are read again.
+    select(QStringLiteral("items"));
+    delegate.sortByColumn(column("name"));
+    ASSERT_TRUE(settled());
+    delegate.filterAction({QString(), QStringLiteral("fir")});
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(openNewRow());
+    type("name", QStringLiteral("zebra"));
+    ASSERT_TRUE(rows().submitNewRow());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM items WHERE name = 'zebra'")), QStringLiteral("1"));
+    EXPECT_EQ(delegate.model()->totalRows(), 1) << "still filtered";
+    delegate.filterAction({QString(), QStringLiteral("zeb")});
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(delegate.model()->totalRows(), 1);
 }
 
 TEST_F(RowInsertTest, ARowLackingARequiredValueOrRefusedStaysInTheLineAsTyped)
@@ -367,4 +399,88 @@ TEST_F(RowInsertTest, AFileTooLargeForACellIsRefusedBeforeItIsRead)
     EXPECT_TRUE(message.styleSheet().contains(QStringLiteral("color")));
     ASSERT_TRUE(settled());
     EXPECT_EQ(scalar(QStringLiteral("SELECT quote(data) FROM blobs WHERE id = 1")), QStringLiteral("X'01'"));
+}
+
+// What a new row needs to know of each column, and the insert itself, straight on a connection.
+class NewRowWriterTest : public MappingTest
+{
+protected:
+    static sqlite3* connection() { return DB::getDatabase(); }
+
+    // Each column as "name:flags", the flags r(equired), k (rowid alias), g(enerated), n(ot null),
+    // then "=default" when there is one.
+    static QString described(const QString& table)
+    {
+        QStringList columns;
+        for (const TableInfo::ColumnDefinition& column : TableInfo::columnDefinitions(connection(), table).value_or(QList<TableInfo::ColumnDefinition>())) {
+            QString flags;
+            flags += column.required() ? QStringLiteral("r") : QString();
+            flags += column.rowidAlias ? QStringLiteral("k") : QString();
+            flags += column.generated ? QStringLiteral("g") : QString();
+            flags += column.notNull ? QStringLiteral("n") : QString();
+            columns.append(column.name + QLatin1Char(':') + flags + (column.defaultSql.isNull() ? QString() : QLatin1Char('=') + column.defaultSql));
+        }
+        return columns.join(QLatin1Char(' '));
+    }
+};
+
+TEST_F(NewRowWriterTest, ColumnsSayWhetherAnInsertMayLeaveThemOut)
+{
+    const struct
+    {
+        const char* create;
+        const char* expected;
+    } cases[] = {
+        {"CREATE TABLE t(id INTEGER PRIMARY KEY NOT NULL, a TEXT NOT NULL, b INT NOT NULL DEFAULT 3, c)",
+         "id:kn a:rn b:n=3 c:"},
+        // Only INTEGER, alone in the key of a rowid table, stands for the rowid.
+        {"CREATE TABLE t(id INT PRIMARY KEY, a)", "id: a:"},
+        {"CREATE TABLE t(x INTEGER, y INTEGER, PRIMARY KEY (x, y))", "x: y:"},
+        {"CREATE TABLE t(k INTEGER PRIMARY KEY, v) WITHOUT ROWID", "k:rn v:"},
+        {"CREATE TABLE t(a NOT NULL DEFAULT (1 + 1), g AS (a * 2) NOT NULL, s AS (a) STORED)", "a:n=1 + 1 g:gn s:g"},
+        {"CREATE VIRTUAL TABLE t USING fts5(body)", "body:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.create);
+        run(QString::fromLatin1(c.create));
+        EXPECT_EQ(described(QStringLiteral("t")), QString::fromLatin1(c.expected));
+        run(QStringLiteral("DROP TABLE t"));
+    }
+}
+
+TEST_F(NewRowWriterTest, AnInsertBindsTheValuesGivenAndAFileThatCannotBeReadChangesNothing)
+{
+    run(QStringLiteral("CREATE TABLE t(id INTEGER PRIMARY KEY, a NOT NULL, b DEFAULT 'b');"
+                       "INSERT INTO t VALUES (1, x'01', 'one')"));
+    RowChange insert;
+    insert.kind = RowChange::Kind::InsertRow;
+    insert.table = QStringLiteral("t");
+    insert.columns = {QStringLiteral("a")};
+    insert.values = {QStringLiteral("x'); DROP TABLE t; --")};
+    const ChangeOutcome inserted = RowWriter::apply(connection(), insert);
+    ASSERT_TRUE(inserted.ok()) << qPrintable(inserted.message);
+    EXPECT_EQ(inserted.newKey, QVariantList({qint64(2)}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT a || '|' || b FROM t WHERE id = 2")), QStringLiteral("x'); DROP TABLE t; --|b"));
+
+    insert.values.clear();  // a value short
+    EXPECT_EQ(RowWriter::apply(connection(), insert).code, SQLITE_MISUSE);
+
+    RowChange fromFile;
+    fromFile.table = QStringLiteral("t");
+    fromFile.keys = {{qint64(1)}};
+    fromFile.columns = {QStringLiteral("a")};
+    fromFile.valueFile = pathInHome(QStringLiteral("not there.bin"));
+    const ChangeOutcome unread = RowWriter::apply(connection(), fromFile);
+    EXPECT_EQ(unread.code, SQLITE_CANTOPEN);
+    EXPECT_FALSE(unread.message.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT quote(a) FROM t WHERE id = 1")), QStringLiteral("X'01'"));
+    EXPECT_EQ(sqlite3_get_autocommit(connection()), 1);
+
+    // An empty file is an empty BLOB, not NULL.
+    fromFile.valueFile = pathInHome(QStringLiteral("empty.bin"));
+    QFile empty(fromFile.valueFile);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    ASSERT_TRUE(RowWriter::apply(connection(), fromFile).ok());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(a) || length(a) FROM t WHERE id = 1")), QStringLiteral("blob0"));
 }
