@@ -42,6 +42,7 @@ void NewRowModel::open(const QString& table, const QList<TableInfo::ColumnDefini
     m_columns = columns;
     m_texts = QStringList(columns.size(), QString());
     m_open = true;
+    m_locked = false;
     endResetModel();
 }
 
@@ -52,7 +53,13 @@ void NewRowModel::close()
     m_columns.clear();
     m_texts.clear();
     m_open = false;
+    m_locked = false;
     endResetModel();
+}
+
+void NewRowModel::setLocked(bool locked)
+{
+    m_locked = locked;
 }
 
 bool NewRowModel::isOpen() const
@@ -172,12 +179,12 @@ Qt::ItemFlags NewRowModel::flags(const QModelIndex& index) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return Qt::NoItemFlags;
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return takesValue(index.column()) ? flags | Qt::ItemIsEditable : flags;
+    return isEditable(index.column()) ? flags | Qt::ItemIsEditable : flags;
 }
 
 bool NewRowModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid) || !takesValue(index.column()))
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid) || !isEditable(index.column()))
         return false;
     m_texts[index.column()] = value.toString();
     emit dataChanged(index, index);
@@ -187,6 +194,11 @@ bool NewRowModel::setData(const QModelIndex& index, const QVariant& value, int r
 bool NewRowModel::takesValue(int column) const
 {
     return !m_columns[column].generated;
+}
+
+bool NewRowModel::isEditable(int column) const
+{
+    return takesValue(column) && !m_locked;
 }
 
 bool NewRowModel::isMissing(int column) const

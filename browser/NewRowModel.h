@@ -26,6 +26,8 @@ public:
     void open(const QString& table, const QList<TableInfo::ColumnDefinition>& columns);
     // Shows no row.
     void close();
+    // While locked (the row is on its way to the table) no cell can be edited.
+    void setLocked(bool locked);
     bool isOpen() const;
     QString table() const;
     QStringList columnNames() const;
@@ -50,6 +52,7 @@ public:
 
 private:
     bool takesValue(int column) const;
+    bool isEditable(int column) const;
     bool isMissing(int column) const;
     QString hintOf(int column) const;
 
@@ -57,5 +60,6 @@ private:
     QList<TableInfo::ColumnDefinition> m_columns;
     QStringList m_texts;  // what was typed into each column; empty: left out
     bool m_open = false;
+    bool m_locked = false;
     QFont m_hintFont;
 };

@@ -19,8 +19,8 @@
 #include "views/LongTableView.h"
 
 #include <QAction>
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLocale>
@@ -209,6 +209,7 @@ bool RowEditController::submitNewRow()
         return false;
     }
     m_inserting = true;
+    m_newRow->setLocked(true);  // what is sent is what was typed: nothing typed meanwhile goes unsaved
     m_peers.editor->insertRow(m_newRow->table(), m_newRow->givenColumns(), m_newRow->givenValues());
     return true;
 }
@@ -320,9 +321,9 @@ void RowEditController::setFromFileAction()
         return;
     const QModelIndex current = m_view->currentIndex();
     const ResultTableModel& model = *m_peers.grid->model();
-    const QVariantList key = current.isValid() ? model.keyOf(model.wholeRow(current.row())) : QVariantList();
     if (!current.isValid() || current.column() >= model.columns().size())
         return;
+    const QVariantList key = model.keyOf(model.wholeRow(current.row()));
     if (key.isEmpty()) {
         m_peers.messages->show(Localizer::text("RowsNotReadYet"), true);
         return;
@@ -390,6 +391,7 @@ void RowEditController::onChangeEnded(TableEditor::Action action, const QString&
 {
     if (action == TableEditor::Action::InsertRow && m_inserting) {
         m_inserting = false;
+        m_newRow->setLocked(false);
         // Inserted, the line is done; refused, it stays as typed, to be put right.
         if (outcome.ok()) {
             const bool hadKeyboard = lineHasKeyboard();

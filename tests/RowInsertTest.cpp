@@ -221,6 +221,9 @@ TEST_F(RowInsertTest, ARowLackingARequiredValueOrRefusedStaysInTheLineAsTyped)
     type("name", QStringLiteral("gadget"));
     type("qty", QStringLiteral("-1"));
     ASSERT_TRUE(rows().submitNewRow());
+    // On its way, the row takes no more typing, which would be lost once it is in.
+    EXPECT_FALSE(line().setData(line().index(0, column("note")), QStringLiteral("late")));
+    EXPECT_FALSE(line().flags(line().index(0, column("note"))) & Qt::ItemIsEditable);
     ASSERT_TRUE(settled());
     EXPECT_TRUE(message.text().startsWith(Localizer::text("ChangeFailed").arg(QString()))) << qPrintable(message.text());
     EXPECT_TRUE(message.text().contains(QStringLiteral("CHECK constraint failed"))) << qPrintable(message.text());
