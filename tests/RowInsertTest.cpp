@@ -249,9 +249,17 @@ TEST_F(RowInsertTest, TheKeyboardTypesTheRowEnterAddsItEscapeOrLeavingItUntouche
 {
     ASSERT_TRUE(showWindow());
     select(QStringLiteral("items"));
+    const int rowsHeight = view.viewport()->height();
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return line().isOpen(); }, kTimeoutMs));
+    // The line sits under the rows, which make room for it, as wide as the row headers and rows.
+    const QRect lineArea = rows().newRowLine()->geometry();
+    const QRect rowsArea = view.viewport()->geometry();
+    EXPECT_EQ(lineArea.top(), rowsArea.bottom() + 1);
+    EXPECT_EQ(rowsArea.height(), rowsHeight - lineArea.height());
+    EXPECT_EQ(lineArea.left(), view.verticalHeader()->geometry().left());
+    EXPECT_EQ(lineArea.right(), rowsArea.right());
     // The keyboard is in the first column that needs a value; Tab moves on, as in the grid.
     ASSERT_TRUE(QTest::qWaitFor([&] { return editingTheLine(); }, kTimeoutMs));
     EXPECT_EQ(rows().newRowLine()->currentIndex().column(), column("name"));
