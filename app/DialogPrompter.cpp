@@ -114,6 +114,14 @@ std::optional<Prompter::ExportTarget> DialogPrompter::chooseExportFile(QWidget* 
     return ExportTarget{path, chosenFilter == semicolon ? ';' : chosenFilter == tab ? '\t' : ','};
 }
 
+std::optional<QString> DialogPrompter::chooseValueSourceFile(QWidget* parent)
+{
+    const QString path = QFileDialog::getOpenFileName(parent, Localizer::text("ValueSourceTitle"), QDir::homePath());
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 std::optional<QString> DialogPrompter::chooseValueFile(QWidget* parent)
 {
     const QString path = QFileDialog::getSaveFileName(parent, Localizer::text("ValueSaveTitle"), QDir::homePath());

@@ -13,6 +13,7 @@ public:
     OpenTransactionChoice askAboutOpenTransaction(QWidget* parent) override;
     std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql) override;
     std::optional<QString> chooseValueFile(QWidget* parent) override;
+    std::optional<QString> chooseValueSourceFile(QWidget* parent) override;
     std::optional<QString> chooseNewDatabaseFile(QWidget* parent) override;
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& current) override;

@@ -29,7 +29,7 @@ ResultDelegate::ResultDelegate(QObject* parent)
       m_console(new ConsoleController({m_worker, m_messages, m_picker, m_file, m_editor, m_grid->model()}, this)),
       m_copier(new CopyController({m_worker, m_messages, m_grid->model(), m_grid->selection()}, this)),
       m_exporter(new ExportController(m_worker, m_messages, m_grid->model(), this)),
-      m_rowEditor(new RowEditController({m_editor, m_grid, m_picker, m_messages, m_file}, this)),
+      m_rowEditor(new RowEditController({m_worker, m_editor, m_grid, m_picker, m_messages, m_file}, this)),
       m_schema(new SchemaViewController(m_worker, m_grid->model(), this))
 {
     connectFile();
@@ -202,6 +202,11 @@ ConsoleHistory* ResultDelegate::history() const
 TableEditor* ResultDelegate::editor() const
 {
     return m_editor;
+}
+
+RowEditController* ResultDelegate::rowEditor() const
+{
+    return m_rowEditor;
 }
 
 OpenFileController* ResultDelegate::openFileController() const

@@ -93,6 +93,7 @@ public:
     ResultTableModel* model() const;
     ConsoleHistory* history() const;
     TableEditor* editor() const;
+    RowEditController* rowEditor() const;
     OpenFileController* openFileController() const;
     ConsoleController* console() const;
     ResultGridController* grid() const;

@@ -3,18 +3,28 @@
 #include "browser/CopyController.h"
 #include "browser/GridSelection.h"
 #include "browser/MessageLine.h"
+#include "browser/NewRowLine.h"
+#include "browser/NewRowModel.h"
 #include "browser/OpenFileController.h"
 #include "browser/ResultGridController.h"
 #include "browser/ResultTableModel.h"
 #include "browser/TablePicker.h"
 #include "db/RowWriter.h"
+#include "db/SqlWorker.h"
+#include "db/SqlWorkerHost.h"
 #include "db/TypedValue.h"
+#include "db/WorkerEvents.h"
 #include "util/Localizer.h"
 #include "util/Prompter.h"
+#include "views/LongTableView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QSaveFile>
 #include <QTableView>
 
 #include <sqlite3.h>
@@ -26,11 +36,15 @@ constexpr qint64 kMostRowsDeletedAtOnce = 10000;
 
 }  // namespace
 
-RowEditController::RowEditController(const Peers& peers, QObject* parent) : QObject(parent), m_peers(peers)
+RowEditController::RowEditController(const Peers& peers, QObject* parent)
+    : QObject(parent), m_peers(peers), m_newRow(new NewRowModel(this))
 {
     connect(m_peers.grid->model(), &ResultTableModel::cellEdited, this, &RowEditController::onCellEdited);
     connect(m_peers.editor, &TableEditor::changeEnded, this, &RowEditController::onChangeEnded);
     connect(m_peers.grid, &ResultGridController::editabilityChanged, this, &RowEditController::updateActions);
+    connect(m_peers.grid, &ResultGridController::editabilityChanged, this, &RowEditController::dropStaleNewRow);
+    connect(m_peers.worker->events(), &WorkerEvents::columnsDescribed, this, &RowEditController::onColumnsDescribed);
+    connect(m_peers.worker->events(), &WorkerEvents::valueRead, this, &RowEditController::onValueRead);
 }
 
 RowEditController::~RowEditController() = default;
@@ -50,6 +64,11 @@ void RowEditController::addActionsTo(QTableView* view)
             &QAction::triggered, this, &RowEditController::setNullAction);
     connect(add("actionInsertRow", Localizer::text("ActionInsertRow"), QKeySequence(Qt::CTRL | Qt::Key_I)),
             &QAction::triggered, this, &RowEditController::insertRowAction);
+    connect(add("actionSetFromFile", Localizer::text("ActionSetFromFile"), QKeySequence()), &QAction::triggered, this,
+            &RowEditController::setFromFileAction);
+    // A value of a query's rows can be saved as well: this one stays enabled.
+    QAction* save = CopyController::addGridAction(view, "actionSaveToFile", Localizer::text("ActionSaveToFile"), QKeySequence());
+    connect(save, &QAction::triggered, this, &RowEditController::saveToFileAction);
     // Delete in the grid alone: a field that edits text (the console, a filter, a cell
     // being edited) keeps it for its text. The rows go only once the question is answered.
     connect(add("actionDeleteRows", Localizer::text("ActionDeleteRows"), QKeySequence(Qt::Key_Delete)),
@@ -63,7 +82,24 @@ void RowEditController::addActionsTo(QTableView* view)
         if (model.rowsHaveKeys() && !(model.flags(index) & Qt::ItemIsEditable) && !model.data(index, ResultTableModel::PendingRole).toBool())
             m_peers.messages->show(Localizer::text("CellNotEditable"));
     });
+    m_line = new NewRowLine(view, m_newRow, view);
+    m_line->hide();
+    if (auto* longView = qobject_cast<LongTableView*>(view))
+        longView->setFooter(m_line);
+    connect(m_line, &NewRowLine::submitted, this, &RowEditController::onLineSubmitted);
+    connect(m_line, &NewRowLine::dropped, this, &RowEditController::dropNewRow);
+    connect(m_line, &NewRowLine::left, this, &RowEditController::onLineLeft);
     updateActions();
+}
+
+NewRowModel* RowEditController::newRow() const
+{
+    return m_newRow;
+}
+
+NewRowLine* RowEditController::newRowLine() const
+{
+    return m_line;
 }
 
 void RowEditController::setPrompter(Prompter* prompter)
@@ -129,7 +165,116 @@ void RowEditController::insertRowAction()
 {
     if (refuseReadOnly())
         return;
-    m_peers.editor->insertRow(m_peers.picker->selected());
+    const QString table = m_peers.picker->selected();
+    if (m_newRow->isOpen() && m_newRow->table() == table) {
+        if (m_line)
+            m_line->editColumn(m_newRow->firstColumnToFill());
+        return;
+    }
+    // The line shows what each column gets when left empty: the worker reads the columns.
+    m_describedTable = table;
+    m_describing = m_peers.worker->describeColumns(table);
+}
+
+void RowEditController::onColumnsDescribed(ExecutionId id, int code, const QString& message,
+                                           const QList<TableInfo::ColumnDefinition>& columns)
+{
+    if (id != m_describing)
+        return;
+    m_describing = ExecutionId();
+    if (code != SQLITE_OK) {
+        m_peers.messages->show(Localizer::text("ChangeFailed").arg(m_peers.file->failureText(code, message)), true);
+        return;
+    }
+    // Another table chosen meanwhile, or a query's rows shown: the row is no longer wanted.
+    if (m_describedTable != m_peers.picker->selected() || !m_peers.grid->canChangeRows())
+        return;
+    m_newRow->open(m_describedTable, columns);
+    m_peers.messages->show(Localizer::text("NewRowHint"));
+    if (!m_line)
+        return;
+    m_line->show();
+    m_line->editColumn(m_newRow->firstColumnToFill());
+}
+
+bool RowEditController::submitNewRow()
+{
+    if (!m_newRow->isOpen() || insertOnItsWay())
+        return false;
+    if (const QStringList missing = m_newRow->missingColumns(); !missing.isEmpty()) {
+        const QString names = missing.join(QStringLiteral(", "));
+        m_peers.messages->show(missing.size() == 1 ? Localizer::text("NewRowMissingOne").arg(names)
+                                                   : Localizer::text("NewRowMissingMany").arg(names),
+                               true);
+        return false;
+    }
+    m_inserting = true;
+    m_newRow->setLocked(true);  // what is sent is what was typed: nothing typed meanwhile goes unsaved
+    m_peers.editor->insertRow(m_newRow->table(), m_newRow->givenColumns(), m_newRow->givenValues());
+    return true;
+}
+
+void RowEditController::dropNewRow()
+{
+    if (!m_newRow->isOpen() || insertOnItsWay())
+        return;
+    const bool hadKeyboard = lineHasKeyboard();
+    closeNewRow();
+    m_peers.messages->show(QString());
+    if (hadKeyboard && m_view)
+        m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void RowEditController::onLineSubmitted()
+{
+    if (submitNewRow() || !m_newRow->isOpen() || insertOnItsWay())
+        return;
+    // Enter on a row that lacks a value: the keyboard goes to the first column that needs one,
+    // once the editor that took the Enter has closed.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_line && m_newRow->isOpen())
+                m_line->editColumn(m_newRow->firstColumnToFill());
+        },
+        Qt::QueuedConnection);
+}
+
+void RowEditController::onLineLeft()
+{
+    if (m_newRow->isTouched())
+        submitNewRow();
+    else
+        dropNewRow();
+}
+
+bool RowEditController::lineHasKeyboard() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return m_line && focus && (focus == m_line || m_line->isAncestorOf(focus));
+}
+
+void RowEditController::closeNewRow()
+{
+    m_newRow->close();
+    if (m_line)
+        m_line->hide();
+}
+
+bool RowEditController::insertOnItsWay() const
+{
+    // An insert whose file was let go meanwhile never reports back: the editor forgot it.
+    return m_inserting && m_peers.editor->isBusy();
+}
+
+void RowEditController::dropStaleNewRow()
+{
+    // Another table shown, or a table of that name in another file (with other columns), or rows
+    // that cannot be changed: the row typed belonged to what was shown before.
+    const bool stale = m_newRow->table() != m_peers.picker->selected() || !m_peers.grid->canChangeRows() ||
+                       m_peers.grid->showsQuery() || m_newRow->columnNames() != m_peers.grid->model()->columns();
+    if (m_newRow->isOpen() && !insertOnItsWay() && stale)
+        closeNewRow();
 }
 
 void RowEditController::deleteRowsAction()
@@ -170,6 +315,69 @@ void RowEditController::deleteRowsAction()
     m_peers.editor->deleteRows(table, keys);
 }
 
+void RowEditController::setFromFileAction()
+{
+    if (refuseReadOnly() || !m_view || !m_prompter)
+        return;
+    const QModelIndex current = m_view->currentIndex();
+    const ResultTableModel& model = *m_peers.grid->model();
+    if (!current.isValid() || current.column() >= model.columns().size())
+        return;
+    const QVariantList key = model.keyOf(model.wholeRow(current.row()));
+    if (key.isEmpty()) {
+        m_peers.messages->show(Localizer::text("RowsNotReadYet"), true);
+        return;
+    }
+    const std::optional<QString> path = m_prompter->chooseValueSourceFile(window());
+    if (!path)
+        return;
+    // The size alone is looked at here; the bytes are read on the worker, as the change is made.
+    const QFileInfo file(*path);
+    if (!file.isFile() || !file.isReadable()) {
+        m_peers.messages->show(Localizer::text("FileNotReadable").arg(QDir::toNativeSeparators(*path)), true);
+        return;
+    }
+    if (file.size() > kMostFileBytes) {
+        m_peers.messages->show(Localizer::text("FileTooLargeForCell").arg(QLocale().formattedDataSize(file.size()),
+                                                                           QLocale().formattedDataSize(kMostFileBytes)),
+                               true);
+        return;
+    }
+    m_peers.editor->setValueFromFile(m_peers.picker->selected(), key, model.columns()[current.column()], *path);
+}
+
+void RowEditController::saveToFileAction()
+{
+    if (!m_view || !m_prompter)
+        return;
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return;
+    const std::optional<QString> path = m_prompter->chooseValueFile(window());
+    if (!path)
+        return;
+    m_savePath = *path;
+    m_savingValue = m_peers.grid->readValue(current);
+}
+
+void RowEditController::onValueRead(TransferId id, int type, const QByteArray& bytes)
+{
+    if (id != m_savingValue)
+        return;
+    m_savingValue = TransferId();
+    if (type == SqlWorker::kValueUnread) {
+        m_peers.messages->show(Localizer::text("ValueNotSaved"), true);
+        return;
+    }
+    // NULL has no bytes: the file is left empty.
+    QSaveFile file(m_savePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        m_peers.messages->show(Localizer::text("ValueSaveFailedAt").arg(QDir::toNativeSeparators(m_savePath), file.errorString()), true);
+        return;
+    }
+    m_peers.messages->show(Localizer::text("ValueSaved").arg(QLocale().formattedDataSize(bytes.size()), QDir::toNativeSeparators(m_savePath)));
+}
+
 void RowEditController::undoAction()
 {
     if (!m_peers.editor->canUndo()) {
@@ -181,6 +389,17 @@ void RowEditController::undoAction()
 
 void RowEditController::onChangeEnded(TableEditor::Action action, const QString& table, const ChangeOutcome& outcome)
 {
+    if (action == TableEditor::Action::InsertRow && m_inserting) {
+        m_inserting = false;
+        m_newRow->setLocked(false);
+        // Inserted, the line is done; refused, it stays as typed, to be put right.
+        if (outcome.ok()) {
+            const bool hadKeyboard = lineHasKeyboard();
+            closeNewRow();
+            if (hadKeyboard && m_view)
+                m_view->setFocus(Qt::OtherFocusReason);
+        }
+    }
     if (outcome.changedSince) {
         m_peers.messages->show(Localizer::text("UndoRowChangedSince"), true);
         return;

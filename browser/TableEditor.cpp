@@ -41,12 +41,25 @@ void TableEditor::setNull(const QString& table, const QList<QVariantList>& keys,
     send(Action::SetNull, change);
 }
 
-void TableEditor::insertRow(const QString& table)
+void TableEditor::insertRow(const QString& table, const QStringList& columns, const QVariantList& values)
 {
     RowChange change;
     change.kind = RowChange::Kind::InsertRow;
     change.table = table;
+    change.columns = columns;
+    change.values = values;
     send(Action::InsertRow, change);
+}
+
+void TableEditor::setValueFromFile(const QString& table, const QVariantList& key, const QString& column, const QString& path)
+{
+    RowChange change;
+    change.kind = RowChange::Kind::SetValue;
+    change.table = table;
+    change.keys = {key};
+    change.columns = {column};
+    change.valueFile = path;
+    send(Action::SetValue, change);
 }
 
 void TableEditor::deleteRows(const QString& table, const QList<QVariantList>& keys)

@@ -28,7 +28,10 @@ public:
     // Sets the cells (the row of each key, in the column at the same place) to NULL: one
     // change, whole or not at all, taken back by one Undo.
     void setNull(const QString& table, const QList<QVariantList>& keys, const QStringList& columns);
-    void insertRow(const QString& table);
+    // A row whose columns get these values, and the others the table's defaults.
+    void insertRow(const QString& table, const QStringList& columns = {}, const QVariantList& values = {});
+    // The cell becomes the bytes of the file, read on the worker, as a BLOB.
+    void setValueFromFile(const QString& table, const QVariantList& key, const QString& column, const QString& path);
     void deleteRows(const QString& table, const QList<QVariantList>& keys);
     bool canUndo() const;
     // Takes the latest change back; one that cannot be taken back stays to be tried again.

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QModelIndex>
 #include <QPixmap>
@@ -206,9 +207,42 @@ void ValueInspector::showPage()
         m_stack->setCurrentIndex(kTextPageIndex);
     }
     const bool paged = pageCount() > 1;
-    m_pageLabel->setText(paged ? Localizer::text("ValuePage").arg(m_page + 1).arg(pageCount()) : QString());
+    // A BLOB says what it is: its size and, when its first bytes tell, the kind of file.
+    QStringList label;
+    if (m_type == SQLITE_BLOB)
+        label.append(blobDescription(m_bytes));
+    if (paged)
+        label.append(Localizer::text("ValuePage").arg(m_page + 1).arg(pageCount()));
+    m_pageLabel->setText(label.join(QStringLiteral(" — ")));
     m_previous->setEnabled(paged && m_page > 0);
     m_next->setEnabled(paged && m_page + 1 < pageCount());
+}
+
+QString ValueInspector::blobKind(QByteArrayView bytes)
+{
+    static const struct
+    {
+        QByteArrayView start;
+        const char* kind;
+    } kinds[] = {
+        {"\x89PNG\r\n\x1a\n", "PNG"},  {"\xff\xd8\xff", "JPEG"}, {"GIF87a", "GIF"},   {"GIF89a", "GIF"},
+        {"%PDF-", "PDF"},                {"PK\x03\x04", "ZIP"},    {"PK\x05\x06", "ZIP"}, {"\x1f\x8b", "gzip"},
+        {"SQLite format 3", "SQLite"},   {"BM", "BMP"},
+    };
+    for (const auto& known : kinds) {
+        if (bytes.startsWith(known.start))
+            return QString::fromLatin1(known.kind);
+    }
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.sliced(8, 4) == QByteArrayView("WEBP"))
+        return QStringLiteral("WebP");
+    return {};
+}
+
+QString ValueInspector::blobDescription(QByteArrayView bytes)
+{
+    const QString size = QLocale().toString(bytes.size());
+    const QString kind = blobKind(bytes);
+    return kind.isEmpty() ? Localizer::text("ValueBlobSize").arg(size) : Localizer::text("ValueBlobKind").arg(size, kind);
 }
 
 void ValueInspector::setDumpLayout(bool dump)

@@ -56,6 +56,11 @@ public:
     static QString hexDump(QByteArrayView bytes, qint64 firstOffset);
     // The JSON object or array the text holds, indented; nothing when it holds none.
     static std::optional<QString> prettyJson(const QByteArray& text);
+    // The kind of file the bytes start as ("PNG", "PDF", "ZIP"…), told by their first bytes;
+    // empty when none is known.
+    static QString blobKind(QByteArrayView bytes);
+    // What a BLOB is: "BLOB, 1,024 bytes, PNG".
+    static QString blobDescription(QByteArrayView bytes);
 
 private:
     void onValueRead(TransferId id, int type, const QByteArray& bytes);

@@ -19,7 +19,7 @@ struct RowChange
 {
     enum class Kind {
         SetValue,       // the cell of each row of `keys` in the column at the same place of `columns` gets `value`
-        InsertRow,      // a row of default values
+        InsertRow,      // a row: `columns` get `values`, the other columns the table's defaults
         DeleteRows,     // the rows of `keys`
         RestoreValues,  // each cell (`rows` are the keys, `columns` the columns) back to `before`, if it holds `after`
         RemoveRow,      // the row `rows[0]` under `columns`, key first, if it is still exactly that
@@ -31,6 +31,9 @@ struct RowChange
     QList<QVariantList> keys;
     QStringList columns;
     QVariant value;  // a null QVariant: NULL
+    // SetValue: when given, the value is the bytes of this file as a BLOB, read as the change is made.
+    QString valueFile;
+    QVariantList values;  // InsertRow: one for each of `columns`
     QList<StoredRow> rows;
     StoredRow before;
     StoredRow after;

@@ -7,6 +7,8 @@
 #include "db/TableInfo.h"
 #include "util/MiscTool.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 #include <functional>
@@ -48,7 +50,7 @@ public:
     Writer(sqlite3* connection, const RowChange& change, const QStringList& keyColumns, qint64 mostBytesHeld)
         : m_connection(connection), m_change(change), m_keyColumns(keyColumns), m_table(DB::quoteIdentifier(change.table)),
           m_where(QStringLiteral(" WHERE ") + keyCondition(keyColumns, 1)), m_mostBytesHeld(mostBytesHeld),
-          m_textEncoding(textEncodingOf(connection))
+          m_textEncoding(textEncodingOf(connection)), m_value(change.value)
     {
     }
 
@@ -56,6 +58,10 @@ public:
     {
         if (m_change.columns.size() != m_change.keys.size())
             return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("a column for each row is missing"));
+        if (!m_change.valueFile.isEmpty()) {
+            if (const ChangeOutcome unread = readValueFile(); !unread.ok())
+                return unread;
+        }
         ChangeOutcome outcome;
         outcome.rowsKept = true;
         outcome.undo.kind = RowChange::Kind::RestoreValues;
@@ -71,9 +77,20 @@ public:
 
     ChangeOutcome insertRow()
     {
-        const QString returning = QStringLiteral(" DEFAULT VALUES RETURNING ") + DB::quoteIdentifierList(m_keyColumns);
+        if (m_change.values.size() != m_change.columns.size())
+            return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("a value for each column is missing"));
+        // The columns given get their values, bound; those left out the table's defaults.
+        QString values = QStringLiteral(" DEFAULT VALUES");
+        if (!m_change.columns.isEmpty()) {
+            QStringList parameters;
+            for (qsizetype n = 0; n < m_change.columns.size(); ++n)
+                parameters.append(QStringLiteral("?%1").arg(n + 1));
+            values = QStringLiteral(" (%1) VALUES (%2)").arg(DB::quoteIdentifierList(m_change.columns), parameters.join(QStringLiteral(", ")));
+        }
+        const QString returning = values + QStringLiteral(" RETURNING ") + DB::quoteIdentifierList(m_keyColumns);
         const Written written = write(QStringLiteral("INSERT OR ABORT INTO ") + m_table + returning,
-                                      QStringLiteral("INSERT INTO ") + m_table + returning, [](sqlite3_stmt*) {});
+                                      QStringLiteral("INSERT INTO ") + m_table + returning,
+                                      [this](sqlite3_stmt* statement) { bindAll(statement, m_change.values, 1); });
         if (written.code != SQLITE_OK)
             return failed(written.code);
         if (written.returned.isEmpty())  // the table's OR IGNORE passed over the row
@@ -216,6 +233,22 @@ public:
     }
 
 private:
+    // The file's bytes become the value, as a BLOB; a file longer than SQLite takes is refused
+    // before it is read.
+    ChangeOutcome readValueFile()
+    {
+        QFile file(m_change.valueFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return ChangeOutcome::failure(SQLITE_CANTOPEN, file.errorString());
+        if (file.size() > sqlite3_limit(m_connection, SQLITE_LIMIT_LENGTH, -1))
+            return ChangeOutcome::failure(SQLITE_TOOBIG, QString::fromUtf8(sqlite3_errstr(SQLITE_TOOBIG)));
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return ChangeOutcome::failure(SQLITE_IOERR, file.errorString());
+        m_value = QVariant(bytes);
+        return ChangeOutcome();
+    }
+
     ChangeOutcome setValue(const QVariantList& key, const QString& columnName, ChangeOutcome& outcome)
     {
         const QString column = DB::quoteIdentifier(columnName);
@@ -239,7 +272,7 @@ private:
         const Written written = write(QStringLiteral("UPDATE OR ABORT ") + assignment, QStringLiteral("UPDATE ") + assignment,
                                       [&](sqlite3_stmt* statement) {
                                           bindAll(statement, key, 1);
-                                          bindValue(statement, valueParameter, m_change.value);
+                                          bindValue(statement, valueParameter, m_value);
                                       });
         if (written.code != SQLITE_OK)
             return failed(written.code);
@@ -378,6 +411,7 @@ private:
     qint64 m_mostBytesHeld;
     int m_textEncoding;  // of the file, for texts held as stored
     qint64 m_heldBytes = 0;  // what the cells changed so far hold for Undo
+    QVariant m_value;  // what SetValue writes: the change's value, or the bytes of its file
 };
 
 int execute(sqlite3* connection, const char* sql)

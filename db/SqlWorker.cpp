@@ -399,6 +399,28 @@ void SqlWorker::readSchema(ReadTicket ticket, const QString& table)
     m_events.post(&WorkerEvents::schemaRead, ticket, statements);
 }
 
+void SqlWorker::describeColumns(ExecutionId id, const QString& table)
+{
+    if (!m_file.isOpen()) {
+        m_events.post(&WorkerEvents::columnsDescribed, id, SQLITE_MISUSE, SqliteConnection::notOpenMessage(),
+                      QList<TableInfo::ColumnDefinition>());
+        return;
+    }
+    if (beginJob(JobKind::Statements, id) != JobStart::Run) {
+        m_events.post(&WorkerEvents::columnsDescribed, id, SQLITE_INTERRUPT, kInterrupted, QList<TableInfo::ColumnDefinition>());
+        return;
+    }
+    const std::optional<QList<TableInfo::ColumnDefinition>> columns = TableInfo::columnDefinitions(m_file.handle(), table);
+    QString message;
+    int code = SQLITE_OK;
+    if (!columns && (code = TableInfo::lastReadFailure(m_file.handle(), message)) == SQLITE_OK) {
+        code = SQLITE_ERROR;
+        message = QStringLiteral("the columns of %1 could not be read").arg(table);
+    }
+    endJob();
+    m_events.post(&WorkerEvents::columnsDescribed, id, code, message, columns.value_or(QList<TableInfo::ColumnDefinition>()));
+}
+
 void SqlWorker::applyChange(ExecutionId id, const RowChange& change)
 {
     if (!m_file.isOpen()) {

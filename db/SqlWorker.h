@@ -114,6 +114,8 @@ public slots:
     void readValue(ReadTicket ticket, TransferId id, qint64 row, int column);
     // The statements that made the table or view, its indexes and triggers (schemaRead).
     void readSchema(ReadTicket ticket, const QString& table);
+    // What a new row of the table needs to know of its columns (columnsDescribed).
+    void describeColumns(ExecutionId id, const QString& table);
     // Changes rows of a table (see RowWriter), whole or not at all; Stop, as for a statement
     // (changeApplied).
     void applyChange(ExecutionId id, const RowChange& change);

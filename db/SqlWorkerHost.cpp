@@ -193,6 +193,14 @@ void SqlWorkerHost::readSchema(ReadTicket ticket, const QString& table)
         m_worker, [worker = m_worker, ticket, table] { worker->readSchema(ticket, table); }, Qt::QueuedConnection);
 }
 
+ExecutionId SqlWorkerHost::describeColumns(const QString& table)
+{
+    const ExecutionId id(++m_lastExecution);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, id, table] { worker->describeColumns(id, table); }, Qt::QueuedConnection);
+    return id;
+}
+
 void SqlWorkerHost::stop()
 {
     m_worker->stop(m_lastTicket, m_lastExecution, m_lastCopy);

@@ -87,6 +87,8 @@ public:
     TransferId readValue(ReadTicket ticket, qint64 row, int column);
     // Reads the statements that made the table for the read with this ticket (schemaRead).
     void readSchema(ReadTicket ticket, const QString& table);
+    // Describes the columns of a table for a new row; returns the id columnsDescribed carries.
+    ExecutionId describeColumns(const QString& table);
     // Changes rows of a table; returns the id that changeApplied carries. Stop stops it.
     ExecutionId applyChange(const RowChange& change);
     // Stops the statement, read, copy, export or value read that runs, those requested and

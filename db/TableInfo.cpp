@@ -44,6 +44,37 @@ std::optional<QStringList> TableInfo::columns(sqlite3* connection, const QString
     return columnsWhere(connection, table, QStringLiteral("hidden <> 1"));
 }
 
+std::optional<QList<TableInfo::ColumnDefinition>> TableInfo::columnDefinitions(sqlite3* connection, const QString& table)
+{
+    const SqliteStatement statement = prepareStatement(
+        connection, QStringLiteral("SELECT name, upper(type), \"notnull\", dflt_value, pk, hidden, "
+                                   "(SELECT count(*) FROM pragma_table_xinfo(?1) WHERE pk > 0) "
+                                   "FROM pragma_table_xinfo(?1) WHERE hidden <> 1 ORDER BY cid"));
+    if (!statement)
+        return std::nullopt;
+    bindText(statement.get(), 1, table.toUtf8());
+    const Kind tableKind = kind(connection, table);
+    QList<ColumnDefinition> definitions;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        ColumnDefinition column;
+        column.name = columnText(statement.get(), 0);
+        const bool inKey = sqlite3_column_int(statement.get(), 4) > 0;
+        const int keyColumns = sqlite3_column_int(statement.get(), 6);
+        column.notNull = sqlite3_column_int(statement.get(), 2) != 0 || (inKey && tableKind == Kind::WithoutRowidTable);
+        if (sqlite3_column_type(statement.get(), 3) != SQLITE_NULL)
+            column.defaultSql = columnText(statement.get(), 3);
+        // Only a column declared exactly INTEGER, alone in the key, stands for the rowid.
+        column.rowidAlias = tableKind == Kind::Table && inKey && keyColumns == 1 &&
+                            columnText(statement.get(), 1) == QLatin1StringView("INTEGER");
+        column.generated = sqlite3_column_int(statement.get(), 5) >= 2;
+        definitions.append(column);
+    }
+    if (result != SQLITE_DONE)
+        return std::nullopt;
+    return definitions;
+}
+
 std::optional<QStringList> TableInfo::storedColumns(sqlite3* connection, const QString& table)
 {
     return columnsWhere(connection, table, QStringLiteral("hidden = 0"));

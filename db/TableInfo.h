@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -23,11 +25,28 @@ public:
         QString collation;  // empty: the column's own
     };
 
+    // What a new row needs to know of a column: whether a value may be left out of an
+    // INSERT, and what the table puts there then.
+    struct ColumnDefinition
+    {
+        QString name;
+        QString defaultSql;      // the DEFAULT clause's expression as written; null: none
+        bool notNull = false;
+        bool rowidAlias = false;  // INTEGER PRIMARY KEY of a rowid table: left out, it gets the next rowid
+        bool generated = false;   // its value is computed: it takes none
+        // Left out of an INSERT, the row would be refused: NOT NULL without a default.
+        bool required() const { return notNull && defaultSql.isNull() && !rowidAlias && !generated; }
+    };
+
     // The columns that SELECT * returns, in order: generated columns included, the hidden
     // columns of virtual tables left out. Absent when the catalog cannot be read.
     static std::optional<QStringList> columns(sqlite3* connection, const QString& table);
 
     static Kind kind(sqlite3* connection, const QString& table);
+
+    // The columns that SELECT * returns, as columns() lists them, with what an INSERT needs
+    // of each. The primary key of a WITHOUT ROWID table counts as NOT NULL, as SQLite makes it.
+    static std::optional<QList<ColumnDefinition>> columnDefinitions(sqlite3* connection, const QString& table);
 
     // The statements that made a table or view and its indexes and triggers, in that order,
     // each ending with a semicolon; indexes SQLite made itself have none and are left out.
@@ -59,3 +78,5 @@ public:
     // text when the table's own columns hide all three.
     static QString rowidName(const QStringList& columns);
 };
+
+Q_DECLARE_METATYPE(TableInfo::ColumnDefinition)

@@ -18,6 +18,7 @@ WorkerEvents::WorkerEvents(QObject* parent) : QObject(parent)
     qRegisterMetaType<RowPage>();
     qRegisterMetaType<RunOutcome>();
     qRegisterMetaType<ChangeOutcome>();
+    qRegisterMetaType<TableInfo::ColumnDefinition>();
     // A report's number reads as a plain number from a QVariant too (in a QSignalSpy, say).
     registerNumberConversion<ReadTicket>();
     registerNumberConversion<ExecutionId>();

@@ -4,6 +4,7 @@
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
+#include "db/TableInfo.h"
 
 #include <QByteArray>
 #include <QMetaObject>
@@ -57,6 +58,8 @@ signals:
     void exported(TransferId id, qint64 rows);
     void exportFailed(TransferId id, int code, const QString& message);
     void changeApplied(ExecutionId id, const ChangeOutcome& outcome);
+    // SQLITE_OK with the columns of the table, or why they could not be read.
+    void columnsDescribed(ExecutionId id, int code, const QString& message, const QList<TableInfo::ColumnDefinition>& columns);
     void fileOpened(ExecutionId id, int code, const QString& message, const QStringList& tables, const QStringList& views);
     void fileChanged(ExecutionId id);
     // The names could not be read (another program holds the file, say): SQLite's code and message.

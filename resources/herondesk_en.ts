@@ -487,6 +487,14 @@
         <source>Export as &amp;SQL...</source>
         <translation>Export as &amp;SQL...</translation>
     </message>
+    <message id="ValueBlobSize">
+        <source>BLOB, %1 bytes</source>
+        <translation>BLOB, %1 bytes</translation>
+    </message>
+    <message id="ValueBlobKind">
+        <source>BLOB, %1 bytes, %2</source>
+        <translation>BLOB, %1 bytes, %2</translation>
+    </message>
     <message id="ValuePage">
         <source>Page %1 of %2</source>
         <translation>Page %1 of %2</translation>
@@ -714,6 +722,62 @@
     <message id="ActionSelectRows">
         <source>Select Rows</source>
         <translation>Select Rows</translation>
+    </message>
+    <message id="ActionSetFromFile">
+        <source>Set from File…</source>
+        <translation>Set from File…</translation>
+    </message>
+    <message id="ActionSaveToFile">
+        <source>Save to File…</source>
+        <translation>Save to File…</translation>
+    </message>
+    <message id="NewRowHint">
+        <source>Type the new row's values: Enter adds it, Escape drops it.</source>
+        <translation>Type the new row's values: Enter adds it, Escape drops it.</translation>
+    </message>
+    <message id="NewRowMissingOne">
+        <source>Not added yet: %1 needs a value.</source>
+        <translation>Not added yet: %1 needs a value.</translation>
+    </message>
+    <message id="NewRowMissingMany">
+        <source>Not added yet: %1 need values.</source>
+        <translation>Not added yet: %1 need values.</translation>
+    </message>
+    <message id="NewRowRequired">
+        <source>required</source>
+        <translation>required</translation>
+    </message>
+    <message id="NewRowNextKey">
+        <source>(next rowid)</source>
+        <translation>(next rowid)</translation>
+    </message>
+    <message id="NewRowGenerated">
+        <source>(generated)</source>
+        <translation>(generated)</translation>
+    </message>
+    <message id="ValueSourceTitle">
+        <source>Set the Value from a File</source>
+        <translation>Set the Value from a File</translation>
+    </message>
+    <message id="FileNotReadable">
+        <source>“%1” is not a file that can be read.</source>
+        <translation>“%1” is not a file that can be read.</translation>
+    </message>
+    <message id="FileTooLargeForCell">
+        <source>The file is %1; a cell takes at most %2.</source>
+        <translation>The file is %1; a cell takes at most %2.</translation>
+    </message>
+    <message id="ValueNotSaved">
+        <source>The value could not be read, so it was not saved.</source>
+        <translation>The value could not be read, so it was not saved.</translation>
+    </message>
+    <message id="ValueSaveFailedAt">
+        <source>“%1” could not be written: %2</source>
+        <translation>“%1” could not be written: %2</translation>
+    </message>
+    <message id="ValueSaved">
+        <source>%1 saved to “%2”.</source>
+        <translation>%1 saved to “%2”.</translation>
     </message>
     <message id="ChangeFailed">
         <source>Not changed: %1</source>

@@ -2,6 +2,8 @@
 
 #include "ResultRows.h"
 
+#include "browser/NewRowModel.h"
+#include "browser/RowEditController.h"
 #include "browser/TableEditor.h"
 
 #include <QTest>
@@ -45,6 +47,12 @@ void ResultFixture::execute(const QString& text)
 bool ResultFixture::countDone()
 {
     return QTest::qWaitFor([&] { return !delegate.isCounting(); }, kTimeoutMs);
+}
+
+bool ResultFixture::openNewRow()
+{
+    delegate.insertRowAction();
+    return QTest::qWaitFor([&] { return delegate.rowEditor()->newRow()->isOpen(); }, kTimeoutMs);
 }
 
 bool ResultFixture::settled()

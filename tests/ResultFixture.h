@@ -34,6 +34,8 @@ protected:
     bool countDone();
     // Until no change, statement, read or count is on its way.
     bool settled();
+    // Insert Row, and until the line of the new row is open.
+    bool openNewRow();
 
     QPlainTextEdit console;
     QComboBox popUp;

@@ -36,6 +36,12 @@ std::optional<QString> ScriptedPrompter::chooseValueFile(QWidget*)
     return valueFiles.isEmpty() ? std::nullopt : valueFiles.takeFirst();
 }
 
+std::optional<QString> ScriptedPrompter::chooseValueSourceFile(QWidget*)
+{
+    asked.append(QStringLiteral("<value source dialog>"));
+    return valueSourceFiles.isEmpty() ? std::nullopt : valueSourceFiles.takeFirst();
+}
+
 std::optional<QString> ScriptedPrompter::chooseNewDatabaseFile(QWidget*)
 {
     asked.append(QStringLiteral("<new database dialog>"));

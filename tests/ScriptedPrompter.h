@@ -16,6 +16,7 @@ public:
     OpenTransactionChoice askAboutOpenTransaction(QWidget* parent) override;
     std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql) override;
     std::optional<QString> chooseValueFile(QWidget* parent) override;
+    std::optional<QString> chooseValueSourceFile(QWidget* parent) override;
     std::optional<QString> chooseNewDatabaseFile(QWidget* parent) override;
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& current) override;
@@ -25,6 +26,7 @@ public:
     QList<OpenTransactionChoice> transactionChoices;  // the next transaction questions' answers
     QList<std::optional<ExportTarget>> exportTargets;  // the next export dialogs' answers
     QList<std::optional<QString>> valueFiles;           // the next "save the value" dialogs' answers
+    QList<std::optional<QString>> valueSourceFiles;     // the next "read a value from a file" dialogs' answers
     QList<std::optional<QString>> newDatabaseFiles;     // the next "new database" dialogs' answers
     QList<std::optional<QString>> texts;                // the next text questions' answers
     QStringList asked;                    // each question's message, in order

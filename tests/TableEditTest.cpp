@@ -4,7 +4,9 @@
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 
+#include "browser/NewRowModel.h"
 #include "browser/ResultDelegate.h"
+#include "browser/RowEditController.h"
 #include "browser/ResultTableModel.h"
 #include "browser/TableEditor.h"
 #include "db/DB.h"
@@ -410,7 +412,8 @@ TEST_F(TableEditTest, SortedFilteredAndFarRowsAreChangedByTheirKeyInPlace)
 TEST_F(TableEditTest, RowsAreInsertedAndDeletedOnceConfirmedAndPutBackByUndo)
 {
     select(QStringLiteral("plain"));
-    delegate.insertRowAction();
+    ASSERT_TRUE(openNewRow());
+    ASSERT_TRUE(delegate.rowEditor()->submitNewRow());  // untouched: the table's defaults
     ASSERT_TRUE(settled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.model()->totalRows() == 3; }, 20000));
     EXPECT_EQ(view.currentIndex().row(), 2);  // the new row is shown
@@ -464,6 +467,10 @@ TEST_F(TableEditTest, RowChangesHaveKeysOnTheGridAloneShownInItsMenu)
     select(QStringLiteral("plain"));
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier);
+    // The new row's line takes the keyboard; Enter adds the row.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rowEditor()->newRow()->isOpen(); }, 20000));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(settled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.model()->totalRows() == 3; }, 20000));
 
@@ -542,7 +549,8 @@ TEST_F(TableEditTest, TheConsoleEmptiesUndoWhenItRollsBackTheChangesOrWritesThei
     // takes the same rowid, and Undo has nothing left to take out.
     select(QStringLiteral("plain"));
     runInConsole(QStringLiteral("BEGIN"));
-    delegate.insertRowAction();
+    ASSERT_TRUE(openNewRow());
+    ASSERT_TRUE(delegate.rowEditor()->submitNewRow());
     ASSERT_TRUE(settled());
     ASSERT_TRUE(delegate.editor()->canUndo());
     runInConsole(QStringLiteral("ROLLBACK"));

@@ -8,6 +8,7 @@
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
 #include "db/SqliteStatement.h"
+#include "util/Localizer.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -17,6 +18,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,6 +36,33 @@ TEST(ValueInspectorFormatTest, HexDumpsAndJson)
     EXPECT_EQ(ValueInspector::prettyJson(R"({"a":[1,2]})"), QStringLiteral("{\n    \"a\": [\n        1,\n        2\n    ]\n}"));
     EXPECT_FALSE(ValueInspector::prettyJson("not json"));
     EXPECT_FALSE(ValueInspector::prettyJson("42")) << "a number is no document";
+}
+
+TEST(ValueInspectorFormatTest, ABlobIsToldByItsFirstBytes)
+{
+    const struct
+    {
+        QByteArray bytes;
+        const char* kind;
+    } cases[] = {
+        {QByteArray("\x89PNG\r\n\x1a\n\0\0", 10), "PNG"},
+        {QByteArray("\xff\xd8\xff\xe0", 4), "JPEG"},
+        {"GIF89a", "GIF"},
+        {"%PDF-1.7", "PDF"},
+        {QByteArray("PK\x03\x04\0", 5), "ZIP"},
+        {QByteArray("\x1f\x8b\x08", 3), "gzip"},
+        {"SQLite format 3", "SQLite"},
+        {QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16), "WebP"},
+        {QByteArray("RIFF\x10\0\0\0WAVE", 12), ""},
+        {QByteArray("\0\xff", 2), ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(ValueInspector::blobKind(c.bytes), QString::fromLatin1(c.kind));
+    }
+    EXPECT_EQ(ValueInspector::blobDescription(QByteArray("%PDF-", 5)), Localizer::text("ValueBlobKind").arg(QLocale().toString(5), "PDF"));
+    EXPECT_EQ(ValueInspector::blobDescription(QByteArray(3, '\0')), Localizer::text("ValueBlobSize").arg(QLocale().toString(3)));
 }
 
 class ValueInspectorTest : public MappingTest, protected ResultFixture
@@ -101,11 +130,14 @@ TEST_F(ValueInspectorTest, EachValueShowsInFullAsWhatItIs)
     show(2);
     EXPECT_EQ(stack.currentWidget(), &image);
     EXPECT_EQ(image.pixmap().size(), QSize(4, 3));
+    EXPECT_TRUE(pageLabel.text().startsWith(QStringLiteral("BLOB, "))) << qPrintable(pageLabel.text());
+    EXPECT_TRUE(pageLabel.text().endsWith(QStringLiteral(" bytes, PNG"))) << qPrintable(pageLabel.text());
 
     show(3);
     EXPECT_EQ(stack.currentWidget(), &text);
     EXPECT_TRUE(text.toPlainText().startsWith(QStringLiteral("00000000  01 01 01")));
     EXPECT_EQ(inspector.pageCount(), 3) << "10,000 bytes in pages of 4,096";
+    EXPECT_EQ(pageLabel.text(), Localizer::text("ValueBlobSize").arg(QLocale().toString(10000)) + QStringLiteral(" — Page 1 of 3"));
 
     const QString saved = pathInHome(QStringLiteral("value.bin"));
     prompter.valueFiles = {saved};

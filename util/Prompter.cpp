@@ -17,6 +17,11 @@ std::optional<QString> Prompter::chooseValueFile(QWidget*)
     return std::nullopt;
 }
 
+std::optional<QString> Prompter::chooseValueSourceFile(QWidget*)
+{
+    return std::nullopt;
+}
+
 std::optional<QString> Prompter::chooseNewDatabaseFile(QWidget*)
 {
     return std::nullopt;

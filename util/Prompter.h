@@ -38,6 +38,8 @@ public:
     virtual std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql);
     // The file to save a value to; nothing when cancelled (and by default).
     virtual std::optional<QString> chooseValueFile(QWidget* parent);
+    // The file whose bytes become a value; nothing when cancelled (and by default).
+    virtual std::optional<QString> chooseValueSourceFile(QWidget* parent);
     // Where a new, empty database is to be made; nothing when cancelled (and by default).
     virtual std::optional<QString> chooseNewDatabaseFile(QWidget* parent);
     // A line of text, `current` offered to be changed; nothing when cancelled (and by default).

@@ -2,6 +2,7 @@
 
 #include "views/RowWindowModel.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
@@ -58,14 +59,39 @@ void LongTableView::scrollToWholeRow(qint64 row)
     verticalScrollBar()->setValue(static_cast<int>(row - m_windowModel->windowStart()));
 }
 
+void LongTableView::setFooter(QWidget* footer)
+{
+    if (m_footer)
+        m_footer->removeEventFilter(this);
+    m_footer = footer;
+    if (footer) {
+        footer->setParent(this);
+        footer->installEventFilter(this);
+    }
+    updateGeometries();
+}
+
+QWidget* LongTableView::footer() const
+{
+    return m_footer;
+}
+
+bool LongTableView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_footer && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        updateGeometries();
+    return HoverTableView::eventFilter(watched, event);
+}
+
 void LongTableView::updateGeometries()
 {
     HoverTableView::updateGeometries();
-    if (!m_windowModel)
-        return;
-    updateWholeListBar();
-    reserveRoomForWholeListBar();
-    layOutWholeListBar();
+    if (m_windowModel) {
+        updateWholeListBar();
+        reserveRoomForWholeListBar();
+        layOutWholeListBar();
+    }
+    layOutFooter();
 }
 
 QModelIndex LongTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
@@ -194,6 +220,25 @@ void LongTableView::layOutWholeListBar()
     const int top = viewportArea.top() - margins.top();
     const int bottom = viewportArea.bottom() + margins.bottom();
     m_wholeListBar->setGeometry(left, top, width, bottom - top + 1);
+}
+
+// QTableView leaves the margin under the rows at 0 on every layout: the footer takes it back.
+void LongTableView::layOutFooter()
+{
+    if (!m_footer)
+        return;
+    const int height = m_footer->isHidden() ? 0 : m_footer->sizeHint().height();
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != height) {
+        margins.setBottom(height);
+        setViewportMargins(margins);
+    }
+    if (height == 0)
+        return;
+    const QRect viewportArea = viewport()->geometry();
+    const int left = isRightToLeft() ? viewportArea.left() : viewportArea.left() - margins.left();
+    const int right = isRightToLeft() ? viewportArea.right() + margins.right() : viewportArea.right();
+    m_footer->setGeometry(left, viewportArea.bottom() + 1, right - left + 1, height);
 }
 
 void LongTableView::followNativeScrolling()

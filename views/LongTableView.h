@@ -27,9 +27,15 @@ public:
     qint64 topWholeRow() const;
     // Scrolls so that the row of the whole list is at the top (or as near as the end allows).
     void scrollToWholeRow(qint64 row);
+    // A widget pinned under the rows, above the horizontal scroll bar, as wide as the row
+    // headers and the rows together: while it is shown the rows make room for it, so it
+    // covers none. The view takes it as its child.
+    void setFooter(QWidget* footer);
+    QWidget* footer() const;
 
 protected:
     void updateGeometries() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
@@ -43,6 +49,7 @@ private:
     void syncWholeListBarValue();
     void reserveRoomForWholeListBar();
     void layOutWholeListBar();
+    void layOutFooter();
 
     void followNativeScrolling();
     bool isNearWindowEdge(int firstRow, int lastRow) const;
@@ -59,6 +66,7 @@ private:
     QList<QMetaObject::Connection> m_windowModelConnections;
     QScrollBar* m_wholeListBar = nullptr;
     QWidget* m_cornerSpacer = nullptr;
+    QPointer<QWidget> m_footer;
     qint64 m_rowsPerBarUnit = 1;
     // Set while the view moves its scroll bars itself, so that neither echoes the other.
     bool m_adjusting = false;
