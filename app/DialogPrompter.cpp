@@ -57,6 +57,22 @@ std::optional<QString> DialogPrompter::chooseNewDatabaseFile(QWidget* parent)
     return path;
 }
 
+std::optional<QString> DialogPrompter::chooseSqlFile(QWidget* parent)
+{
+    const QString path = QFileDialog::getOpenFileName(parent, Localizer::text("OpenSqlTitle"), QString(), Localizer::text("SqlFilter"));
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+std::optional<QString> DialogPrompter::chooseSqlSaveFile(QWidget* parent, const QString& suggested)
+{
+    QFileDialog dialog(parent, Localizer::text("SaveSqlTitle"), suggested, Localizer::text("SqlFilter"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("sql"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
 std::optional<QString> DialogPrompter::askText(QWidget* parent, const QString& title, const QString& label,
                                                const QString& current)
 {

@@ -15,6 +15,8 @@ public:
     std::optional<QString> chooseValueFile(QWidget* parent) override;
     std::optional<QString> chooseValueSourceFile(QWidget* parent) override;
     std::optional<QString> chooseNewDatabaseFile(QWidget* parent) override;
+    std::optional<QString> chooseSqlFile(QWidget* parent) override;
+    std::optional<QString> chooseSqlSaveFile(QWidget* parent, const QString& suggested) override;
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& current) override;
 

@@ -139,6 +139,42 @@
         <source>Run</source>
         <translation>Run</translation>
     </message>
+    <message id="ActionOpenSql">
+        <source>Open SQL...</source>
+        <translation>Open SQL...</translation>
+    </message>
+    <message id="ActionSaveSql">
+        <source>Save SQL</source>
+        <translation>Save SQL</translation>
+    </message>
+    <message id="ActionSaveSqlAs">
+        <source>Save SQL As...</source>
+        <translation>Save SQL As...</translation>
+    </message>
+    <message id="SqlTabChanged">
+        <source>%1 *</source>
+        <translation>%1 *</translation>
+    </message>
+    <message id="SqlFileNotRead">
+        <source>The SQL file %1 could not be read.</source>
+        <translation>The SQL file %1 could not be read.</translation>
+    </message>
+    <message id="SqlFileNotSaved">
+        <source>The SQL file %1 could not be saved; the tab keeps its text.</source>
+        <translation>The SQL file %1 could not be saved; the tab keeps its text.</translation>
+    </message>
+    <message id="OpenSqlTitle">
+        <source>Open SQL File</source>
+        <translation>Open SQL File</translation>
+    </message>
+    <message id="SaveSqlTitle">
+        <source>Save SQL File</source>
+        <translation>Save SQL File</translation>
+    </message>
+    <message id="SqlFilter">
+        <source>SQL files (*.sql);;All files (*)</source>
+        <translation>SQL files (*.sql);;All files (*)</translation>
+    </message>
     <message id="HistoryLongText">
         <source>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</source>
         <translation>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</translation>

@@ -53,3 +53,15 @@ std::optional<QString> ScriptedPrompter::askText(QWidget*, const QString& title,
     asked.append(title);
     return texts.isEmpty() ? std::nullopt : texts.takeFirst();
 }
+
+std::optional<QString> ScriptedPrompter::chooseSqlFile(QWidget*)
+{
+    asked.append(QStringLiteral("<open sql dialog>"));
+    return sqlFiles.isEmpty() ? std::nullopt : sqlFiles.takeFirst();
+}
+
+std::optional<QString> ScriptedPrompter::chooseSqlSaveFile(QWidget*, const QString&)
+{
+    asked.append(QStringLiteral("<save sql dialog>"));
+    return sqlFiles.isEmpty() ? std::nullopt : sqlFiles.takeFirst();
+}

@@ -18,6 +18,8 @@ public:
     std::optional<QString> chooseValueFile(QWidget* parent) override;
     std::optional<QString> chooseValueSourceFile(QWidget* parent) override;
     std::optional<QString> chooseNewDatabaseFile(QWidget* parent) override;
+    std::optional<QString> chooseSqlFile(QWidget* parent) override;
+    std::optional<QString> chooseSqlSaveFile(QWidget* parent, const QString& suggested) override;
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& current) override;
 
@@ -29,6 +31,7 @@ public:
     QList<std::optional<QString>> valueSourceFiles;     // the next "read a value from a file" dialogs' answers
     QList<std::optional<QString>> newDatabaseFiles;     // the next "new database" dialogs' answers
     QList<std::optional<QString>> texts;                // the next text questions' answers
+    QList<std::optional<QString>> sqlFiles;             // the next .sql open and save dialogs' answers
     QStringList asked;                    // each question's message, in order
     QStringList informedDetails;          // the details of each message informed of, in order
 };

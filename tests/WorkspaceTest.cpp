@@ -7,6 +7,7 @@
 #include "db/SqliteStatement.h"
 #include "browser/ResultDelegate.h"
 #include "ui_MainWindow.h"
+#include "util/Localizer.h"
 #include "views/SqlConsole.h"
 #include "workspace/SessionStore.h"
 #include "workspace/SqlTabs.h"
@@ -250,6 +251,36 @@ TEST_F(WorkspaceTest, ClosedTabsComeBackAndTheLastTabLeavesAnEmptyOne)
     ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
     action("actionReopenTab")->trigger();
     EXPECT_EQ(currentText(), QStringLiteral("two"));
+}
+
+TEST_F(WorkspaceTest, ASqlFileOpensIntoATabThatBearsItsNameAndOnlySaveWritesIt)
+{
+    const QString script = pathInHome(QStringLiteral("report.sql"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SELECT 'ü';\n");
+    }
+    open(a);
+    prompter.sqlFiles.append(script);
+    action("actionOpenSql")->trigger();
+    EXPECT_EQ(titles().last(), QStringLiteral("report.sql"));
+    EXPECT_EQ(currentText(), QStringLiteral("SELECT 'ü';\n"));
+
+    form().textView->moveCursor(QTextCursor::End);
+    type(QStringLiteral("SELECT 2;"));
+    EXPECT_EQ(titles().last(), Localizer::text("SqlTabChanged").arg(QStringLiteral("report.sql")));
+    const QString folder = interface->workspace()->store()->folder();
+    ASSERT_TRUE(tabFilesHold(folder, {QStringLiteral("SELECT 'ü';\nSELECT 2;")}));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("SELECT 'ü';\n")) << "the autosave never writes into the user's file";
+    file.close();
+
+    action("actionSaveSql")->trigger();
+    EXPECT_EQ(titles().last(), QStringLiteral("report.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("SELECT 'ü';\nSELECT 2;"));
 }
 
 TEST_F(WorkspaceTest, ADamagedSessionIsPutAsideAndTheProgramStartsAllTheSame)

@@ -27,6 +27,16 @@ std::optional<QString> Prompter::chooseNewDatabaseFile(QWidget*)
     return std::nullopt;
 }
 
+std::optional<QString> Prompter::chooseSqlFile(QWidget*)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> Prompter::chooseSqlSaveFile(QWidget*, const QString&)
+{
+    return std::nullopt;
+}
+
 std::optional<QString> Prompter::askText(QWidget*, const QString&, const QString&, const QString&)
 {
     return std::nullopt;

@@ -42,6 +42,10 @@ public:
     virtual std::optional<QString> chooseValueSourceFile(QWidget* parent);
     // Where a new, empty database is to be made; nothing when cancelled (and by default).
     virtual std::optional<QString> chooseNewDatabaseFile(QWidget* parent);
+    // The .sql file to open into a tab, or to save a tab to (`suggested`: its file so far);
+    // nothing when cancelled (and by default).
+    virtual std::optional<QString> chooseSqlFile(QWidget* parent);
+    virtual std::optional<QString> chooseSqlSaveFile(QWidget* parent, const QString& suggested);
     // A line of text, `current` offered to be changed; nothing when cancelled (and by default).
     virtual std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                            const QString& current);

@@ -1,11 +1,15 @@
 #include "workspace/SqlTabs.h"
 
+#include "util/FileSaver.h"
 #include "util/Localizer.h"
 #include "util/Prompter.h"
 #include "views/SqlConsole.h"
 #include "workspace/SessionStore.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -62,6 +66,11 @@ SqlTabs::SqlTabs(SessionStore& store, QTabWidget* tabs, SqlConsole* firstEditor,
     addAction(QStringLiteral("actionPreviousTab"), QStringLiteral("ActionPreviousTab"),
               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
               [this] { previousTab(); });
+    addAction(QStringLiteral("actionOpenSql"), QStringLiteral("ActionOpenSql"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+              [this] { openSqlFile(); });
+    addAction(QStringLiteral("actionSaveSql"), QStringLiteral("ActionSaveSql"), {QKeySequence(Qt::CTRL | Qt::Key_S)},
+              [this] { saveSql(); });
+    addAction(QStringLiteral("actionSaveSqlAs"), QStringLiteral("ActionSaveSqlAs"), {}, [this] { saveSqlAs(); });
 }
 
 SqlTabs::~SqlTabs() = default;
@@ -198,13 +207,24 @@ void SqlTabs::showTab(const std::shared_ptr<Tab>& tab, int index)
         tab->editor->setObjectName(kOtherEditorName);
         Tab* raw = tab.get();
         connect(tab->editor->document(), &QTextDocument::contentsChanged, this, [this, raw] { onTextChanged(*raw); });
+        connect(tab->editor->document(), &QTextDocument::modificationChanged, this, [this, raw] { updateTitle(*raw); });
         connect(tab->editor, &QPlainTextEdit::cursorPositionChanged, this, [this] {
             if (!m_saveTimer.isActive())
                 m_saveTimer.start();
         });
     }
     m_tabs->insertTab(index, tab->page, tab->state.title);
-    m_tabs->setTabToolTip(index, tab->state.sqlFile);
+    m_tabs->setTabToolTip(index, QDir::toNativeSeparators(tab->state.sqlFile));
+    updateTitle(*tab);
+}
+
+void SqlTabs::updateTitle(const Tab& tab)
+{
+    const int index = m_tabs->indexOf(tab.page);
+    if (index < 0)
+        return;
+    const bool differs = !tab.state.sqlFile.isEmpty() && tab.editor && tab.editor->document()->isModified();
+    m_tabs->setTabText(index, differs ? Localizer::text("SqlTabChanged").arg(tab.state.title) : tab.state.title);
 }
 
 SqlConsole* SqlTabs::makeEditor(QWidget* page) const
@@ -235,6 +255,12 @@ void SqlTabs::ensureLoaded(Tab& tab)
         QTextCursor cursor(document);
         SqlConsole::insertText(*tab.editor, cursor, text);
         document->clearUndoRedoStacks();
+    }
+    if (!tab.state.sqlFile.isEmpty()) {
+        QFile file(tab.state.sqlFile);
+        const bool same = file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()) == text;
+        document->setModified(!same);
+        updateTitle(tab);
     }
     QTextCursor cursor(document);
     const int last = document->characterCount() - 1;
@@ -405,4 +431,73 @@ bool SqlTabs::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void SqlTabs::openSqlFile()
+{
+    const std::optional<QString> path = m_prompter.chooseSqlFile(m_tabs->window());
+    if (!path)
+        return;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_prompter.inform(m_tabs->window(), Localizer::text("SqlFileNotRead").arg(QDir::toNativeSeparators(*path)), file.errorString());
+        return;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    newTab();
+    const std::shared_ptr<Tab> tab = tabAt(m_tabs->currentIndex());
+    if (!tab || !tab->editor)
+        return;
+    QTextCursor cursor(tab->editor->document());
+    SqlConsole::insertText(*tab->editor, cursor, text);
+    tab->editor->document()->clearUndoRedoStacks();
+    tab->editor->moveCursor(QTextCursor::Start);
+    tab->state.sqlFile = QFileInfo(*path).absoluteFilePath();
+    tab->state.title = QFileInfo(*path).fileName();
+    tab->state.named = true;
+    tab->editor->document()->setModified(false);
+    m_tabs->setTabToolTip(m_tabs->currentIndex(), QDir::toNativeSeparators(tab->state.sqlFile));
+    updateTitle(*tab);
+    emit sessionChanged();
+}
+
+void SqlTabs::saveSql()
+{
+    const std::shared_ptr<Tab> tab = tabAt(m_tabs->currentIndex());
+    if (!tab)
+        return;
+    if (tab->state.sqlFile.isEmpty())
+        saveSqlAs();
+    else
+        writeSqlFile(*tab, tab->state.sqlFile);
+}
+
+void SqlTabs::saveSqlAs()
+{
+    const std::shared_ptr<Tab> tab = tabAt(m_tabs->currentIndex());
+    if (!tab)
+        return;
+    const std::optional<QString> path = m_prompter.chooseSqlSaveFile(m_tabs->window(), tab->state.sqlFile);
+    if (!path || !writeSqlFile(*tab, *path))
+        return;
+    tab->state.sqlFile = QFileInfo(*path).absoluteFilePath();
+    tab->state.title = QFileInfo(*path).fileName();
+    tab->state.named = true;
+    m_tabs->setTabToolTip(m_tabs->indexOf(tab->page), QDir::toNativeSeparators(tab->state.sqlFile));
+    updateTitle(*tab);
+    emit sessionChanged();
+}
+
+bool SqlTabs::writeSqlFile(Tab& tab, const QString& path)
+{
+    if (!tab.editor)
+        return false;
+    QString reason;
+    if (!FileSaver::write(path, SqlConsole::textOf(*tab.editor).toUtf8(), reason)) {
+        m_prompter.inform(m_tabs->window(), Localizer::text("SqlFileNotSaved").arg(QDir::toNativeSeparators(path)), reason);
+        return false;
+    }
+    tab.editor->document()->setModified(false);
+    updateTitle(tab);
+    return true;
 }

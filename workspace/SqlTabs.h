@@ -57,6 +57,11 @@ public:
     void nextTab();
     void previousTab();
     void renameTab(int index);
+    // Opens a .sql file into a new tab; writes the current tab to its file, or to one asked for.
+    // A tab tied to a file bears its name, marked while the text differs from the file.
+    void openSqlFile();
+    void saveSql();
+    void saveSqlAs();
     // Writes every changed text now.
     void saveNow();
 
@@ -92,6 +97,8 @@ private:
     void shelve(const std::shared_ptr<Tab>& tab);
     // A closed tab that is no longer kept: its text goes too.
     void forget(const std::shared_ptr<Tab>& tab);
+    void updateTitle(const Tab& tab);
+    bool writeSqlFile(Tab& tab, const QString& path);
     void addAction(const QString& name, const QString& textKey, const QList<QKeySequence>& keys,
                    const std::function<void()>& run);
 
