@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
     qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
 
     QApplication app(argc, argv);
     MainInterface::prepareApplication(app, QStringLiteral("HerondeskBench"));

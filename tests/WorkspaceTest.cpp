@@ -283,6 +283,13 @@ TEST_F(WorkspaceTest, ASqlFileOpensIntoATabThatBearsItsNameAndOnlySaveWritesIt)
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("SELECT 'ü';\nSELECT 2;"));
 }
 
+TEST_F(WorkspaceTest, TheTabsOfNoFileComeBackToo)
+{
+    type(QStringLiteral("-- before any file"));
+    start();
+    EXPECT_EQ(currentText(), QStringLiteral("-- before any file"));
+}
+
 TEST_F(WorkspaceTest, ADamagedSessionIsPutAsideAndTheProgramStartsAllTheSame)
 {
     const QString folder = interface->workspace()->store()->folder();

@@ -160,8 +160,7 @@ SessionStore::Session SessionStore::load()
             if (!state.id.isEmpty())
                 tabs.tabs.append(state);
         }
-        if (!tabs.file.isEmpty())
-            session.files.append(tabs);
+        session.files.append(tabs);  // an empty path: the tabs of no file
     }
     for (const QJsonValue tab : root.value(QStringLiteral("closed")).toArray()) {
         const TabState state = tabFromJson(tab.toObject());
