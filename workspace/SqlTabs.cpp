@@ -33,6 +33,8 @@ SqlTabs::SqlTabs(SessionStore& store, QTabWidget* tabs, SqlConsole* firstEditor,
       m_shelf(new QWidget(tabs))
 {
     m_shelf->hide();
+    if (firstEditor)
+        m_editorLook = {firstEditor->minimumSize(), firstEditor->tabChangesFocus(), firstEditor->placeholderText(), firstEditor->font()};
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &SqlTabs::saveNow);
@@ -121,7 +123,7 @@ void SqlTabs::restore(const QList<FileTabs>& files, const QList<TabState>& close
 void SqlTabs::forget(const std::shared_ptr<Tab>& tab)
 {
     m_store.forgetTabText(tab->state.id);
-    if (tab->page && tab->editor != m_firstEditor)
+    if (tab->page)
         tab->page->deleteLater();
 }
 
@@ -191,27 +193,11 @@ void SqlTabs::shelve(const std::shared_ptr<Tab>& tab)
 
 void SqlTabs::showTab(const std::shared_ptr<Tab>& tab, int index)
 {
+    // The editor is made when the tab is first shown: a session of many tabs starts at once.
     if (!tab->page) {
-        // The form's own page serves the first tab that needs one.
-        QWidget* formPage = m_firstEditor ? m_firstEditor->parentWidget() : nullptr;
-        const bool formPageFree = formPage && formPage->parentWidget() == m_shelf &&
-                                  !formPage->property("herondeskTabTaken").toBool();
-        if (formPageFree) {
-            tab->page = formPage;
-            tab->editor = m_firstEditor;
-            formPage->setProperty("herondeskTabTaken", true);
-        } else {
-            tab->page = new QWidget(m_shelf);
-            tab->editor = makeEditor(tab->page);
-        }
-        tab->editor->setObjectName(kOtherEditorName);
-        Tab* raw = tab.get();
-        connect(tab->editor->document(), &QTextDocument::contentsChanged, this, [this, raw] { onTextChanged(*raw); });
-        connect(tab->editor->document(), &QTextDocument::modificationChanged, this, [this, raw] { updateTitle(*raw); });
-        connect(tab->editor, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-            if (!m_saveTimer.isActive())
-                m_saveTimer.start();
-        });
+        tab->page = new QWidget(m_shelf);
+        auto* layout = new QVBoxLayout(tab->page);
+        layout->setContentsMargins(0, 0, 0, 0);
     }
     m_tabs->insertTab(index, tab->page, tab->state.title);
     m_tabs->setTabToolTip(index, QDir::toNativeSeparators(tab->state.sqlFile));
@@ -227,18 +213,36 @@ void SqlTabs::updateTitle(const Tab& tab)
     m_tabs->setTabText(index, differs ? Localizer::text("SqlTabChanged").arg(tab.state.title) : tab.state.title);
 }
 
+void SqlTabs::ensureEditor(Tab& tab)
+{
+    if (tab.editor || !tab.page)
+        return;
+    // The form's own editor serves the first tab shown.
+    if (m_firstEditor && !m_firstEditorTaken) {
+        m_firstEditorTaken = true;
+        tab.editor = m_firstEditor;
+        tab.page->layout()->addWidget(m_firstEditor);
+    } else {
+        tab.editor = makeEditor(tab.page);
+    }
+    tab.editor->setObjectName(kOtherEditorName);
+    Tab* raw = &tab;
+    connect(tab.editor->document(), &QTextDocument::contentsChanged, this, [this, raw] { onTextChanged(*raw); });
+    connect(tab.editor->document(), &QTextDocument::modificationChanged, this, [this, raw] { updateTitle(*raw); });
+    connect(tab.editor, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!m_saveTimer.isActive())
+            m_saveTimer.start();
+    });
+}
+
 SqlConsole* SqlTabs::makeEditor(QWidget* page) const
 {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto* editor = new SqlConsole(page);
-    layout->addWidget(editor);
-    if (m_firstEditor) {
-        editor->setMinimumSize(m_firstEditor->minimumSize());
-        editor->setTabChangesFocus(m_firstEditor->tabChangesFocus());
-        editor->setPlaceholderText(m_firstEditor->placeholderText());
-        editor->setFont(m_firstEditor->font());
-    }
+    page->layout()->addWidget(editor);
+    editor->setMinimumSize(m_editorLook.minimumSize);
+    editor->setTabChangesFocus(m_editorLook.tabChangesFocus);
+    editor->setPlaceholderText(m_editorLook.placeholder);
+    editor->setFont(m_editorLook.font);
     editor->setFoldLabel(Localizer::text("FoldedLine"));
     return editor;
 }
@@ -288,11 +292,13 @@ void SqlTabs::onCurrentChanged(int index)
         return;
     const std::shared_ptr<Tab> current = tabAt(index);
     for (const std::shared_ptr<Tab>& tab : std::as_const(m_files[m_file])) {
-        if (tab->editor)
-            tab->editor->setObjectName(tab == current ? kCurrentEditorName : kOtherEditorName);
+        if (tab->editor && tab != current)
+            tab->editor->setObjectName(kOtherEditorName);
     }
     if (!current)
         return;
+    ensureEditor(*current);
+    current->editor->setObjectName(kCurrentEditorName);
     ensureLoaded(*current);
     emit currentEditorChanged(current->editor);
     emit sessionChanged();

@@ -2,7 +2,9 @@
 
 #include "workspace/TabState.h"
 
+#include <QFont>
 #include <QHash>
+#include <QSize>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -87,6 +89,7 @@ private:
 
     std::shared_ptr<Tab> makeTab(const TabState& state);
     void showTab(const std::shared_ptr<Tab>& tab, int index);
+    void ensureEditor(Tab& tab);
     void ensureLoaded(Tab& tab);
     void noteCursor(Tab& tab);
     void onCurrentChanged(int index);
@@ -114,4 +117,12 @@ private:
     QList<QAction*> m_actions;
     QTimer m_saveTimer;
     bool m_switching = false;
+    bool m_firstEditorTaken = false;
+    struct EditorLook  // the form's editor's, for the editors made like it
+    {
+        QSize minimumSize;
+        bool tabChangesFocus = true;
+        QString placeholder;
+        QFont font;
+    } m_editorLook;
 };
