@@ -34,12 +34,51 @@ ConsoleRun::Result ConsoleRun::run(const QString& sql, const QVariantHash& param
     const qint64 changesBefore = sqlite3_total_changes64(connection);
     const qint64 schemaBefore = m_file.schemaVersion();
     std::optional<ShownQuery>& shown = result.shown;
-    const StatementsRun run = runEach(sql, parameters, [&](SqliteStatement& statement, const char* begin, const char* end) {
-        shown = readQuery(statement.get(), QString::fromUtf8(begin, end - begin), SqlText::isEmpty(QByteArrayView(end)));
-        if (!shown->stored && !shown->complete && shown->code == SQLITE_OK)
+    QList<ShownQuery> queries;
+    // Queries only read so far, their statements part-way: read whole before anything else
+    // runs, or browsed later when nothing else did.
+    std::vector<std::pair<qsizetype, SqliteStatement>> readOnly;
+    int number = 0;
+    qint64 changesSoFar = changesBefore;
+    const auto noteChanges = [&] {
+        const qint64 total = sqlite3_total_changes64(connection);
+        if (number > 0 && total != changesSoFar)
+            outcome.changesByStatement.insert(number, total - changesSoFar);
+        changesSoFar = total;
+    };
+    const StatementsRun run = runEach(sql, parameters, [&](sqlite3_stmt* statement, int next) {
+        noteChanges();
+        number = next;
+        const bool readingQuery = sqlite3_stmt_readonly(statement) && sqlite3_column_count(statement) > 0;
+        if (readingQuery)
+            return;
+        for (auto& [index, reader] : readOnly)
+            readRest(reader.get(), queries[index]);
+        readOnly.clear();
+    }, [&](SqliteStatement& statement, const char* begin, const char* end) {
+        const bool lastStatement = SqlText::isEmpty(QByteArrayView(end));
+        // Run again, a query would lose the values bound to its parameters: it is kept whole.
+        const bool readsOnly = sqlite3_stmt_readonly(statement.get()) && sqlite3_bind_parameter_count(statement.get()) == 0;
+        ShownQuery query = readQuery(statement.get(), QString::fromUtf8(begin, end - begin), !readsOnly);
+        query.statement = number;
+        const int code = query.code;
+        queries.append(query);
+        if (readsOnly && code == SQLITE_OK && !lastStatement)
+            readOnly.emplace_back(queries.size() - 1, std::move(statement));
+        else if (readsOnly && code == SQLITE_OK && !query.complete)
             result.reader = std::move(statement);
-        return shown->code;
+        return code;
     });
+    noteChanges();
+    for (const auto& [index, reader] : readOnly)
+        queries[index].browsable = true;
+    readOnly.clear();
+    if (!queries.isEmpty()) {
+        shown = queries.takeLast();
+        // A query with statements after it that only read is browsed as any query too.
+        shown->stored = shown->stored && !shown->browsable;
+        result.earlier = queries;
+    }
     outcome.changes = sqlite3_total_changes64(connection) - changesBefore;
     outcome.code = run.code;
     outcome.message = run.message;
@@ -79,36 +118,52 @@ ConsoleRun::Result ConsoleRun::run(const QString& sql, const QVariantHash& param
     return result;
 }
 
-ConsoleRun::ShownQuery ConsoleRun::readQuery(sqlite3_stmt* statement, const QString& sql, bool lastStatement)
+ConsoleRun::ShownQuery ConsoleRun::readQuery(sqlite3_stmt* statement, const QString& sql, bool whole)
 {
     // A query read again later must return the same rows: one that changes data (RETURNING)
     // would change it again, and one that statements after it may change would show their
-    // effect. Those are read whole now and kept (up to a bound); the others are read again
-    // on demand, their first page now.
+    // effect. Those are read whole and kept (up to a bound); the others are read again on
+    // demand, their first page now.
     ShownQuery query;
     query.sql = sql;
     query.columns = resultColumns(statement);
-    query.stored = !lastStatement || !sqlite3_stmt_readonly(statement);
-    const qint64 rowsToKeep = query.stored ? kMostStoredRows : RowSource::kPageRows;
-    RowPage page;
-    page.columnCount = int(query.columns.size());
+    query.pages.append(RowPage{});
+    query.pages.last().columnCount = int(query.columns.size());
+    if (whole) {
+        readRest(statement, query);
+        return query;
+    }
+    RowPage& page = query.pages.last();
     int result = SQLITE_ROW;
-    while ((query.stored || query.rowsReturned < rowsToKeep) && (result = sqlite3_step(statement)) == SQLITE_ROW) {
+    while (query.rowsReturned < RowSource::kPageRows && (result = sqlite3_step(statement)) == SQLITE_ROW) {
         ++query.rowsReturned;
-        if (query.rowsReturned > rowsToKeep)
-            continue;  // stepped to the end, so that the statement does all it does
-        if (page.rowCount() == RowSource::kPageRows) {
-            query.pages.append(page);
-            page = RowPage{};
-            page.first = query.rowsReturned - 1;
-            page.columnCount = int(query.columns.size());
-        }
         RowSource::appendRow(statement, page.columnCount, page);
     }
-    query.pages.append(page);
     query.complete = result == SQLITE_DONE;
     query.code = result == SQLITE_ROW || result == SQLITE_DONE ? SQLITE_OK : result;
     return query;
+}
+
+void ConsoleRun::readRest(sqlite3_stmt* statement, ShownQuery& query)
+{
+    query.stored = true;
+    if (query.complete || query.code != SQLITE_OK)
+        return;
+    const int columns = int(query.columns.size());
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        ++query.rowsReturned;
+        if (query.rowsReturned > kMostStoredRows)
+            continue;  // stepped to the end, so that the statement does all it does
+        if (query.pages.last().rowCount() == RowSource::kPageRows) {
+            query.pages.append(RowPage{});
+            query.pages.last().first = query.rowsReturned - 1;
+            query.pages.last().columnCount = columns;
+        }
+        RowSource::appendRow(statement, columns, query.pages.last());
+    }
+    query.complete = result == SQLITE_DONE;
+    query.code = result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
 void ConsoleRun::logFailure(const QString& sql, const QString& message)
@@ -120,7 +175,8 @@ void ConsoleRun::logFailure(const QString& sql, const QString& message)
         MiscTool::printMsg("DB", QStringLiteral("exec"), message);
 }
 
-ConsoleRun::StatementsRun ConsoleRun::runEach(const QString& sql, const QVariantHash& parameters, const QueryHandler& onQuery)
+ConsoleRun::StatementsRun ConsoleRun::runEach(const QString& sql, const QVariantHash& parameters,
+                                              const StatementHandler& beforeEach, const QueryHandler& onQuery)
 {
     sqlite3* connection = m_file.handle();
     const QByteArray utf8 = sql.toUtf8();
@@ -145,6 +201,7 @@ ConsoleRun::StatementsRun ConsoleRun::runEach(const QString& sql, const QVariant
             break;
         ++run.statements;
         bindParameters(statement.get(), parameters);
+        beforeEach(statement.get(), run.statements);
         run.failedInQuery = sqlite3_column_count(statement.get()) > 0;
         run.code = run.failedInQuery ? onQuery(statement, begin, remaining) : stepToEnd(statement.get());
         if (run.code != SQLITE_OK) {

@@ -33,7 +33,11 @@ public:
         QStringList columns;
         QList<RowPage> pages;  // the first only, unless the rows are stored
         bool stored = false;   // read whole and kept: it is not run again
+        // Only read, with nothing written after it: its first page is kept, and the rest is
+        // read by running it again, as any query typed alone.
+        bool browsable = false;
         bool complete = false;
+        int statement = 0;  // its place in the text run, from 1
         qint64 rowsReturned = 0;
         int code = 0;  // SQLITE_OK, or the failure part-way
     };
@@ -41,6 +45,7 @@ public:
     {
         RunOutcome outcome;
         std::optional<ShownQuery> shown;
+        QList<ShownQuery> earlier;  // the queries that ran before the one shown, in order
         // The shown query's statement, stepped past the rows of its first page, when its
         // other rows are read on demand: it is not run again to be shown.
         SqliteStatement reader;
@@ -72,14 +77,20 @@ private:
     // Given a prepared statement that returns columns, with its text; returns SQLITE_OK or a failure.
     // The handler may keep the statement (moving it out), when no statement comes after it.
     using QueryHandler = std::function<int(SqliteStatement& statement, const char* begin, const char* end)>;
+    // Called with each statement before it runs, with its place in the text.
+    using StatementHandler = std::function<void(sqlite3_stmt* statement, int number)>;
 
     // Runs the statements of the text one by one until one fails, as sqlite3_exec does, but
     // sees a Stop that comes between two of them. Statements that return columns go to onQuery.
-    StatementsRun runEach(const QString& sql, const QVariantHash& parameters, const QueryHandler& onQuery);
+    StatementsRun runEach(const QString& sql, const QVariantHash& parameters, const StatementHandler& beforeEach,
+                          const QueryHandler& onQuery);
     static void bindParameters(sqlite3_stmt* statement, const QVariantHash& parameters);
     static int stepToEnd(sqlite3_stmt* statement);
     static QStringList resultColumns(sqlite3_stmt* statement);
-    static ShownQuery readQuery(sqlite3_stmt* statement, const QString& sql, bool lastStatement);
+    // The columns and first rows of a query; whole (up to kMostStoredRows) when it must not run again.
+    static ShownQuery readQuery(sqlite3_stmt* statement, const QString& sql, bool whole);
+    // Reads the rest of a query whose first rows were read, so that it is kept whole.
+    static void readRest(sqlite3_stmt* statement, ShownQuery& query);
     static void logFailure(const QString& sql, const QString& message);
 
     WorkerFile& m_file;

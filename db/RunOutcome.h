@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@ struct RunOutcome
     bool transactionOpen = false;  // the connection is inside a transaction afterwards
     QStringList tablesWritten{};   // the tables statements wrote to (also through triggers), in lower case
     bool changesRolledBack = false;  // a rollback took back changes made to rows in the result table
+    QMap<int, qint64> changesByStatement{};  // rows each statement changed (from 1), where it changed any
 };
 
 Q_DECLARE_METATYPE(RunOutcome)

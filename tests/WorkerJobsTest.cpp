@@ -1,10 +1,12 @@
 #include "TestHome.h"
 
+#include "db/ConsoleRun.h"
 #include "db/JobGate.h"
 #include "db/RowChange.h"
 #include "db/RunOutcome.h"
 #include "db/SqlWorkerHost.h"
 #include "db/WorkerEvents.h"
+#include "db/WorkerFile.h"
 #include "db/SqliteConnection.h"
 #include "db/DB.h"
 #include "db/SqliteStatement.h"
@@ -199,6 +201,49 @@ TEST_F(WorkerLogTest, ParametersAreBoundByTheirNamesNeverPastedIntoTheText)
     while (sqlite3_step(rows.get()) == SQLITE_ROW)
         stored << columnValue(rows.get(), 0).toString() + QLatin1Char(' ') + columnValue(rows.get(), 1).toString();
     EXPECT_EQ(stored, (QStringList{"text 'it''s''); DROP TABLE p; --'", "integer 42", "null NULL", "real 2.5", "null NULL"}));
+}
+
+TEST_F(WorkerLogTest, EachQueryOfARunKeepsItsRowsReadWholeOnlyWhenSomethingWritesAfterIt)
+{
+    WorkerFile file;
+    QString message;
+    makeDatabase(path, QStringLiteral("CREATE TABLE t(x); WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c "
+                                      "WHERE n < 300) INSERT INTO t SELECT n FROM c"));
+    ASSERT_EQ(file.open(path, message), SQLITE_OK);
+    JobGate gate(file.connection());
+    ConsoleRun console(file, gate);
+    ASSERT_EQ(gate.begin(JobGate::Kind::Statements, 1), JobGate::Start::Run);
+    const ConsoleRun::Result run = console.run(QStringLiteral(
+        "SELECT 'a' AS a; SELECT x FROM t; UPDATE t SET x = x * 10; SELECT x FROM t; SELECT 'last' AS l"));
+    gate.end();
+
+    ASSERT_EQ(run.outcome.code, SQLITE_OK) << qPrintable(run.outcome.message);
+    ASSERT_EQ(run.earlier.size(), 3);
+    ASSERT_TRUE(run.shown.has_value());
+    struct Expected
+    {
+        int statement;
+        bool stored;
+        bool browsable;
+        QString firstValue;
+    };
+    const Expected expected[] = {
+        {1, true, false, QStringLiteral("a")},
+        {2, true, false, QStringLiteral("1")},  // as it was before the update
+        {4, false, true, QStringLiteral("10")},  // nothing wrote after it: read again on demand
+        {5, false, false, QStringLiteral("last")},
+    };
+    QList<ConsoleRun::ShownQuery> queries = run.earlier;
+    queries.append(*run.shown);
+    for (qsizetype n = 0; n < queries.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(queries[n].statement, expected[n].statement);
+        EXPECT_EQ(queries[n].stored, expected[n].stored);
+        EXPECT_EQ(queries[n].browsable, expected[n].browsable);
+        EXPECT_EQ(queries[n].pages.first().cells.value(0), expected[n].firstValue);
+    }
+    EXPECT_EQ(run.outcome.changesByStatement, (QMap<int, qint64>{{3, 300}}));
+    EXPECT_EQ(run.earlier[1].rowsReturned, 300) << "read whole before the update";
 }
 
 }  // namespace
