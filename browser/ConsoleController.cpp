@@ -32,6 +32,20 @@ QString changesText(qint64 rows, const QString& elapsed)
                      : Localizer::text("RowsChangedMany").arg(QLocale().toString(rows), elapsed);
 }
 
+// "Statement 2: 3 rows changed" for each statement of a run of several that changed rows.
+QString statementChangesText(const RunOutcome& outcome)
+{
+    if (!outcome.severalStatements)
+        return {};
+    QStringList parts;
+    for (auto it = outcome.changesByStatement.begin(); it != outcome.changesByStatement.end(); ++it) {
+        const QString rows = it.value() == 1 ? Localizer::text("RowChanged")
+                                             : Localizer::text("RowsChanged").arg(QLocale().toString(it.value()));
+        parts.append(Localizer::text("StatementChanged").arg(it.key()).arg(rows));
+    }
+    return MessageLine::joined(parts);
+}
+
 }  // namespace
 
 ConsoleController::ConsoleController(const Peers& peers, QObject* parent)
@@ -245,7 +259,10 @@ void ConsoleController::showRunOutcome()
     } else if (outcome.showsQuery) {
         return;  // told when its rows arrive
     } else {
-        message = outcome.changes > 0 ? changesText(outcome.changes, elapsed) : Localizer::text("RunDone").arg(elapsed);
+        const QString byStatement = statementChangesText(outcome);
+        message = !byStatement.isEmpty() ? MessageLine::joined({byStatement, Localizer::text("RunDone").arg(elapsed)})
+                  : outcome.changes > 0  ? changesText(outcome.changes, elapsed)
+                                         : Localizer::text("RunDone").arg(elapsed);
     }
     const QString transactionNote = outcome.transactionOpen ? Localizer::text("TransactionOpen") : QString();
     m_peers.messages->show(MessageLine::joined({message, transactionNote, m_undoNote}), isError);
@@ -265,7 +282,7 @@ void ConsoleController::showQueryOutcome()
         message += QLatin1Char(' ') + Localizer::text("StoredRowsCut")
                                           .arg(QLocale().toString(rows.totalRows()), QLocale().toString(m_lastOutcome.storedRows));
     const QString transactionNote = m_lastOutcome.transactionOpen ? Localizer::text("TransactionOpen") : QString();
-    m_peers.messages->show(MessageLine::joined({message, transactionNote, m_undoNote}));
+    m_peers.messages->show(MessageLine::joined({statementChangesText(m_lastOutcome), message, transactionNote, m_undoNote}));
 }
 
 QString ConsoleController::textToRun() const

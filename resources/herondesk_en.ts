@@ -175,6 +175,18 @@
         <source>SQL files (*.sql);;All files (*)</source>
         <translation>SQL files (*.sql);;All files (*)</translation>
     </message>
+    <message id="StatementChanged">
+        <source>Statement %1: %2</source>
+        <translation>Statement %1: %2</translation>
+    </message>
+    <message id="RowChanged">
+        <source>1 row changed</source>
+        <translation>1 row changed</translation>
+    </message>
+    <message id="RowsChanged">
+        <source>%1 rows changed</source>
+        <translation>%1 rows changed</translation>
+    </message>
     <message id="HistoryLongText">
         <source>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</source>
         <translation>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</translation>

@@ -188,7 +188,7 @@ TEST_F(ResultDelegateTest, StatementsRunInOrderAndAFailureStopsTheListAndSaysWhi
     };
     const Case cases[] = {
         {QStringLiteral("INSERT INTO t VALUES (5, 'new')"), QStringLiteral("^1 row changed in \\d+ ms$"), false, "5"},
-        {QStringLiteral("DELETE FROM t WHERE a > 2; INSERT INTO t VALUES (9, 'x')"), QStringLiteral("^3 rows changed in"), false, "3"},
+        {QStringLiteral("DELETE FROM t WHERE a > 2; INSERT INTO t VALUES (9, 'x')"), QStringLiteral("^Statement 1: 2 rows changed — Statement 2: 1 row changed — Done in"), false, "3"},
         {QStringLiteral("UPDTE t SET a = 1"), QStringLiteral("^near \"UPDTE\": syntax error$"), true, "4"},
         {QStringLiteral("INSERT INTO strict VALUES (NULL)"), QStringLiteral("^NOT NULL constraint failed: strict.x$"), true, "4"},
         {QStringLiteral("SELECT * FROM nowhere; INSERT INTO t VALUES (5, 'x')"), QStringLiteral("^Statement 1: no such table: nowhere$"), true, "4"},
@@ -294,6 +294,16 @@ TEST_F(ResultDelegateTest, WhatTheLineSaidOfTheTableShownGoesWhenAnotherIsPicked
     EXPECT_TRUE(message.text().endsWith(Localizer::text("MessageSeparator") + Localizer::text("TransactionOpen")))
         << qPrintable(message.text());
     execute(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(ResultDelegateTest, ARunOfSeveralStatementsSaysWhatEachChanged)
+{
+    select(QStringLiteral("t"));
+    execute(QStringLiteral("INSERT INTO t VALUES (9, 'z'); CREATE TABLE w(q); UPDATE t SET b = b"));
+    const QString separator = Localizer::text("MessageSeparator");
+    EXPECT_TRUE(message.text().startsWith(Localizer::text("StatementChanged").arg(1).arg(Localizer::text("RowChanged")) + separator +
+                                          Localizer::text("StatementChanged").arg(3).arg(Localizer::text("RowsChanged").arg(5))))
+        << qPrintable(message.text());
 }
 
 TEST_F(ResultDelegateTest, ClearingEmptiesTheConsoleAndClearAllAlsoThePopUpAndTheColumns)
