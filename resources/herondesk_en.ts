@@ -187,6 +187,10 @@
         <source>%1 rows changed</source>
         <translation>%1 rows changed</translation>
     </message>
+    <message id="FolderNotWritable">
+        <source>the folder cannot be written</source>
+        <translation>the folder cannot be written</translation>
+    </message>
     <message id="HistoryLongText">
         <source>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</source>
         <translation>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</translation>

@@ -306,6 +306,24 @@ TEST_F(WorkspaceTest, ADamagedSessionIsPutAsideAndTheProgramStartsAllTheSame)
     EXPECT_TRUE(form().messageLabel->text().contains(QStringLiteral("session.json.damaged")));
 }
 
+TEST_F(WorkspaceTest, AFolderThatCannotBeWrittenIsSaidOnceAndTheTabsWorkAllTheSame)
+{
+    const QString folder = interface->workspace()->store()->folder();
+    interface.reset();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);  // a file where the folder would be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form().messageLabel->text().isEmpty(); }, 5000));
+    EXPECT_TRUE(form().messageLabel->text().contains(Localizer::text("FolderNotWritable"))) << qPrintable(form().messageLabel->text());
+    type(QStringLiteral("SELECT 1"));
+    action("actionNewTab")->trigger();
+    EXPECT_EQ(titles().size(), 2);
+    interface->workspace()->saveNow();
+}
+
 TEST_F(WorkspaceTest, ASecondProcessKeepsASessionOfItsOwn)
 {
     const QString folder = interface->workspace()->store()->folder();

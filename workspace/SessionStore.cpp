@@ -54,7 +54,8 @@ SessionStore::SessionStore(const QString& folder, QObject* parent)
                              : folder;
     claim(base);
     connect(m_saver, &FileSaver::written, this, [this](const QString& path, bool ok, const QString& reason) {
-        if (!ok)
+        // Said once: the next writes most likely fail for the same reason.
+        if (!ok && !std::exchange(m_saveFailureSaid, true))
             note(Localizer::text("WorkspaceNotSaved").arg(QDir::toNativeSeparators(path), reason));
     });
 }
@@ -77,6 +78,13 @@ void SessionStore::claim(const QString& base)
             m_lock = std::move(lock);
             if (number > 1)
                 note(Localizer::text("WorkspaceOfItsOwn").arg(number));
+            return;
+        }
+        if (lock->error() != QLockFile::LockFailedError) {
+            // Not held by anyone: the folder cannot be written. The program works all the same.
+            m_folder = base;
+            m_saveFailureSaid = true;
+            note(Localizer::text("WorkspaceNotSaved").arg(QDir::toNativeSeparators(folder), Localizer::text("FolderNotWritable")));
             return;
         }
     }

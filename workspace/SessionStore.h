@@ -100,4 +100,5 @@ private:
     QStringList m_problems;
     QStringList m_reportedProblems;
     qint64 m_tabIdSeed = 0;
+    bool m_saveFailureSaid = false;
 };
