@@ -143,6 +143,12 @@ std::optional<ConsoleHistory::Direction> ConsoleHistory::browsingDirection(const
 void ConsoleHistory::browse(QPlainTextEdit* console, Direction direction)
 {
     const qsizetype afterNewest = m_entries.size();
+    // Each console browses from its own text: a draft kept for another one is not this one's.
+    if (console != m_browsed) {
+        m_browsed = console;
+        m_position = afterNewest;
+        m_draft.clear();
+    }
     if (direction == Direction::Older) {
         if (m_position == 0)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -61,4 +62,5 @@ private:
     // The entry shown while browsing; m_entries.size() stands for "after the newest".
     qsizetype m_position = 0;
     QString m_draft;
+    QPointer<QPlainTextEdit> m_browsed;  // the console whose draft is kept
 };

@@ -290,6 +290,24 @@ TEST_F(WorkspaceTest, TheTabsOfNoFileComeBackToo)
     EXPECT_EQ(currentText(), QStringLiteral("-- before any file"));
 }
 
+TEST_F(WorkspaceTest, TheHistoryRecallsIntoTheCurrentTabAndGivesBackItsOwnDraft)
+{
+    open(a);
+    form().textView->setPlainText(QStringLiteral("SELECT 41"));
+    interface->resultDelegate()->execAction();
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    form().textView->setPlainText(QStringLiteral("draft of the first tab"));
+    QTest::keyClick(form().textView, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(currentText(), QStringLiteral("SELECT 41"));
+
+    action("actionNewTab")->trigger();
+    type(QStringLiteral("draft of the second"));
+    QTest::keyClick(form().textView, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(currentText(), QStringLiteral("SELECT 41"));
+    QTest::keyClick(form().textView, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(currentText(), QStringLiteral("draft of the second"));
+}
+
 TEST_F(WorkspaceTest, ADamagedSessionIsPutAsideAndTheProgramStartsAllTheSame)
 {
     const QString folder = interface->workspace()->store()->folder();
