@@ -75,6 +75,7 @@ ConsoleRun::Result ConsoleRun::run(const QString& sql, const QVariantHash& param
     readOnly.clear();
     if (!queries.isEmpty()) {
         shown = queries.takeLast();
+        outcome.shownStatement = shown->statement;
         // A query with statements after it that only read is browsed as any query too.
         shown->stored = shown->stored && !shown->browsable;
         result.earlier = queries;

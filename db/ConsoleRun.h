@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/QueryResult.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
 #include "db/SqliteStatement.h"
@@ -27,20 +28,7 @@ public:
     static constexpr qint64 kMostStoredRows = 100000;
 
     // A query that a console run shows.
-    struct ShownQuery
-    {
-        QString sql;
-        QStringList columns;
-        QList<RowPage> pages;  // the first only, unless the rows are stored
-        bool stored = false;   // read whole and kept: it is not run again
-        // Only read, with nothing written after it: its first page is kept, and the rest is
-        // read by running it again, as any query typed alone.
-        bool browsable = false;
-        bool complete = false;
-        int statement = 0;  // its place in the text run, from 1
-        qint64 rowsReturned = 0;
-        int code = 0;  // SQLITE_OK, or the failure part-way
-    };
+    using ShownQuery = QueryResult;
     struct Result
     {
         RunOutcome outcome;

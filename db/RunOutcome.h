@@ -19,7 +19,8 @@ struct RunOutcome
     bool transactionOpen = false;  // the connection is inside a transaction afterwards
     QStringList tablesWritten{};   // the tables statements wrote to (also through triggers), in lower case
     bool changesRolledBack = false;  // a rollback took back changes made to rows in the result table
-    QMap<int, qint64> changesByStatement{};  // rows each statement changed (from 1), where it changed any
+    QMap<int, qint64> changesByStatement{};
+    int shownStatement = 0;  // the place of the query shown in the text run, from 1; 0: none  // rows each statement changed (from 1), where it changed any
 };
 
 Q_DECLARE_METATYPE(RunOutcome)

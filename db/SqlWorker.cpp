@@ -297,10 +297,21 @@ void SqlWorker::runConsole(ExecutionId id, ReadTicket ticket, const QString& sql
     // read are not listed: an empty list would empty the window's.
     if (run.namesListed == SQLITE_OK)
         m_events.post(&WorkerEvents::namesListed, id, run.tables, run.views);
+    if (!run.earlier.isEmpty())
+        m_events.post(&WorkerEvents::resultsKept, id, run.earlier);
     m_events.post(&WorkerEvents::consoleRan, id, run.outcome);
     // A read asked for after the run replaces what the run would show.
     if (run.shown && ticket > m_gate.latestTicket())
         showQuery(ticket, *run.shown, run, std::move(run.reader));
+}
+
+void SqlWorker::showResult(ReadTicket ticket, const QueryResult& result)
+{
+    if (ticket < m_gate.latestTicket())
+        return;  // a read asked for since replaces it
+    ConsoleRun::Result run;
+    run.outcome.code = result.code;
+    showQuery(ticket, result, run, SqliteStatement());
 }
 
 void SqlWorker::showQuery(ReadTicket ticket, const ConsoleRun::ShownQuery& query, const ConsoleRun::Result& run,

@@ -99,6 +99,9 @@ public slots:
     // query can be sorted, the tables and views) is part of the run, so a stop ends its waits
     // too; names that could not be read are not listed.
     void runConsole(ExecutionId id, ReadTicket ticket, const QString& sql, const QVariantHash& parameters);
+    // Shows the rows of a query a run kept: from memory when they were read whole, by running
+    // it again when it only reads.
+    void showResult(ReadTicket ticket, const QueryResult& result);
     void readPage(ReadTicket ticket, qint64 page);
     // Copies rows of the read shown, with their whole values: `ranges` holds pairs of first
     // row and row count, `columns` the columns' positions (rowsCopied or copyFailed). `id`

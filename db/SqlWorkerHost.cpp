@@ -128,6 +128,14 @@ ReadTicket SqlWorkerHost::readQuery(int column, bool descending, const QStringLi
     return ticket;
 }
 
+ReadTicket SqlWorkerHost::showResult(const QueryResult& result)
+{
+    const ReadTicket ticket = nextReadTicket();
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, ticket, result] { worker->showResult(ticket, result); },
+                              Qt::QueuedConnection);
+    return ticket;
+}
+
 ReadTicket SqlWorkerHost::endRead()
 {
     return nextReadTicket();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/QueryResult.h"
 #include "db/RequestId.h"
 #include "db/RowChange.h"
 #include "db/RowPage.h"
@@ -64,6 +65,8 @@ public:
     // The console's last query again, sorted by a column (-1: as it came) and filtered by
     // the texts typed under its columns.
     ReadTicket readQuery(int column, bool descending, const QStringList& filters = {});
+    // Shows the rows of a query that a run kept (WorkerEvents::resultsKept).
+    ReadTicket showResult(const QueryResult& result);
     // Ends the read under way without starting another; returns the ticket that ends it.
     ReadTicket endRead();
     struct ConsoleRun

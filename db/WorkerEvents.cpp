@@ -17,6 +17,8 @@ WorkerEvents::WorkerEvents(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<RowPage>();
     qRegisterMetaType<RunOutcome>();
+    qRegisterMetaType<QueryResult>();
+    qRegisterMetaType<QList<QueryResult>>();
     qRegisterMetaType<ChangeOutcome>();
     qRegisterMetaType<TableInfo::ColumnDefinition>();
     // A report's number reads as a plain number from a QVariant too (in a QSignalSpy, say).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/RequestId.h"
+#include "db/QueryResult.h"
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
@@ -47,6 +48,8 @@ signals:
     // After a console run that changed the schema, before consoleRan: the tables and views
     // of the file as the worker's connection sees them.
     void namesListed(ExecutionId id, const QStringList& tables, const QStringList& views);
+    // Before consoleRan: the rows of the queries that ran before the one the run shows.
+    void resultsKept(ExecutionId id, const QList<QueryResult>& results);
     void consoleRan(ExecutionId id, const RunOutcome& outcome);
     void schemaRead(ReadTicket ticket, const QStringList& statements);
     void rowsCopied(TransferId id, const QString& text, const QString& html, qint64 rows);

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,25 @@ TEST_F(WorkerLogTest, EachQueryOfARunKeepsItsRowsReadWholeOnlyWhenSomethingWrite
     }
     EXPECT_EQ(run.outcome.changesByStatement, (QMap<int, qint64>{{3, 300}}));
     EXPECT_EQ(run.earlier[1].rowsReturned, 300) << "read whole before the update";
+}
+
+TEST_F(WorkerLogTest, TheQueriesBeforeTheOneShownAreHandedOverAndShownOnRequest)
+{
+    QSignalSpy kept(host.events(), &WorkerEvents::resultsKept);
+    QSignalSpy ran(host.events(), &WorkerEvents::consoleRan);
+    host.runConsole(QStringLiteral("SELECT 1 AS one; SELECT 'two' AS two, 2 AS n; SELECT 3 AS three"));
+    ASSERT_TRUE(ran.wait(20000));
+    ASSERT_EQ(kept.size(), 1) << "handed over before the run's outcome";
+    const QList<QueryResult> results = kept.first().at(1).value<QList<QueryResult>>();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[1].statement, 2);
+    EXPECT_EQ(ran.first().at(1).value<RunOutcome>().shownStatement, 3);
+
+    QSignalSpy ready(host.events(), &WorkerEvents::sourceReady);
+    const ReadTicket ticket = host.showResult(results[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty() && ready.last().at(0).toULongLong() == ticket; }, 20000));
+    EXPECT_EQ(ready.last().at(1).toStringList(), (QStringList{"two", "n"}));
+    EXPECT_EQ(ready.last().at(2).value<RowPage>().cells, (QList<QString>{"two", "2"}));
 }
 
 }  // namespace
