@@ -39,6 +39,9 @@ ResultDelegate::ResultDelegate(QObject* parent)
     connect(m_copier, &CopyController::activityChanged, this, &ResultDelegate::onActivityChanged);
     connect(m_exporter, &ExportController::activityChanged, this, &ResultDelegate::onActivityChanged);
     connect(m_worker->events(), &WorkerEvents::valueRead, this, &ResultDelegate::valueRead);
+    connect(m_worker->events(), &WorkerEvents::resultsKept, this, [this](ExecutionId, const QList<QueryResult>& results) {
+        emit resultsKept(results);
+    });
 }
 
 ResultDelegate::~ResultDelegate() = default;
@@ -365,6 +368,13 @@ void ResultDelegate::clearAll()
 void ResultDelegate::execAction()
 {
     m_console->execAction();
+}
+
+void ResultDelegate::showKeptResult(const QueryResult& result)
+{
+    m_messages->clear();
+    const ReadTicket ticket = m_worker->showResult(result);
+    m_grid->showQueryRows(ticket, !result.stored);
 }
 
 void ResultDelegate::runCurrentAction()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/RequestId.h"
-
 #include "browser/OpenFileController.h"
+#include "db/QueryResult.h"
+#include "db/RequestId.h"
 
 #include <QObject>
 #include <QPointer>
@@ -139,6 +139,8 @@ public:
     // The console: see ConsoleController.
     void execAction();
     void runCurrentAction();
+    // Shows again the rows of a query a run kept (resultsKept).
+    void showKeptResult(const QueryResult& result);
     void clearAction();
     // Stops the statement, read, copy or export that runs, those asked for and not started,
     // and the count of rows under way. A stopped sort or filter puts back the rows shown
@@ -175,6 +177,8 @@ signals:
     // The commit that settleOpenTransaction began has ended: committed, or not (the
     // transaction and the file stay).
     void transactionSettled(bool committed);
+    // A run's queries, in order, the one the run shows last; before the run's outcome.
+    void resultsKept(const QList<QueryResult>& results);
 
 private:
     void connectFile();

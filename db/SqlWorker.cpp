@@ -297,8 +297,11 @@ void SqlWorker::runConsole(ExecutionId id, ReadTicket ticket, const QString& sql
     // read are not listed: an empty list would empty the window's.
     if (run.namesListed == SQLITE_OK)
         m_events.post(&WorkerEvents::namesListed, id, run.tables, run.views);
-    if (!run.earlier.isEmpty())
-        m_events.post(&WorkerEvents::resultsKept, id, run.earlier);
+    if (run.shown) {
+        QList<QueryResult> results = run.earlier;
+        results.append(*run.shown);
+        m_events.post(&WorkerEvents::resultsKept, id, results);
+    }
     m_events.post(&WorkerEvents::consoleRan, id, run.outcome);
     // A read asked for after the run replaces what the run would show.
     if (run.shown && ticket > m_gate.latestTicket())

@@ -48,7 +48,7 @@ signals:
     // After a console run that changed the schema, before consoleRan: the tables and views
     // of the file as the worker's connection sees them.
     void namesListed(ExecutionId id, const QStringList& tables, const QStringList& views);
-    // Before consoleRan: the rows of the queries that ran before the one the run shows.
+    // Before consoleRan: the rows of every query the run ran, in order, the one it shows last.
     void resultsKept(ExecutionId id, const QList<QueryResult>& results);
     void consoleRan(ExecutionId id, const RunOutcome& outcome);
     void schemaRead(ReadTicket ticket, const QStringList& statements);

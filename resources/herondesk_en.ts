@@ -191,6 +191,18 @@
         <source>the folder cannot be written</source>
         <translation>the folder cannot be written</translation>
     </message>
+    <message id="ResultTableTitle">
+        <source>Table</source>
+        <translation>Table</translation>
+    </message>
+    <message id="ResultPinned">
+        <source>%1 (pinned)</source>
+        <translation>%1 (pinned)</translation>
+    </message>
+    <message id="ActionPinResult">
+        <source>Pin This Result</source>
+        <translation>Pin This Result</translation>
+    </message>
     <message id="HistoryLongText">
         <source>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</source>
         <translation>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</translation>

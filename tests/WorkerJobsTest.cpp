@@ -255,8 +255,9 @@ TEST_F(WorkerLogTest, TheQueriesBeforeTheOneShownAreHandedOverAndShownOnRequest)
     ASSERT_TRUE(ran.wait(20000));
     ASSERT_EQ(kept.size(), 1) << "handed over before the run's outcome";
     const QList<QueryResult> results = kept.first().at(1).value<QList<QueryResult>>();
-    ASSERT_EQ(results.size(), 2);
+    ASSERT_EQ(results.size(), 3);
     EXPECT_EQ(results[1].statement, 2);
+    EXPECT_EQ(results[2].statement, 3);
     EXPECT_EQ(ran.first().at(1).value<RunOutcome>().shownStatement, 3);
 
     QSignalSpy ready(host.events(), &WorkerEvents::sourceReady);

@@ -9,6 +9,7 @@
 #include "ui_MainWindow.h"
 #include "util/Localizer.h"
 #include "views/SqlConsole.h"
+#include "workspace/ResultTabs.h"
 #include "workspace/SessionStore.h"
 #include "workspace/SqlTabs.h"
 #include "workspace/Workspace.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextCursor>
 
@@ -378,6 +380,54 @@ protected:
         return statement && sqlite3_step(statement.get()) == SQLITE_ROW ? columnValue(statement.get(), 0).toString() : QString();
     }
 };
+
+TEST_F(ConsoleRunChoiceTest, EachQueryOfAScriptShowsInAResultTabOfItsOwnAndPinnedOnesStay)
+{
+    open(a);
+    QTabWidget& results = *form().resultTabs;
+    const auto resultTitles = [&] {
+        QStringList titles;
+        for (int index = 0; index < results.count(); ++index)
+            titles.append(results.tabText(index));
+        return titles;
+    };
+    const auto headers = [&] {
+        QStringList names;
+        for (int column = 0; column < form().resultTableView->model()->columnCount(); ++column)
+            names.append(form().resultTableView->model()->headerData(column, Qt::Horizontal).toString());
+        return names;
+    };
+    form().textView->setPlainText(QStringLiteral("INSERT INTO t VALUES (1), (2); SELECT x AS before FROM t;\n"
+                                                 "UPDATE t SET x = x * 10; SELECT 'a' AS one, 'b' AS two"));
+    form().execButton->click();
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    EXPECT_EQ(resultTitles(), (QStringList{"t", "2: SELECT x AS before FROM t", "4: SELECT 'a' AS one, 'b' AS two"}));
+    EXPECT_EQ(results.currentIndex(), 2);
+    EXPECT_EQ(headers(), (QStringList{"one", "two"}));
+    EXPECT_EQ(interface->mainWindow()->findChildren<QTableView*>(QStringLiteral("resultTableView")).size(), 1);
+
+    results.setCurrentIndex(1);
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    EXPECT_EQ(headers(), QStringList{"before"});
+    EXPECT_EQ(form().resultTableView->model()->index(1, 0).data().toString(), QStringLiteral("2")) << "as it was before the update";
+    EXPECT_EQ(form().resultTableView->parentWidget(), results.widget(1)) << "the grid is on the page shown";
+
+    interface->workspace()->resultTabs()->setPinned(1, true);
+    form().textView->setPlainText(QStringLiteral("SELECT count(*) AS n FROM t"));
+    form().execButton->click();
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    EXPECT_EQ(resultTitles(), (QStringList{"t", Localizer::text("ResultPinned").arg("2: SELECT x AS before FROM t"),
+                                           "1: SELECT count(*) AS n FROM t"}));
+    results.setCurrentIndex(0);
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    EXPECT_EQ(headers(), QStringList{"x"}) << "the table's own page shows the table";
+
+    // Another SQL tab has results of its own.
+    action("actionNewTab")->trigger();
+    EXPECT_EQ(resultTitles(), QStringList{"t"});
+    action("actionPreviousTab")->trigger();
+    EXPECT_EQ(resultTitles().size(), 3);
+}
 
 TEST_F(ConsoleRunChoiceTest, TheStatementUnderTheCursorRunsAlone)
 {

@@ -99,6 +99,12 @@ SqlConsole* SqlTabs::currentEditor() const
     return tab ? tab->editor.data() : nullptr;
 }
 
+QString SqlTabs::currentTabId() const
+{
+    const std::shared_ptr<Tab> tab = tabAt(m_tabs->currentIndex());
+    return tab ? tab->state.id : QString();
+}
+
 QString SqlTabs::currentFile() const
 {
     return m_file;

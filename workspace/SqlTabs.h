@@ -42,6 +42,7 @@ public:
     // Previous Tab (Ctrl+Tab, Ctrl+PgDown; Ctrl+Shift+Tab, Ctrl+PgUp); owned by the tab widget.
     QList<QAction*> actions() const;
     SqlConsole* currentEditor() const;
+    QString currentTabId() const;
     QString currentFile() const;
 
     // The tabs each file had, and the tabs closed last, as the session kept them; the tabs

@@ -4,9 +4,11 @@
 #include "browser/ResultDelegate.h"
 #include "ui_MainWindow.h"
 #include "views/SqlConsole.h"
+#include "workspace/ResultTabs.h"
 #include "workspace/SessionStore.h"
 #include "workspace/SqlTabs.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QSplitter>
 
@@ -22,11 +24,17 @@ Workspace::Workspace(const Peers& peers, QObject* parent)
             m_sessionTimer.start();
     });
     connect(m_tabs, &SqlTabs::currentEditorChanged, this, &Workspace::onEditorChanged);
+    m_resultTabs = new ResultTabs(peers.form->resultTabs, peers.form->resultTableView, peers.results,
+                                  peers.form->tablesPopUpButton, this);
     connect(m_store, &SessionStore::problemsFound, this, &Workspace::reportProblems, Qt::QueuedConnection);
     connect(m_peers.navigation, &HoverTableAppDelegate::openFileChanged, this,
             [this](const QString&, const QString& path) { onFileChanged(path); });
     for (QAction* action : m_tabs->actions())
         m_peers.window->addAction(action);
+    // The layout is kept as the user changes it, and once more as the window closes.
+    m_peers.window->installEventFilter(this);
+    for (QSplitter* splitter : m_peers.window->findChildren<QSplitter*>())
+        connect(splitter, &QSplitter::splitterMoved, this, [this] { m_sessionTimer.start(); });
     m_session = m_store->load();
     m_tabs->restore(m_session.files, m_session.closedTabs);
     m_tabs->showTabsOf(QString());
@@ -38,6 +46,11 @@ Workspace::~Workspace() = default;
 SqlTabs* Workspace::tabs() const
 {
     return m_tabs;
+}
+
+ResultTabs* Workspace::resultTabs() const
+{
+    return m_resultTabs;
 }
 
 SessionStore* Workspace::store() const
@@ -68,11 +81,16 @@ void Workspace::onEditorChanged(SqlConsole* editor)
     // The form's name stands for the current tab's editor.
     m_peers.form->textView = editor;
     m_peers.results->setTextView(editor);
+    // A file shown anew shows its table: the tab's query results wait until one is picked.
+    if (m_resultTabs)
+        m_resultTabs->showPagesOf(m_tabs->currentTabId(), !m_changingFile);
 }
 
 void Workspace::onFileChanged(const QString& path)
 {
+    m_changingFile = true;
     m_tabs->showTabsOf(path);
+    m_changingFile = false;
     if (!path.isEmpty())
         m_selectedFile = path;
 }
@@ -91,13 +109,35 @@ void Workspace::saveSession()
     session.files = m_tabs->fileTabs();
     session.closedTabs = m_tabs->closedTabs();
     session.selectedFile = m_selectedFile;
+    // A window never shown has no layout of the user's: the one kept stays.
+    if (!m_peers.window->isVisible()) {
+        session.windowGeometry = m_session.windowGeometry;
+        session.windowState = m_session.windowState;
+        session.splitters = m_session.splitters;
+        m_store->save(session);
+        return;
+    }
     session.windowGeometry = m_peers.window->saveGeometry();
     session.windowState = m_peers.window->saveState();
     for (const QSplitter* splitter : m_peers.window->findChildren<QSplitter*>()) {
         if (!splitter->objectName().isEmpty())
             session.splitters.insert(splitter->objectName(), splitter->saveState());
     }
+    m_session.windowGeometry = session.windowGeometry;
+    m_session.windowState = session.windowState;
+    m_session.splitters = session.splitters;
     m_store->save(session);
+}
+
+bool Workspace::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_peers.window) {
+        if (event->type() == QEvent::Close)
+            saveSession();
+        else if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            m_sessionTimer.start();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Workspace::reportProblems()

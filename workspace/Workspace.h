@@ -10,6 +10,7 @@ class HoverTableAppDelegate;
 class Prompter;
 class QMainWindow;
 class ResultDelegate;
+class ResultTabs;
 class SqlConsole;
 class SqlTabs;
 
@@ -41,6 +42,7 @@ public:
 
     SqlTabs* tabs() const;
     SessionStore* store() const;
+    ResultTabs* resultTabs() const;
 
     // Brings back the window's size and splitters as the last session left them (the tabs
     // come back as the workspace is made).
@@ -49,6 +51,9 @@ public:
     bool restoreSelection();
     // Writes everything now and waits until it is on disk (at quit).
     void saveNow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onEditorChanged(SqlConsole* editor);
@@ -59,6 +64,8 @@ private:
     Peers m_peers;
     SessionStore* m_store;  // child
     SqlTabs* m_tabs;        // child
+    ResultTabs* m_resultTabs = nullptr;  // child
+    bool m_changingFile = false;
     SessionStore::Session m_session;  // as the last session left it
     QString m_selectedFile;
     QTimer m_sessionTimer;
