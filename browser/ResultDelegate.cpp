@@ -245,7 +245,26 @@ void ResultDelegate::openFile(const QString& path)
 
 void ResultDelegate::closeFile()
 {
+    rememberShownTable();
+    m_shownTable.clear();
     m_file->closeFile();
+}
+
+void ResultDelegate::setTableLooks(const TableLooks& looks)
+{
+    m_looks = looks;
+}
+
+void ResultDelegate::rememberShownTable()
+{
+    if (m_shownTable.isEmpty() || m_grid->showsQuery() || filePath().isEmpty() || !m_looks.remember)
+        return;
+    m_looks.remember(filePath(), m_shownTable, m_grid->look());
+}
+
+void ResultDelegate::preferTable(const QString& table)
+{
+    m_preferredTable = table;
 }
 
 void ResultDelegate::reloadAction()
@@ -318,7 +337,7 @@ void ResultDelegate::showTables(const QStringList& tables, const QStringList& vi
         clearAll();
         return;
     }
-    m_picker->showNames(tables, views);
+    m_picker->showNames(tables, views, std::exchange(m_preferredTable, QString()));
     changeTableAction();
 }
 
@@ -353,7 +372,12 @@ void ResultDelegate::updateTableView()
         return;
     }
     const QString table = m_picker->selected();
-    m_schema->showSchemaOf(m_grid->showTable(table), table);
+    rememberShownTable();
+    const std::optional<ResultGridController::Look> look =
+        m_looks.recall && !filePath().isEmpty() ? m_looks.recall(filePath(), table) : std::nullopt;
+    m_shownTable = table;
+    m_schema->showSchemaOf(m_grid->showTable(table, look), table);
+    emit tableShown(table);
 }
 
 void ResultDelegate::clearAll()

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "browser/OpenFileController.h"
+#include "browser/ResultGridController.h"
 #include "db/QueryResult.h"
 #include "db/RequestId.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
+#include <optional>
 
 class ConsoleController;
 class ConsoleHistory;
@@ -139,6 +143,19 @@ public:
     // The console: see ConsoleController.
     void execAction();
     void runCurrentAction();
+
+    // Where how tables were looked at is kept: the table left is remembered, and shown
+    // again as it was.
+    struct TableLooks
+    {
+        std::function<void(const QString& file, const QString& table, const ResultGridController::Look& look)> remember;
+        std::function<std::optional<ResultGridController::Look>(const QString& file, const QString& table)> recall;
+    };
+    void setTableLooks(const TableLooks& looks);
+    // Remembers how the table shown is looked at (before the window goes).
+    void rememberShownTable();
+    // The table the next listing of a file's tables chooses, if it has it.
+    void preferTable(const QString& table);
     // Shows again the rows of a query a run kept (resultsKept).
     void showKeptResult(const QueryResult& result);
     void clearAction();
@@ -179,6 +196,8 @@ signals:
     void transactionSettled(bool committed);
     // A run's queries, in order, the one the run shows last; before the run's outcome.
     void resultsKept(const QList<QueryResult>& results);
+    // A table's rows are being shown (chosen, or shown again).
+    void tableShown(const QString& table);
 
 private:
     void connectFile();
@@ -192,6 +211,9 @@ private:
     void onActivityChanged();
     void updateStopButton();
 
+    TableLooks m_looks;
+    QString m_shownTable;      // the table whose rows the grid was last asked to show
+    QString m_preferredTable;  // for the next listing of tables
     SqlWorkerHost* m_worker;  // children of this controller, the worker first
     MessageLine* m_messages;
     TablePicker* m_picker;

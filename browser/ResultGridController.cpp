@@ -98,14 +98,52 @@ void ResultGridController::expectRead(ReadTicket ticket, ReadPurpose purpose)
     m_model->expect(ticket);
 }
 
-ReadTicket ResultGridController::showTable(const QString& table)
+ReadTicket ResultGridController::showTable(const QString& table, const std::optional<Look>& look)
 {
     m_showingQuery = false;
     resetSort();
     resetFilters();
-    expectRead(m_peers.worker->browse(table), ReadPurpose::Table);
+    m_lookToShow = look;
+    m_rowToReach = 0;
+    if (look) {
+        // Read once, sorted and filtered as it was: its texts go under the columns once they are there.
+        m_sortColumn = look->sortColumn;
+        m_sortDescending = look->descending;
+        m_filters = look->filters;
+    }
+    expectRead(m_peers.worker->browse(table, m_sortColumn, m_sortDescending, m_filters), ReadPurpose::Table);
     emit activityChanged();
     return m_read.ticket;
+}
+
+ResultGridController::Look ResultGridController::look() const
+{
+    Look look{m_shownSortColumn, m_shownSortDescending, m_shownFilters, {}, 0};
+    if (!m_tableView)
+        return look;
+    const QHeaderView* header = m_tableView->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        look.columnWidths.append(header->sectionSize(column));
+    if (const auto* longView = qobject_cast<const LongTableView*>(m_tableView))
+        look.topRow = longView->topWholeRow();
+    return look;
+}
+
+void ResultGridController::showLook(const Look& look)
+{
+    if (!m_tableView)
+        return;
+    if (auto* header = qobject_cast<FilterHeader*>(m_tableView->horizontalHeader()))
+        header->setFilters(look.filters);
+    QHeaderView* header = m_tableView->horizontalHeader();
+    if (look.columnWidths.size() == header->count()) {
+        for (int column = 0; column < header->count(); ++column)
+            header->resizeSection(column, look.columnWidths[column]);
+    } else {
+        fitColumnsToContents();
+    }
+    m_rowToReach = look.topRow;
+    scrollToRowToReach();
 }
 
 void ResultGridController::showNothing()
@@ -276,7 +314,9 @@ void ResultGridController::onSourceReady(ReadTicket ticket, const QStringList& c
     // filtered or sorted one keeps the widths the user sees while typing.
     if (m_tableView)
         m_tableView->scrollToTop();
-    if (m_read.purpose != ReadPurpose::Filter && m_read.purpose != ReadPurpose::Sort)
+    if (m_read.purpose == ReadPurpose::Table && m_lookToShow)
+        showLook(*std::exchange(m_lookToShow, std::nullopt));
+    else if (m_read.purpose != ReadPurpose::Filter && m_read.purpose != ReadPurpose::Sort)
         fitColumnsToContents();
     showSortIndicator();
     m_read.awaited = false;
@@ -365,7 +405,17 @@ void ResultGridController::onRowsCounted(ReadTicket ticket, qint64 rows, bool co
     emit rowsCounted(ticket, complete);
     if (complete && m_read.purpose == ReadPurpose::ReadAgain && m_revealLastRow)
         revealLastRow();
+    scrollToRowToReach();
     showRowCount();
+}
+
+void ResultGridController::scrollToRowToReach()
+{
+    // The row that was at the top, once the rows counted reach it.
+    auto* longView = qobject_cast<LongTableView*>(m_tableView.data());
+    if (m_rowToReach <= 0 || !longView || m_model->totalRows() <= m_rowToReach)
+        return;
+    longView->scrollToWholeRow(std::exchange(m_rowToReach, 0));
 }
 
 void ResultGridController::onCountFailed(ReadTicket ticket, qint64 rows, int code, const QString& message)

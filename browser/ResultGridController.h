@@ -3,6 +3,8 @@
 #include "db/RequestId.h"
 
 #include <QObject>
+
+#include <optional>
 #include <QPointer>
 #include <QStringList>
 
@@ -43,8 +45,22 @@ public:
     QLabel* rowCountLabel() const;
     void setRowCountLabel(QLabel* label);
 
-    // Shows a table or view of the file in its own order, unfiltered; returns the read's ticket.
-    ReadTicket showTable(const QString& table);
+    // How a table was looked at: its order and filters, its columns' widths and the row at
+    // the top of the view.
+    struct Look
+    {
+        int sortColumn = -1;
+        bool descending = false;
+        QStringList filters;
+        QList<int> columnWidths;
+        qint64 topRow = 0;
+        bool operator==(const Look&) const = default;
+    };
+    // Shows a table or view of the file, in its own order and unfiltered or as it was looked
+    // at; returns the read's ticket.
+    ReadTicket showTable(const QString& table, const std::optional<Look>& look = std::nullopt);
+    // How the table shown is looked at now.
+    Look look() const;
     // Shows no rows (no table is chosen).
     void showNothing();
     // Takes the rows a console run shows under this ticket; false when a read asked for
@@ -114,6 +130,8 @@ private:
     ReadTicket readWithSettings();
     void firstRowsArrived();
     void resetSort();
+    void showLook(const Look& look);
+    void scrollToRowToReach();
     void resetFilters();
     void showSortIndicator();
     void showRowCount();
@@ -132,6 +150,8 @@ private:
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     QStringList m_filters;
+    std::optional<Look> m_lookToShow;  // for the table read under way
+    qint64 m_rowToReach = 0;           // the top row it had, once the count reaches it
     // The order and filters of the rows on screen, which a stopped sort or filter goes back to.
     int m_shownSortColumn = -1;
     bool m_shownSortDescending = false;

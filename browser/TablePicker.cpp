@@ -17,11 +17,11 @@ void TablePicker::setPopUp(QComboBox* popUp)
     m_popUp = popUp;
 }
 
-bool TablePicker::showNames(const QStringList& tables, const QStringList& views)
+bool TablePicker::showNames(const QStringList& tables, const QStringList& views, const QString& preferred)
 {
     const QString before = selected();
     const QStringList names = tables + views;
-    m_selected = names.contains(before) ? before : names.value(0);
+    m_selected = names.contains(before) ? before : names.contains(preferred) ? preferred : names.value(0);
     if (m_popUp) {
         const QSignalBlocker quiet(m_popUp);
         m_popUp->clear();

@@ -21,7 +21,8 @@ public:
 
     // Lists the tables, then the views after a separator. The chosen name stays chosen when
     // it is listed again; otherwise the first is. Returns whether the chosen name changed.
-    bool showNames(const QStringList& tables, const QStringList& views);
+    // `preferred` is chosen when no name was chosen before (a file shown anew) and it is listed.
+    bool showNames(const QStringList& tables, const QStringList& views, const QString& preferred = QString());
     QString selected() const;  // empty when there is none
     bool hasSelection() const;
     void clear();

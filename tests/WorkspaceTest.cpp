@@ -8,6 +8,8 @@
 #include "browser/ResultDelegate.h"
 #include "ui_MainWindow.h"
 #include "util/Localizer.h"
+#include "views/FilterHeader.h"
+#include "views/LongTableView.h"
 #include "views/SqlConsole.h"
 #include "workspace/ResultTabs.h"
 #include "workspace/SessionStore.h"
@@ -32,6 +34,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
+#include <QHeaderView>
+
+#include <tuple>
 
 #include <sqlite3.h>
 
@@ -308,6 +313,52 @@ TEST_F(WorkspaceTest, TheHistoryRecallsIntoTheCurrentTabAndGivesBackItsOwnDraft)
     EXPECT_EQ(currentText(), QStringLiteral("SELECT 41"));
     QTest::keyClick(form().textView, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(currentText(), QStringLiteral("draft of the second"));
+}
+
+TEST_F(WorkspaceTest, ATableComesBackSortedFilteredAndScrolledAsItWasLeftAlsoAfterARestart)
+{
+    const QString c = makeDatabase(pathInHome(QStringLiteral("c.sqlite3")),
+                                   QStringLiteral("CREATE TABLE first(a); CREATE TABLE many(n, m);"
+                                                  "WITH RECURSIVE k(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM k WHERE n < 3000) "
+                                                  "INSERT INTO many SELECT n, n % 7 FROM k"));
+    open(c);
+    ResultDelegate& results = *interface->resultDelegate();
+    const auto choose = [&](const QString& table) {
+        form().tablesPopUpButton->setCurrentText(table);
+        results.changeTableAction();
+        ASSERT_TRUE(waitUntilIdle(results));
+    };
+    const auto lookOf = [&] {
+        auto* header = qobject_cast<FilterHeader*>(form().resultTableView->horizontalHeader());
+        const ResultDelegate& shown = *interface->resultDelegate();  // the window's after a restart too
+        return std::make_tuple(shown.sortColumn(), shown.isSortedDescending(), header->filters(),
+                               header->sectionSize(1), qobject_cast<LongTableView*>(form().resultTableView)->topWholeRow());
+    };
+    choose(QStringLiteral("many"));
+    results.sortByColumn(0);
+    ASSERT_TRUE(waitUntilIdle(results));
+    results.sortByColumn(0);  // descending
+    ASSERT_TRUE(waitUntilIdle(results));
+    results.filterAction({QString(), QStringLiteral("3")});
+    ASSERT_TRUE(waitUntilIdle(results));
+    form().resultTableView->horizontalHeader()->resizeSection(1, 137);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.isCounting(); }, 20000));
+    qobject_cast<LongTableView*>(form().resultTableView)->scrollToWholeRow(200);
+    const auto left = lookOf();
+    ASSERT_EQ(std::get<0>(left), 0);
+    ASSERT_EQ(std::get<4>(left), 200);
+
+    choose(QStringLiteral("first"));
+    choose(QStringLiteral("many"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lookOf() == left; }, 20000))
+        << std::get<0>(lookOf()) << " " << std::get<3>(lookOf()) << " " << std::get<4>(lookOf());
+
+    start();
+    interface->openFiles({});
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    EXPECT_EQ(form().tablesPopUpButton->currentText(), QStringLiteral("many")) << "the table the file showed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lookOf() == left; }, 20000))
+        << std::get<0>(lookOf()) << " " << std::get<3>(lookOf()) << " " << std::get<4>(lookOf());
 }
 
 TEST_F(WorkspaceTest, ADamagedSessionIsPutAsideAndTheProgramStartsAllTheSame)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/ResultGridController.h"
 #include "workspace/TabState.h"
 
 #include <QByteArray>
@@ -37,15 +38,7 @@ public:
     };
 
     // How a table was last looked at.
-    struct TableLook
-    {
-        QList<int> columnWidths;
-        int sortColumn = -1;
-        bool descending = false;
-        QStringList filters;
-        qint64 topRow = 0;
-        bool operator==(const TableLook&) const = default;
-    };
+    using TableLook = ResultGridController::Look;
 
     // Claims the session in `folder` (the data folder's "workspace" when empty), or, when
     // another process holds it, the first one of its own that nobody holds.

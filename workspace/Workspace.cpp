@@ -35,7 +35,19 @@ Workspace::Workspace(const Peers& peers, QObject* parent)
     m_peers.window->installEventFilter(this);
     for (QSplitter* splitter : m_peers.window->findChildren<QSplitter*>())
         connect(splitter, &QSplitter::splitterMoved, this, [this] { m_sessionTimer.start(); });
+    m_peers.results->setTableLooks(
+        {[this](const QString& file, const QString& table, const ResultGridController::Look& look) {
+             m_store->rememberTableLook(file, table, look);
+         },
+         [this](const QString& file, const QString& table) { return m_store->tableLook(file, table); }});
+    connect(m_peers.results, &ResultDelegate::tableShown, this, [this](const QString& table) {
+        if (!m_tabs->currentFile().isEmpty())
+            m_tableOf.insert(m_tabs->currentFile(), table);
+        m_sessionTimer.start();
+    });
     m_session = m_store->load();
+    for (const FileTabs& file : std::as_const(m_session.files))
+        m_tableOf.insert(file.file, file.table);
     m_tabs->restore(m_session.files, m_session.closedTabs);
     m_tabs->showTabsOf(QString());
     QTimer::singleShot(0, this, &Workspace::reportProblems);
@@ -88,6 +100,8 @@ void Workspace::onEditorChanged(SqlConsole* editor)
 
 void Workspace::onFileChanged(const QString& path)
 {
+    // Its table comes back as it was left.
+    m_peers.results->preferTable(m_tableOf.value(path));
     m_changingFile = true;
     m_tabs->showTabsOf(path);
     m_changingFile = false;
@@ -97,6 +111,7 @@ void Workspace::onFileChanged(const QString& path)
 
 void Workspace::saveNow()
 {
+    m_peers.results->rememberShownTable();
     m_tabs->saveNow();
     saveSession();
     m_store->waitUntilWritten();
@@ -107,6 +122,8 @@ void Workspace::saveSession()
     m_sessionTimer.stop();
     SessionStore::Session session;
     session.files = m_tabs->fileTabs();
+    for (FileTabs& file : session.files)
+        file.table = m_tableOf.value(file.file);
     session.closedTabs = m_tabs->closedTabs();
     session.selectedFile = m_selectedFile;
     // A window never shown has no layout of the user's: the one kept stays.

@@ -2,6 +2,7 @@
 
 #include "workspace/SessionStore.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -68,5 +69,6 @@ private:
     bool m_changingFile = false;
     SessionStore::Session m_session;  // as the last session left it
     QString m_selectedFile;
+    QHash<QString, QString> m_tableOf;  // the table each file showed last
     QTimer m_sessionTimer;
 };
