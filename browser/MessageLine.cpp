@@ -34,6 +34,7 @@ void MessageLine::show(const QString& text, bool isError)
 {
     m_showsElapsed = false;
     m_text = text;
+    m_isError = isError;
     if (!m_label)
         return;
     m_label->setText(text);
@@ -45,6 +46,11 @@ void MessageLine::show(const QString& text, bool isError)
 QString MessageLine::text() const
 {
     return m_text;
+}
+
+bool MessageLine::isError() const
+{
+    return m_isError;
 }
 
 void MessageLine::clear()

@@ -24,6 +24,7 @@ public:
 
     void show(const QString& text, bool isError = false);
     QString text() const;
+    bool isError() const;
     // Empties the line: what it said no longer applies.
     void clear();
     // Empties the line if it still shows `text`, which is no longer true; a message shown
@@ -52,6 +53,7 @@ private:
 
     QPointer<QLabel> m_label;
     QString m_text;
+    bool m_isError = false;
     QElapsedTimer m_clock;
     QTimer m_ticker;
     const char* m_clockKey = "StatusRunning";

@@ -262,6 +262,17 @@ void ResultDelegate::rememberShownTable()
     m_looks.remember(filePath(), m_shownTable, m_grid->look());
 }
 
+ResultDelegate::Said ResultDelegate::said() const
+{
+    return m_messages->clockRunning() ? Said{} : Said{m_messages->text(), m_messages->isError()};
+}
+
+void ResultDelegate::sayAgain(const Said& said)
+{
+    if (!m_messages->clockRunning())
+        m_messages->show(said.text, said.isError);
+}
+
 void ResultDelegate::preferTable(const QString& table)
 {
     m_preferredTable = table;

@@ -156,6 +156,16 @@ public:
     void rememberShownTable();
     // The table the next listing of a file's tables chooses, if it has it.
     void preferTable(const QString& table);
+
+    // What the message line says, to be said again (each SQL tab has its own); a line that
+    // shows the time of what runs is left as it is.
+    struct Said
+    {
+        QString text;
+        bool isError = false;
+    };
+    Said said() const;
+    void sayAgain(const Said& said);
     // Shows again the rows of a query a run kept (resultsKept).
     void showKeptResult(const QueryResult& result);
     void clearAction();

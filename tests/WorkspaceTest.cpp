@@ -361,6 +361,21 @@ TEST_F(WorkspaceTest, ATableComesBackSortedFilteredAndScrolledAsItWasLeftAlsoAft
         << std::get<0>(lookOf()) << " " << std::get<3>(lookOf()) << " " << std::get<4>(lookOf());
 }
 
+TEST_F(WorkspaceTest, EachTabHasItsOwnMessageLine)
+{
+    open(a);
+    form().textView->setPlainText(QStringLiteral("SELECT * FROM nowhere"));
+    LogCapture quiet;
+    form().execButton->click();
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    const QString failure = form().messageLabel->text();
+    ASSERT_TRUE(failure.contains(QStringLiteral("no such table"))) << qPrintable(failure);
+    action("actionNewTab")->trigger();
+    EXPECT_EQ(form().messageLabel->text(), QString());
+    action("actionPreviousTab")->trigger();
+    EXPECT_EQ(form().messageLabel->text(), failure);
+}
+
 TEST_F(WorkspaceTest, ADamagedSessionIsPutAsideAndTheProgramStartsAllTheSame)
 {
     const QString folder = interface->workspace()->store()->folder();

@@ -93,6 +93,14 @@ void Workspace::onEditorChanged(SqlConsole* editor)
     // The form's name stands for the current tab's editor.
     m_peers.form->textView = editor;
     m_peers.results->setTextView(editor);
+    // Each tab has its own message line: what was said in the tab left stays with it.
+    // (Opening another file speaks of that file: the line is left to it.)
+    const QString tab = m_tabs->currentTabId();
+    if (!m_changingFile && !m_messageTab.isEmpty() && m_messageTab != tab) {
+        m_saidIn.insert(m_messageTab, m_peers.results->said());
+        m_peers.results->sayAgain(m_saidIn.take(tab));
+    }
+    m_messageTab = tab;
     // A file shown anew shows its table: the tab's query results wait until one is picked.
     if (m_resultTabs)
         m_resultTabs->showPagesOf(m_tabs->currentTabId(), !m_changingFile);

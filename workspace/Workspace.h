@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/ResultDelegate.h"
 #include "workspace/SessionStore.h"
 
 #include <QHash>
@@ -10,7 +11,6 @@
 class HoverTableAppDelegate;
 class Prompter;
 class QMainWindow;
-class ResultDelegate;
 class ResultTabs;
 class SqlConsole;
 class SqlTabs;
@@ -70,5 +70,7 @@ private:
     SessionStore::Session m_session;  // as the last session left it
     QString m_selectedFile;
     QHash<QString, QString> m_tableOf;  // the table each file showed last
+    QHash<QString, ResultDelegate::Said> m_saidIn;  // what the message line said in each tab not shown
+    QString m_messageTab;                           // the tab whose message the line shows
     QTimer m_sessionTimer;
 };
