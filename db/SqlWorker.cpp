@@ -44,7 +44,12 @@ SqlWorker::SqlWorker(WorkerEvents& events, QObject* parent)
     connect(m_count, &RowCount::countFailed, this, [this](quint64 ticket, qint64 rows, int code, const QString& message) {
         m_events.post(&WorkerEvents::countFailed, ReadTicket(ticket), rows, code, message);
     });
-    connect(m_count, &RowCount::ended, m_idleRelease, qOverload<>(&QTimer::start));
+    connect(m_count, &RowCount::ended, this, &SqlWorker::onCountEnded);
+    // A page that waits for the noting may be read once a step has noted its rows.
+    connect(m_count, &RowCount::stepped, this, [this] {
+        if (!m_waitingPages.isEmpty())
+            scheduleServe();
+    });
 }
 
 SqlWorker::~SqlWorker()
@@ -446,11 +451,13 @@ void SqlWorker::serveWaitingPage()
         m_waitingPages.clear();
         return;
     }
-    // The lowest page first: the few that wait are on screen or were a moment ago, and a
-    // source read front to back then never goes back to its start between them.
-    const auto lowest = std::min_element(m_waitingPages.begin(), m_waitingPages.end());
-    const qint64 page = *lowest;
-    m_waitingPages.erase(lowest);
+    const std::optional<qint64> next = nextPageToServe();
+    if (!next) {
+        reportJumpProgress();
+        return;
+    }
+    const qint64 page = *next;
+    m_waitingPages.removeOne(page);
     const ReadTicket ticket(m_sourceTicket);
     if (beginJob(JobKind::Page, ticket) != JobStart::Run) {
         m_waitingPages.clear();
@@ -472,6 +479,53 @@ void SqlWorker::serveWaitingPage()
     if (!m_waitingPages.isEmpty())
         scheduleServe();
     m_idleRelease->start();
+}
+
+std::optional<qint64> SqlWorker::nextPageToServe() const
+{
+    // The lowest page first: the few that wait are on screen or were a moment ago, and a
+    // source read front to back then never goes back to its start between them. A page far
+    // into sorted rows waits while the count's steps note the rows before it; when the
+    // noting does not go on (stopped), reading the page steps there itself.
+    std::optional<qint64> lowestReady;
+    for (const qint64 page : m_waitingPages) {
+        if (m_source->pageReady(page) && (!lowestReady || page < *lowestReady))
+            lowestReady = page;
+    }
+    if (lowestReady || m_count->isScheduled())
+        return lowestReady;
+    return *std::min_element(m_waitingPages.begin(), m_waitingPages.end());
+}
+
+void SqlWorker::reportJumpProgress()
+{
+    // Now and then, as the count is: each report changes the window's message line.
+    if (m_jumpReported.isValid() && m_jumpReported.elapsed() < RowCount::kCountReportMs)
+        return;
+    m_jumpReported.start();
+    const RowSource::NotingProgress progress = m_source->notingProgress();
+    const qint64 farthest = *std::max_element(m_waitingPages.begin(), m_waitingPages.end());
+    m_events.post(&WorkerEvents::jumpProgress, ReadTicket(m_sourceTicket), farthest * RowSource::kPageRows, progress.noted,
+                  progress.total);
+}
+
+void SqlWorker::onCountEnded(bool stopped)
+{
+    m_idleRelease->start();
+    m_jumpReported.invalidate();
+    if (!m_source || m_waitingPages.isEmpty())
+        return;
+    // A stop ends the noting and the jumps that waited for it; the pages that no longer
+    // wait for it are read.
+    if (stopped) {
+        const ReadTicket ticket(m_sourceTicket);
+        for (qsizetype index = m_waitingPages.size() - 1; index >= 0; --index) {
+            if (!m_source->pageReady(m_waitingPages[index]))
+                m_events.post(&WorkerEvents::pageFailed, ticket, m_waitingPages.takeAt(index), SQLITE_INTERRUPT, kInterrupted);
+        }
+    }
+    if (!m_waitingPages.isEmpty())
+        scheduleServe();
 }
 
 void SqlWorker::releaseWhenIdle()

@@ -8,10 +8,12 @@
 #include "db/RunOutcome.h"
 #include "db/WorkerFile.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QTimer;
 class RowCount;
@@ -130,6 +132,11 @@ private:
     // The source of the read with this ticket, when it is the one shown.
     RowSource* shownSource(quint64 ticket) const;
     void serveWaitingPage();
+    // The page to read next: the lowest that can be read now; none while every page that
+    // waits needs rows the noting has still to reach.
+    std::optional<qint64> nextPageToServe() const;
+    void reportJumpProgress();
+    void onCountEnded(bool stopped);
     void scheduleServe();
     void dropSource();
     void releaseWhenIdle();
@@ -151,6 +158,7 @@ private:
     QString m_querySql;
     QStringList m_queryColumns;
     QList<qint64> m_waitingPages;  // the latest request last
+    QElapsedTimer m_jumpReported;  // since the window last heard how far a jump has come
     bool m_serveScheduled = false;
     qint64 m_sourceDataVersion = -1;  // when the rows shown began to be read
     RowCount* m_count;      // child: moves to the worker's thread with it
