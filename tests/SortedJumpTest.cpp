@@ -2,9 +2,12 @@
 // SQLite's own ORDER BY (NULLs, mixed types, equal REAL and INTEGER values, DESC, a NOCASE
 // column, a filter, a WITHOUT ROWID table), a page read after the rows' places are noted
 // never sorts again, and a far page asked for before that waits for the noting and comes,
-// or fails when Stop ends the noting.
+// or fails when Stop ends the noting, and the window then shows the rows it showed before.
 
+#include "ResultFixture.h"
 #include "TestHome.h"
+
+#include "browser/ResultGridController.h"
 
 #include "db/DB.h"
 #include "db/OrderedSource.h"
@@ -15,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <sqlite3.h>
 
@@ -313,6 +318,70 @@ TEST_F(SortedJumpWorkerTest, StopWhileAFarPageWaitsEndsTheWaitAndTheNotingAndALa
     ASSERT_TRUE(waitForPage(read, lastPage, readPageOf));
     const auto page = std::find_if(read.begin(), read.end(), [&](const QList<QVariant>& report) { return readPageOf(report) == lastPage; });
     EXPECT_EQ(firstCells(page->at(1).value<RowPage>()), expectedLastPage);
+}
+
+// The window while a jump waits: what the worker reports of it is posted here as the worker
+// posts it, so that the jump waits as long as the test wants.
+class SortedJumpWindowTest : public TestHome, protected ResultFixture
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        const QString path = makeDatabase(pathInHome(QStringLiteral("window.sqlite3")),
+                                          QStringLiteral("CREATE TABLE t(n TEXT, v INTEGER);"
+                                                         "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 39999)"
+                                                         " INSERT INTO t SELECT i, (i * 7919) % 40009 FROM s;"));
+        delegate.setTableView(&view);
+        view.resize(600, 400);
+        view.show();
+        openFile(path);
+        ASSERT_TRUE(settled());
+        delegate.grid()->sortByColumn(1);
+        ASSERT_TRUE(settled());
+        events = delegate.findChild<SqlWorkerHost*>()->events();
+    }
+
+    bool rowsArrivedAt(qint64 top)
+    {
+        view.scrollToWholeRow(top);
+        return QTest::qWaitFor([&] {
+            const int row = delegate.model()->modelRow(top);
+            return row >= 0 && !delegate.model()->index(row, 0).data(ResultTableModel::PendingRole).toBool();
+        });
+    }
+
+    WorkerEvents* events = nullptr;
+};
+
+TEST_F(SortedJumpWindowTest, AWaitingJumpSaysHowFarItHasComeAndStopPutsBackTheRowsShownBefore)
+{
+    ASSERT_TRUE(rowsArrivedAt(5000));
+    const ReadTicket ticket = delegate.model()->ticket();
+    const qint64 target = 39000;
+    emit events->jumpProgress(ticket, target, 16000, 40000);
+    EXPECT_TRUE(delegate.grid()->isJumping());
+    EXPECT_EQ(message.text(), QStringLiteral("Reaching row %1… 40%").arg(QLocale().toString(target + 1)));
+    EXPECT_TRUE(stopButton.isEnabled());
+    // The jump moved the view on; rows elsewhere that come meanwhile do not end it.
+    ASSERT_TRUE(rowsArrivedAt(30000));
+    EXPECT_TRUE(delegate.grid()->isJumping());
+    emit events->pageFailed(ticket, target / kPage, SQLITE_INTERRUPT, QString());
+    EXPECT_FALSE(delegate.grid()->isJumping());
+    EXPECT_EQ(view.topWholeRow(), 5000);
+    EXPECT_EQ(message.text(), QStringLiteral("Jump stopped: the rows shown before it are back"));
+    EXPECT_FALSE(stopButton.isEnabled());
+}
+
+TEST_F(SortedJumpWindowTest, AJumpIsOverWhenItsRowsCome)
+{
+    const ReadTicket ticket = delegate.model()->ticket();
+    emit events->jumpProgress(ticket, 20000, 100, 40000);
+    EXPECT_EQ(message.text(), QStringLiteral("Reaching row %1… 0%").arg(QLocale().toString(20001)));
+    ASSERT_TRUE(rowsArrivedAt(20000));
+    EXPECT_FALSE(delegate.grid()->isJumping());
+    EXPECT_TRUE(message.text().isEmpty()) << message.text().toStdString();
+    EXPECT_FALSE(stopButton.isEnabled());
 }
 
 }  // namespace
