@@ -140,6 +140,8 @@ RowSource::Outcome OrderedSource::readPage(qint64 page, RowPage& rows)
     rows.first = page * kPageRows;
     rows.columnCount = int(m_columns.size());
     rows.keyCount = 1;
+    if (m_total >= 0 && rows.first >= m_total && !m_countByNoting)
+        return {SQLITE_DONE, {}};
     if (const Outcome reached = noteUpTo(rows.first + kPageRows); !reached.ok())
         return reached;
     const qint64 count = std::clamp<qint64>(noted() - rows.first, 0, kPageRows);

@@ -65,6 +65,7 @@ void SqlWorker::supersedeReads(quint64 ticket)
 
 void SqlWorker::stop(quint64 ticket, quint64 execution, quint64 request)
 {
+    ++m_stops;
     m_gate.stop(ticket, execution, request);
 }
 
@@ -429,6 +430,9 @@ void SqlWorker::readPage(ReadTicket ticket, qint64 page)
 {
     if (ticket != m_sourceTicket || !m_source)
         return;
+    if (!m_source->pageReady(page) && std::all_of(m_waitingPages.begin(), m_waitingPages.end(),
+                                                   [this](qint64 waiting) { return m_source->pageReady(waiting); }))
+        m_stopsWhenJumpBegan = m_stops.load();  // a jump begins: a stop from now on ends it
     m_waitingPages.removeAll(page);
     m_waitingPages.append(page);
     while (m_waitingPages.size() > kMaxWaitingPages)
@@ -453,7 +457,7 @@ void SqlWorker::serveWaitingPage()
     }
     const std::optional<qint64> next = nextPageToServe();
     if (!next) {
-        reportJumpProgress();
+        noteForWaitingPages();
         return;
     }
     const qint64 page = *next;
@@ -485,16 +489,48 @@ std::optional<qint64> SqlWorker::nextPageToServe() const
 {
     // The lowest page first: the few that wait are on screen or were a moment ago, and a
     // source read front to back then never goes back to its start between them. A page far
-    // into sorted rows waits while the count's steps note the rows before it; when the
-    // noting does not go on (stopped), reading the page steps there itself.
+    // into sorted rows waits until the rows before it are noted.
     std::optional<qint64> lowestReady;
     for (const qint64 page : m_waitingPages) {
         if (m_source->pageReady(page) && (!lowestReady || page < *lowestReady))
             lowestReady = page;
     }
-    if (lowestReady || m_count->isScheduled())
-        return lowestReady;
-    return *std::min_element(m_waitingPages.begin(), m_waitingPages.end());
+    return lowestReady;
+}
+
+void SqlWorker::noteForWaitingPages()
+{
+    reportJumpProgress();
+    // The count's steps note on, and serve the pages again after each.
+    if (m_count->isScheduled())
+        return;
+    // The count was stopped before the noting was done: the jump notes on by itself, a step
+    // at a time, as a page read (which a stop of the count does not refuse), each step queued
+    // behind what was asked meanwhile. A stop since the jump began ends it.
+    const ReadTicket ticket(m_sourceTicket);
+    if (m_stops.load() != m_stopsWhenJumpBegan || beginJob(JobKind::Page, ticket) != JobStart::Run) {
+        failWaitingJumps(SQLITE_INTERRUPT, kInterrupted);
+        return;
+    }
+    const RowSource::CountProgress noted = m_source->countMore(RowCount::kCountStepRows);
+    endJob();
+    if (!noted.outcome.ok()) {
+        failWaitingJumps(noted.outcome.code, noted.outcome.message);
+        return;
+    }
+    scheduleServe();
+}
+
+void SqlWorker::failWaitingJumps(int code, const QString& message)
+{
+    const ReadTicket ticket(m_sourceTicket);
+    for (qsizetype index = m_waitingPages.size() - 1; index >= 0; --index) {
+        if (!m_source->pageReady(m_waitingPages[index]))
+            m_events.post(&WorkerEvents::pageFailed, ticket, m_waitingPages.takeAt(index), code, message);
+    }
+    m_jumpReported.invalidate();
+    if (!m_waitingPages.isEmpty())
+        scheduleServe();
 }
 
 void SqlWorker::reportJumpProgress()
@@ -512,19 +548,13 @@ void SqlWorker::reportJumpProgress()
 void SqlWorker::onCountEnded(bool stopped)
 {
     m_idleRelease->start();
-    m_jumpReported.invalidate();
     if (!m_source || m_waitingPages.isEmpty())
         return;
     // A stop ends the noting and the jumps that waited for it; the pages that no longer
     // wait for it are read.
-    if (stopped) {
-        const ReadTicket ticket(m_sourceTicket);
-        for (qsizetype index = m_waitingPages.size() - 1; index >= 0; --index) {
-            if (!m_source->pageReady(m_waitingPages[index]))
-                m_events.post(&WorkerEvents::pageFailed, ticket, m_waitingPages.takeAt(index), SQLITE_INTERRUPT, kInterrupted);
-        }
-    }
-    if (!m_waitingPages.isEmpty())
+    if (stopped)
+        failWaitingJumps(SQLITE_INTERRUPT, kInterrupted);
+    else
         scheduleServe();
 }
 

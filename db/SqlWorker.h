@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -135,6 +136,10 @@ private:
     // The page to read next: the lowest that can be read now; none while every page that
     // waits needs rows the noting has still to reach.
     std::optional<qint64> nextPageToServe() const;
+    // Every page that waits needs rows not noted yet: the noting goes on for them.
+    void noteForWaitingPages();
+    // The pages that wait for the noting fail with this code: the jump is over.
+    void failWaitingJumps(int code, const QString& message);
     void reportJumpProgress();
     void onCountEnded(bool stopped);
     void scheduleServe();
@@ -159,6 +164,8 @@ private:
     QStringList m_queryColumns;
     QList<qint64> m_waitingPages;  // the latest request last
     QElapsedTimer m_jumpReported;  // since the window last heard how far a jump has come
+    std::atomic<quint64> m_stops{0};   // the stops asked for so far
+    quint64 m_stopsWhenJumpBegan = 0;  // m_stops when a page that waits for the noting was asked for
     bool m_serveScheduled = false;
     qint64 m_sourceDataVersion = -1;  // when the rows shown began to be read
     RowCount* m_count;      // child: moves to the worker's thread with it
