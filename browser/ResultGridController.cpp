@@ -355,8 +355,14 @@ void ResultGridController::putBackShownRows(const char* stoppedKey)
 
 void ResultGridController::onPageFailed(ReadTicket ticket, qint64 page, int code, const QString& message)
 {
-    if (m_jumping && ticket == m_model->ticket() && page == m_jumpPage && code == SQLITE_INTERRUPT)
-        putBackRowsBeforeJump();
+    // The page a jump waited for failed: stopped, the jump puts back the rows shown before it;
+    // dropped or failed otherwise, the jump is over.
+    if (m_jumping && ticket == m_model->ticket() && page == m_jumpPage) {
+        if (code == SQLITE_INTERRUPT)
+            putBackRowsBeforeJump();
+        else
+            endJump();
+    }
     // Dropped unread, or stopped while it was read (Stop was meant for something else): the
     // page is asked for again when its rows are painted.
     if (code == SQLITE_ABORT || code == SQLITE_INTERRUPT) {

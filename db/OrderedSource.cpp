@@ -203,9 +203,12 @@ RowSource::Outcome OrderedSource::countAll()
 
 RowSource::Outcome OrderedSource::readWholeRows(qint64 first, qint64 count, const RowHandler& onRow)
 {
-    // Rows whose places are noted are looked up; many rows, or rows not noted yet, come
+    // A few rows (a copy, a value) are looked up by rowid, the noting stepping on to them
+    // first if need be (the sort is done: no more than stepping); many rows (an export) come
     // from one ordered statement.
-    if (count <= kMostLookedUpRows && (m_notingComplete || first + count <= noted())) {
+    if (count <= kMostLookedUpRows) {
+        if (const Outcome reached = noteUpTo(first + count); !reached.ok())
+            return reached;
         const qint64 reachable = std::clamp<qint64>(noted() - first, 0, count);
         return readNoted(first, reachable, m_wholeLookupSql, onRow);
     }

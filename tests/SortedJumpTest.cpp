@@ -142,6 +142,17 @@ TEST_P(SortedPagesTest, EveryPageHoldsTheRowsOfSQLitesOwnOrder)
     RowPage first;
     ASSERT_TRUE(source->readPage(0, first).ok());
     EXPECT_EQ(firstCells(first), all.mid(0, kPage));
+    // The whole value of the last row, as the value panel reads it after Ctrl+End, before
+    // the rows are noted that far.
+    QStringList last;
+    ASSERT_TRUE(source
+                    ->readWholeRows(all.size() - 1, 1,
+                                    [&](sqlite3_stmt* statement) {
+                                        last.append(QString::fromUtf8(
+                                            reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+                                    })
+                    .ok());
+    EXPECT_EQ(last, QStringList{all.last()});
     EXPECT_EQ(countAndNote(*source), all.size());
     QStringList backwards;
     for (qint64 page = (all.size() - 1) / kPage; page >= 0; --page) {
