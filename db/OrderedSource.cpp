@@ -65,6 +65,7 @@ void OrderedSource::note(qint64 rowid)
         return;
     }
     if (m_wideRowids.empty()) {
+        m_wideRowids.reserve(std::max(m_narrowRowids.capacity(), m_narrowRowids.size() + 1));
         m_wideRowids.assign(m_narrowRowids.begin(), m_narrowRowids.end());
         m_narrowRowids = {};
     }
@@ -120,6 +121,8 @@ RowSource::Outcome OrderedSource::noteUpTo(qint64 row)
         const int result = sqlite3_step(m_noter.get());
         if (result == SQLITE_DONE) {
             m_notingComplete = true;
+            m_narrowRowids.shrink_to_fit();
+            m_wideRowids.shrink_to_fit();
             if (m_total < 0 || m_countByNoting)
                 m_total = noted();
             m_noter.reset();  // the sorted rowids and the read lock go with it
@@ -198,6 +201,11 @@ RowSource::Outcome OrderedSource::countAll()
     if (result != SQLITE_ROW)
         return failure(result);
     m_total = sqlite3_column_int64(statement.get(), 0);
+    // Room for every rowid at once: grown by doubling, the notes would take up to twice that.
+    if (m_wideRowids.empty())
+        m_narrowRowids.reserve(size_t(m_total));
+    else
+        m_wideRowids.reserve(size_t(m_total));
     return {SQLITE_DONE, {}};
 }
 

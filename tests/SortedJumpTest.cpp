@@ -227,7 +227,7 @@ TEST(SortedJump, RowidsThatFitIn32BitsTakeFourBytesARow)
     const QStringList columns = TableInfo::columns(connection.get(), QStringLiteral("t")).value();
     OrderedSource source(connection.get(), QStringLiteral("t"), columns, QStringLiteral("rowid"), QStringLiteral("\"v\""), {});
     ASSERT_EQ(countAndNote(source), 1500);
-    EXPECT_LE(source.notedBytes(), 4 * 1500 * 2);  // a vector's room grows by doubling at most
+    EXPECT_LE(source.notedBytes(), 4 * 1500);
 }
 
 // The worker, with another connection holding the file until the requests are queued, so
