@@ -314,11 +314,14 @@ TEST_F(SortedJumpWorkerTest, StopWhileAFarPageWaitsEndsTheWaitAndTheNotingAndALa
     hold();
     const ReadTicket ticket = host.browse(QStringLiteral("t"), 1, true);
     host.readPage(ticket, lastPage);
-    // A statement that runs until stopped keeps the worker from noting until the Stop comes.
-    host.runConsole(QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT count(*) FROM c"));
+    // A statement that runs until stopped, and shows no rows of its own, keeps the worker
+    // from noting until the Stop comes.
+    host.runConsole(QStringLiteral("CREATE TEMP TABLE endless AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) "
+                                   "SELECT count(*) FROM c"));
     letGo();
     ASSERT_TRUE(ready.wait(30000));
     host.stop();
+    ASSERT_TRUE(ran.wait(30000));
     ASSERT_TRUE(waitForPage(failed, lastPage, failedPageOf));
     const auto failure = std::find_if(failed.begin(), failed.end(), [&](const QList<QVariant>& report) { return failedPageOf(report) == lastPage; });
     EXPECT_EQ(failure->at(2).toInt(), SQLITE_INTERRUPT);
