@@ -385,6 +385,14 @@ void SqlWorker::exportRows(ReadTicket ticket, TransferId id, const QString& path
 
 void SqlWorker::readValue(ReadTicket ticket, TransferId id, qint64 row, int column)
 {
+    // A value far into sorted rows (the current cell after Ctrl+End) waits, as its page does,
+    // for the noting to reach it: read at once, it would step there in one go and hold up the
+    // pages and what the window hears of the jump. Asked again behind the next step.
+    if (ticket == m_sourceTicket && m_source && !m_source->pageReady(row / RowSource::kPageRows) && m_count->isScheduled()) {
+        QMetaObject::invokeMethod(
+            this, [this, ticket, id, row, column] { readValue(ticket, id, row, column); }, Qt::QueuedConnection);
+        return;
+    }
     // Every request is answered, a value that could not be read with kValueUnread, so that
     // the one who asked knows it may ask for another.
     if (ticket != m_sourceTicket || !m_source || beginJob(JobKind::Value, id) != JobStart::Run) {

@@ -290,11 +290,19 @@ TEST_F(SortedJumpWorkerTest, AFarPageAskedForBeforeTheNotingWaitsForItAndComes)
 {
     QSignalSpy progress(host.events(), &WorkerEvents::jumpProgress);
     QSignalSpy read(host.events(), &WorkerEvents::pageRead);
+    QSignalSpy valueRead(host.events(), &WorkerEvents::valueRead);
     hold();
     const ReadTicket ticket = host.browse(QStringLiteral("t"), 1, true);
     host.readPage(ticket, lastPage);
+    // The value panel asks for the current cell, the last row's, too: it waits with the page
+    // instead of stepping to it at once, and the window hears how far the noting has come.
+    const TransferId value = host.readValue(ticket, kRows - 1, 0);
     letGo();
     ASSERT_TRUE(waitForPage(read, lastPage, readPageOf));
+    while (valueRead.isEmpty())
+        ASSERT_TRUE(valueRead.wait(30000));
+    EXPECT_EQ(valueRead.first().at(0).value<TransferId>(), value);
+    EXPECT_EQ(QString::fromUtf8(valueRead.first().at(2).toByteArray()), expectedLastPage.last());
     ASSERT_FALSE(progress.isEmpty()) << "the page waited, and the window heard how far the noting had come";
     const QList<QVariant> first = progress.first();
     EXPECT_EQ(first.at(0).value<ReadTicket>(), ticket);
