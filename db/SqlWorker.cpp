@@ -385,17 +385,27 @@ void SqlWorker::exportRows(ReadTicket ticket, TransferId id, const QString& path
 
 void SqlWorker::readValue(ReadTicket ticket, TransferId id, qint64 row, int column)
 {
-    // A value far into sorted rows (the current cell after Ctrl+End) waits, as its page does,
-    // for the noting to reach it: read at once, it would step there in one go and hold up the
-    // pages and what the window hears of the jump. Asked again behind the next step.
-    if (ticket == m_sourceTicket && m_source && !m_source->pageReady(row / RowSource::kPageRows) && m_count->isScheduled()) {
+    readValueWhenNoted(ticket, id, row, column, false);
+}
+
+void SqlWorker::readValueWhenNoted(ReadTicket ticket, TransferId id, qint64 row, int column, bool waited)
+{
+    // A value far into sorted rows (the current cell after Ctrl+End) waits for the noting as
+    // its page does, and with it: read at once, it would step there in one go, and hold up
+    // the pages and what the window hears of the jump. Asked again behind the next step; a
+    // jump stopped meanwhile leaves it unread.
+    const qint64 page = row / RowSource::kPageRows;
+    const bool waits = ticket == m_sourceTicket && m_source && !m_source->pageReady(page);
+    if (waits && (m_waitingPages.contains(page) || !waited)) {
+        if (!m_waitingPages.contains(page))
+            readPage(ticket, page);
         QMetaObject::invokeMethod(
-            this, [this, ticket, id, row, column] { readValue(ticket, id, row, column); }, Qt::QueuedConnection);
+            this, [this, ticket, id, row, column] { readValueWhenNoted(ticket, id, row, column, true); }, Qt::QueuedConnection);
         return;
     }
     // Every request is answered, a value that could not be read with kValueUnread, so that
     // the one who asked knows it may ask for another.
-    if (ticket != m_sourceTicket || !m_source || beginJob(JobKind::Value, id) != JobStart::Run) {
+    if (waits || ticket != m_sourceTicket || !m_source || beginJob(JobKind::Value, id) != JobStart::Run) {
         m_events.post(&WorkerEvents::valueRead, id, kValueUnread, QByteArray());
         return;
     }

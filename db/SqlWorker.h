@@ -133,6 +133,8 @@ private:
     // The source of the read with this ticket, when it is the one shown.
     RowSource* shownSource(quint64 ticket) const;
     void serveWaitingPage();
+    // `waited`: the value has waited for its page to be noted, and asks no more for it.
+    void readValueWhenNoted(ReadTicket ticket, TransferId id, qint64 row, int column, bool waited);
     // The page to read next: the lowest that can be read now; none while every page that
     // waits needs rows the noting has still to reach.
     std::optional<qint64> nextPageToServe() const;
