@@ -104,6 +104,8 @@ RowSource::Outcome OrderedSource::noterInPlace()
         const int result = sqlite3_step(m_noter.get());
         if (result != SQLITE_ROW) {
             m_noter.reset();
+            // Fewer rows than were noted (deleted since): the notes hold every row there is.
+            m_notingComplete = result == SQLITE_DONE;
             return result == SQLITE_DONE ? Outcome{SQLITE_DONE, {}} : failure(result);
         }
         ++m_noterRow;
@@ -115,7 +117,7 @@ RowSource::Outcome OrderedSource::noteUpTo(qint64 row)
 {
     if (m_notingComplete || noted() >= row)
         return {SQLITE_OK, {}};
-    if (const Outcome placed = noterInPlace(); !placed.ok())
+    if (const Outcome placed = noterInPlace(); !placed.ok() || m_notingComplete)
         return placed;
     while (noted() < row) {
         const int result = sqlite3_step(m_noter.get());
