@@ -1,7 +1,8 @@
 // Times the application's window on tables of 10 thousand, 1 million and 10 million rows:
 // selecting the entry until the first rows are painted, jumping to the last row until it
 // is painted, the memory held after visiting the start, middle and end of a table, and how
-// promptly the window answers while a statement runs and how soon Stop ends it. Sizes are
+// promptly the window answers while a statement runs and how soon Stop ends it; and jumps in
+// the 10-million-row table sorted by an unindexed column. Sizes are
 // timed side by side in each round, so every ratio compares runs under the same load.
 
 #include "BenchTiming.h"
@@ -462,3 +463,85 @@ void BM_WindowWhileFiltering(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_WindowWhileFiltering)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+namespace {
+
+// What a peer that pages by OFFSET takes for the last page of the same sort: SQLite alone,
+// on a connection of its own.
+double lastSortedPageBySqlite()
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(benchDatabasePath(kHugeRowCount)).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const DB::Connection connection(raw);
+    const Clock::time_point start = Clock::now();
+    const SqliteStatement statement = prepareStatement(
+        raw, QStringLiteral("SELECT * FROM records ORDER BY price, id LIMIT 256 OFFSET %1").arg(kHugeRowCount - 256));
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+    }
+    return millisecondsSince(start);
+}
+
+// A key pressed in the table until the rows it shows are painted; milliseconds.
+double pressUntilPainted(const Browser& browser, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const Clock::time_point start = Clock::now();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&browser.view(), &press);
+    Browser::spinUntil([&] { return browser.visibleRowsArrived(); });
+    browser.view().viewport()->repaint();
+    return millisecondsSince(start);
+}
+
+// Sorting the 10-million-row table by an unindexed column in the window, then, once the
+// count is shown, the first Ctrl+End until the last rows are painted, against the OFFSET-paging peer's last page of
+// the same sort, side by side in each round; then the later jumps: Ctrl+Home, Ctrl+End, Page
+// Up from the end and the middle of the table, and the memory held after them.
+void BM_SortedJumps(benchmark::State& state)
+{
+    Browser browser;
+    browser.showFirstRows(kHugeRowCount);
+    browser.waitForCount();
+    const int price = 2;
+    std::vector<double> firstJumps;
+    std::vector<double> peer;
+    std::vector<double> ratios;
+    std::vector<double> laterJumps;
+    std::vector<double> sorts;
+    double resident = 0;
+    for (auto _ : state) {
+        peer.push_back(lastSortedPageBySqlite());
+        const Clock::time_point sortStart = Clock::now();
+        browser.results().sortByColumn(price);  // ascending
+        Browser::spinUntil([&] { return !browser.results().isRunning() && browser.visibleRowsArrived(); });
+        sorts.push_back(millisecondsSince(sortStart));
+        // Ctrl+End reaches the last row once the count has made the table that long.
+        Browser::spinUntil([&] { return browser.model().isCountComplete() && browser.model().totalRows() == kHugeRowCount; });
+        firstJumps.push_back(pressUntilPainted(browser, Qt::Key_End, Qt::ControlModifier));
+        ratios.push_back(firstJumps.back() / peer.back());
+        state.SetIterationTime(firstJumps.back() / 1000.0);
+        laterJumps.push_back(pressUntilPainted(browser, Qt::Key_Home, Qt::ControlModifier));
+        laterJumps.push_back(pressUntilPainted(browser, Qt::Key_End, Qt::ControlModifier));
+        laterJumps.push_back(pressUntilPainted(browser, Qt::Key_PageUp, Qt::NoModifier));
+        const Clock::time_point middle = Clock::now();
+        browser.visitMiddle();
+        laterJumps.push_back(millisecondsSince(middle));
+        malloc_trim(0);
+        resident = residentMegabytes();
+        // Back to the table's own order (descending, then none), untimed.
+        browser.results().sortByColumn(price);
+        Browser::spinUntil([&] { return !browser.results().isRunning(); });
+        browser.results().sortByColumn(price);
+        Browser::spinUntil([&] { return !browser.results().isRunning(); });
+    }
+    state.counters["sort_first_rows_ms"] = median(sorts);
+    state.counters["first_jump_ms"] = median(firstJumps);
+    state.counters["peer_offset_ms"] = median(peer);
+    state.counters["ratio"] = median(ratios);
+    state.counters["later_jump_ms_median"] = median(laterJumps);
+    state.counters["later_jump_ms_max"] = laterJumps.empty() ? 0 : *std::max_element(laterJumps.begin(), laterJumps.end());
+    state.counters["rss_MB"] = resident;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SortedJumps)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();

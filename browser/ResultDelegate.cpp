@@ -235,7 +235,7 @@ bool ResultDelegate::isRunning() const
 
 bool ResultDelegate::isCounting() const
 {
-    return m_grid->isCounting();
+    return m_grid->isCounting() || m_grid->isJumping();
 }
 
 void ResultDelegate::openFile(const QString& path)

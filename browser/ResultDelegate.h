@@ -104,7 +104,8 @@ public:
     // True while a console statement, the first rows of a read, an export, a copy, the file's
     // opening or a commit are on their way.
     bool isRunning() const;
-    // True while the rows shown are being counted in the background.
+    // True while the rows shown are being counted in the background, or a jump into them
+    // waits for their places to be noted: Stop ends either.
     bool isCounting() const;
 
     // The file: see OpenFileController.

@@ -5,6 +5,7 @@
 #include "browser/MessageLine.h"
 #include "browser/ResultTableModel.h"
 #include "browser/TablePicker.h"
+#include "db/RowSource.h"
 #include "db/SqlWorkerHost.h"
 #include "db/WorkerEvents.h"
 #include "util/Localizer.h"
@@ -40,6 +41,8 @@ ResultGridController::ResultGridController(const Peers& peers, QObject* parent)
     connect(worker->events(), &WorkerEvents::pageFailed, this, &ResultGridController::onPageFailed);
     connect(worker->events(), &WorkerEvents::rowsCounted, this, &ResultGridController::onRowsCounted);
     connect(worker->events(), &WorkerEvents::countFailed, this, &ResultGridController::onCountFailed);
+    connect(worker->events(), &WorkerEvents::pageRead, this, &ResultGridController::onPageRead);
+    connect(worker->events(), &WorkerEvents::jumpProgress, this, &ResultGridController::onJumpProgress);
 }
 
 ResultGridController::~ResultGridController() = default;
@@ -94,6 +97,7 @@ void ResultGridController::setRowCountLabel(QLabel* label)
 
 void ResultGridController::expectRead(ReadTicket ticket, ReadPurpose purpose)
 {
+    endJump();
     m_read = {ticket, purpose, purpose != ReadPurpose::ReadAgain};
     m_model->expect(ticket);
 }
@@ -267,6 +271,11 @@ bool ResultGridController::isCounting() const
     return m_counting;
 }
 
+bool ResultGridController::isJumping() const
+{
+    return m_jumping;
+}
+
 bool ResultGridController::showsQuery() const
 {
     return m_showingQuery;
@@ -309,6 +318,7 @@ void ResultGridController::onSourceReady(ReadTicket ticket, const QStringList& c
         break;
     }
     m_model->showRows(ticket, columns, firstPage, complete);
+    m_settledTop = 0;
     setCounting(!complete);
     // A new result starts at its top, with its columns fitted to the rows in view; a
     // filtered or sorted one keeps the widths the user sees while typing.
@@ -385,6 +395,14 @@ void ResultGridController::putBackShownRows(const char* stoppedKey)
 
 void ResultGridController::onPageFailed(ReadTicket ticket, qint64 page, int code, const QString& message)
 {
+    // The page a jump waited for failed: stopped, the jump puts back the rows shown before it;
+    // dropped or failed otherwise, the jump is over.
+    if (m_jumping && ticket == m_model->ticket() && page == m_jumpPage) {
+        if (code == SQLITE_INTERRUPT)
+            putBackRowsBeforeJump();
+        else
+            endJump();
+    }
     // Dropped unread, or stopped while it was read (Stop was meant for something else): the
     // page is asked for again when its rows are painted.
     if (code == SQLITE_ABORT || code == SQLITE_INTERRUPT) {
@@ -394,6 +412,60 @@ void ResultGridController::onPageFailed(ReadTicket ticket, qint64 page, int code
     m_model->markPageFailed(ticket, page);
     if (ticket == m_model->ticket())
         m_peers.messages->show(Localizer::text("PageReadFailed").arg(FailureText::of(code, message)), true);
+}
+
+void ResultGridController::onPageRead(ReadTicket ticket, const RowPage& page)
+{
+    if (ticket != m_model->ticket())
+        return;
+    if (m_jumping && page.first / RowSource::kPageRows != m_jumpPage)
+        return;
+    endJump();
+    m_settledTop = topRow();
+}
+
+void ResultGridController::onJumpProgress(ReadTicket ticket, qint64 row, qint64 reached, qint64 total)
+{
+    if (ticket != m_model->ticket())
+        return;
+    if (!m_jumping) {
+        m_jumping = true;
+        m_topBeforeJump = m_settledTop;
+        emit countingChanged();
+    }
+    m_jumpPage = row / RowSource::kPageRows;
+    const qint64 percent = total > 0 ? std::clamp<qint64>(reached * 100 / total, 0, 99) : 0;
+    m_jumpText = Localizer::text("ReachingRow").arg(QLocale().toString(row + 1)).arg(percent);
+    m_peers.messages->show(m_jumpText);
+}
+
+void ResultGridController::endJump()
+{
+    if (!m_jumping)
+        return;
+    m_jumping = false;
+    m_jumpPage = -1;
+    m_peers.messages->withdraw(m_jumpText);
+    m_jumpText.clear();
+    emit countingChanged();
+}
+
+void ResultGridController::putBackRowsBeforeJump()
+{
+    const qint64 top = m_topBeforeJump;
+    endJump();
+    m_peers.messages->show(Localizer::text("JumpStopped"));
+    if (auto* longView = qobject_cast<LongTableView*>(m_tableView.data()))
+        longView->scrollToWholeRow(top);
+    else if (m_tableView)
+        m_tableView->scrollTo(m_model->index(std::max(0, m_model->modelRow(top)), 0), QAbstractItemView::PositionAtTop);
+}
+
+qint64 ResultGridController::topRow() const
+{
+    if (auto* longView = qobject_cast<LongTableView*>(m_tableView.data()))
+        return longView->topWholeRow();
+    return 0;
 }
 
 void ResultGridController::onRowsCounted(ReadTicket ticket, qint64 rows, bool complete)

@@ -90,6 +90,9 @@ public:
 
     bool isReading() const;   // the first rows of a read are awaited
     bool isCounting() const;  // the rows shown are being counted
+    // A page far into sorted or filtered rows waits until the places of the rows before it
+    // are noted; the message line says how far that has come, and Stop ends it.
+    bool isJumping() const;
     bool showsQuery() const;
     // The rows of a table are shown with their keys: they can be changed.
     bool canChangeRows() const;
@@ -123,6 +126,13 @@ private:
     void onPageFailed(ReadTicket ticket, qint64 page, int code, const QString& message);
     void onRowsCounted(ReadTicket ticket, qint64 rows, bool complete);
     void onCountFailed(ReadTicket ticket, qint64 rows, int code, const QString& message);
+    void onPageRead(ReadTicket ticket, const RowPage& page);
+    void onJumpProgress(ReadTicket ticket, qint64 row, qint64 reached, qint64 total);
+    // The jump is over: its rows came, it was stopped, or another read replaced the rows.
+    void endJump();
+    // Stopped: the rows shown before the jump come back on screen.
+    void putBackRowsBeforeJump();
+    qint64 topRow() const;
     void readAgainDone(ReadTicket ticket, const QStringList& columns, const RowPage& firstPage, bool complete);
     // After a sort or filter was stopped before its rows came: the order and filters of the
     // rows shown come back, and those rows are read again; the message line says `stoppedKey`.
@@ -157,5 +167,10 @@ private:
     bool m_shownSortDescending = false;
     QStringList m_shownFilters;
     bool m_counting = false;
+    bool m_jumping = false;
+    qint64 m_jumpPage = -1;      // the page the jump waits for
+    qint64 m_settledTop = 0;     // the top row when rows last came while no jump waited
+    qint64 m_topBeforeJump = 0;
+    QString m_jumpText;          // what the message line says of the jump
     bool m_revealLastRow = false;  // after a row was added: show it once the rows are counted
 };

@@ -54,7 +54,7 @@ void RowCount::step(quint64 ticket)
     case JobGate::Start::Superseded:
         return;
     case JobGate::Start::Stopped:
-        end(*source);
+        end(*source, true);
         if (!notingKeys)
             emit countFailed(ticket, m_countedSoFar, SQLITE_INTERRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)));
         return;
@@ -65,7 +65,7 @@ void RowCount::step(quint64 ticket)
     if (m_gate.end())
         source->suspend();  // SQLite keeps a connection interrupted until none of its statements runs
     if (!progress.outcome.ok()) {
-        end(*source);
+        end(*source, progress.outcome.code == SQLITE_INTERRUPT);
         if (!notingKeys)
             emit countFailed(ticket, progress.counted, progress.outcome.code, progress.outcome.message);
         return;
@@ -79,15 +79,17 @@ void RowCount::step(quint64 ticket)
     }
     if (progress.complete)
         m_toldFor = ticket;
-    if (progress.complete && !progress.notingKeys)
-        end(*source);
-    else
-        schedule(ticket);
+    if (progress.complete && !progress.notingKeys) {
+        end(*source, false);
+        return;
+    }
+    emit stepped(ticket);
+    schedule(ticket);
 }
 
-void RowCount::end(RowSource& source)
+void RowCount::end(RowSource& source, bool stopped)
 {
     // The count's statement is done with; a reader left open goes soon after.
     source.suspend();
-    emit ended();
+    emit ended(stopped);
 }

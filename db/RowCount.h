@@ -36,12 +36,15 @@ public:
 signals:
     void rowsCounted(quint64 ticket, qint64 rows, bool complete);
     void countFailed(quint64 ticket, qint64 rows, int code, const QString& message);
-    // The count's statement is done with, and the source's statements are reset.
-    void ended();
+    // A step of the count, or of the noting after it, went well and another is queued.
+    void stepped(quint64 ticket);
+    // The count's statement is done with, and the source's statements are reset. `stopped`:
+    // by a stop, before the count or the noting after it was complete.
+    void ended(bool stopped);
 
 private:
     void step(quint64 ticket);
-    void end(RowSource& source);
+    void end(RowSource& source, bool stopped);
 
     JobGate& m_gate;
     SourceOf m_sourceOf;

@@ -78,6 +78,16 @@ RowSource::RowSource(sqlite3* connection) : m_connection(connection)
 
 RowSource::~RowSource() = default;
 
+bool RowSource::pageReady(qint64) const
+{
+    return true;
+}
+
+RowSource::NotingProgress RowSource::notingProgress() const
+{
+    return {};
+}
+
 sqlite3* RowSource::connection() const
 {
     return m_connection;

@@ -69,6 +69,16 @@ public:
     // the connection free for other statements; later calls start their statements afresh.
     virtual void suspend() = 0;
 
+    struct NotingProgress
+    {
+        qint64 noted = 0;   // the rows whose place is noted, from the first on
+        qint64 total = -1;  // -1: not counted yet
+    };
+    // False while the count's steps have still to note the rows before the page: a read of
+    // it now would have to step there itself. Every page of most sources is ready.
+    virtual bool pageReady(qint64 page) const;
+    virtual NotingProgress notingProgress() const;
+
 protected:
     sqlite3* connection() const;
     Outcome failure(int code) const;  // the code with the connection's message

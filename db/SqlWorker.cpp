@@ -44,7 +44,12 @@ SqlWorker::SqlWorker(WorkerEvents& events, QObject* parent)
     connect(m_count, &RowCount::countFailed, this, [this](quint64 ticket, qint64 rows, int code, const QString& message) {
         m_events.post(&WorkerEvents::countFailed, ReadTicket(ticket), rows, code, message);
     });
-    connect(m_count, &RowCount::ended, m_idleRelease, qOverload<>(&QTimer::start));
+    connect(m_count, &RowCount::ended, this, &SqlWorker::onCountEnded);
+    // A page that waits for the noting may be read once a step has noted its rows.
+    connect(m_count, &RowCount::stepped, this, [this] {
+        if (!m_waitingPages.isEmpty())
+            scheduleServe();
+    });
 }
 
 SqlWorker::~SqlWorker()
@@ -60,6 +65,7 @@ void SqlWorker::supersedeReads(quint64 ticket)
 
 void SqlWorker::stop(quint64 ticket, quint64 execution, quint64 request)
 {
+    ++m_stops;
     m_gate.stop(ticket, execution, request);
 }
 
@@ -393,9 +399,27 @@ void SqlWorker::exportRows(ReadTicket ticket, TransferId id, const QString& path
 
 void SqlWorker::readValue(ReadTicket ticket, TransferId id, qint64 row, int column)
 {
+    readValueWhenNoted(ticket, id, row, column, false);
+}
+
+void SqlWorker::readValueWhenNoted(ReadTicket ticket, TransferId id, qint64 row, int column, bool waited)
+{
+    // A value far into sorted rows (the current cell after Ctrl+End) waits for the noting as
+    // its page does, and with it: read at once, it would step there in one go, and hold up
+    // the pages and what the window hears of the jump. Asked again behind the next step; a
+    // jump stopped meanwhile leaves it unread.
+    const qint64 page = row / RowSource::kPageRows;
+    const bool waits = ticket == m_sourceTicket && m_source && !m_source->pageReady(page);
+    if (waits && (m_waitingPages.contains(page) || !waited)) {
+        if (!m_waitingPages.contains(page))
+            readPage(ticket, page);
+        QMetaObject::invokeMethod(
+            this, [this, ticket, id, row, column] { readValueWhenNoted(ticket, id, row, column, true); }, Qt::QueuedConnection);
+        return;
+    }
     // Every request is answered, a value that could not be read with kValueUnread, so that
     // the one who asked knows it may ask for another.
-    if (ticket != m_sourceTicket || !m_source || beginJob(JobKind::Value, id) != JobStart::Run) {
+    if (waits || ticket != m_sourceTicket || !m_source || beginJob(JobKind::Value, id) != JobStart::Run) {
         m_events.post(&WorkerEvents::valueRead, id, kValueUnread, QByteArray());
         return;
     }
@@ -460,6 +484,9 @@ void SqlWorker::readPage(ReadTicket ticket, qint64 page)
 {
     if (ticket != m_sourceTicket || !m_source)
         return;
+    if (!m_source->pageReady(page) && std::all_of(m_waitingPages.begin(), m_waitingPages.end(),
+                                                   [this](qint64 waiting) { return m_source->pageReady(waiting); }))
+        m_stopsWhenJumpBegan = m_stops.load();  // a jump begins: a stop from now on ends it
     m_waitingPages.removeAll(page);
     m_waitingPages.append(page);
     while (m_waitingPages.size() > kMaxWaitingPages)
@@ -482,11 +509,13 @@ void SqlWorker::serveWaitingPage()
         m_waitingPages.clear();
         return;
     }
-    // The lowest page first: the few that wait are on screen or were a moment ago, and a
-    // source read front to back then never goes back to its start between them.
-    const auto lowest = std::min_element(m_waitingPages.begin(), m_waitingPages.end());
-    const qint64 page = *lowest;
-    m_waitingPages.erase(lowest);
+    const std::optional<qint64> next = nextPageToServe();
+    if (!next) {
+        noteForWaitingPages();
+        return;
+    }
+    const qint64 page = *next;
+    m_waitingPages.removeOne(page);
     const ReadTicket ticket(m_sourceTicket);
     if (beginJob(JobKind::Page, ticket) != JobStart::Run) {
         m_waitingPages.clear();
@@ -508,6 +537,79 @@ void SqlWorker::serveWaitingPage()
     if (!m_waitingPages.isEmpty())
         scheduleServe();
     m_idleRelease->start();
+}
+
+std::optional<qint64> SqlWorker::nextPageToServe() const
+{
+    // The lowest page first: the few that wait are on screen or were a moment ago, and a
+    // source read front to back then never goes back to its start between them. A page far
+    // into sorted rows waits until the rows before it are noted.
+    std::optional<qint64> lowestReady;
+    for (const qint64 page : m_waitingPages) {
+        if (m_source->pageReady(page) && (!lowestReady || page < *lowestReady))
+            lowestReady = page;
+    }
+    return lowestReady;
+}
+
+void SqlWorker::noteForWaitingPages()
+{
+    reportJumpProgress();
+    // The count's steps note on, and serve the pages again after each.
+    if (m_count->isScheduled())
+        return;
+    // The count was stopped before the noting was done: the jump notes on by itself, a step
+    // at a time, as a page read (which a stop of the count does not refuse), each step queued
+    // behind what was asked meanwhile. A stop since the jump began ends it.
+    const ReadTicket ticket(m_sourceTicket);
+    if (m_stops.load() != m_stopsWhenJumpBegan || beginJob(JobKind::Page, ticket) != JobStart::Run) {
+        failWaitingJumps(SQLITE_INTERRUPT, kInterrupted);
+        return;
+    }
+    const RowSource::CountProgress noted = m_source->countMore(RowCount::kCountStepRows);
+    endJob();
+    if (!noted.outcome.ok()) {
+        failWaitingJumps(noted.outcome.code, noted.outcome.message);
+        return;
+    }
+    scheduleServe();
+}
+
+void SqlWorker::failWaitingJumps(int code, const QString& message)
+{
+    const ReadTicket ticket(m_sourceTicket);
+    for (qsizetype index = m_waitingPages.size() - 1; index >= 0; --index) {
+        if (!m_source->pageReady(m_waitingPages[index]))
+            m_events.post(&WorkerEvents::pageFailed, ticket, m_waitingPages.takeAt(index), code, message);
+    }
+    m_jumpReported.invalidate();
+    if (!m_waitingPages.isEmpty())
+        scheduleServe();
+}
+
+void SqlWorker::reportJumpProgress()
+{
+    // Now and then, as the count is: each report changes the window's message line.
+    if (m_jumpReported.isValid() && m_jumpReported.elapsed() < RowCount::kCountReportMs)
+        return;
+    m_jumpReported.start();
+    const RowSource::NotingProgress progress = m_source->notingProgress();
+    const qint64 farthest = *std::max_element(m_waitingPages.begin(), m_waitingPages.end());
+    m_events.post(&WorkerEvents::jumpProgress, ReadTicket(m_sourceTicket), farthest * RowSource::kPageRows, progress.noted,
+                  progress.total);
+}
+
+void SqlWorker::onCountEnded(bool stopped)
+{
+    m_idleRelease->start();
+    if (!m_source || m_waitingPages.isEmpty())
+        return;
+    // A stop ends the noting and the jumps that waited for it; the pages that no longer
+    // wait for it are read.
+    if (stopped)
+        failWaitingJumps(SQLITE_INTERRUPT, kInterrupted);
+    else
+        scheduleServe();
 }
 
 void SqlWorker::releaseWhenIdle()

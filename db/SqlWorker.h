@@ -8,11 +8,14 @@
 #include "db/RunOutcome.h"
 #include "db/WorkerFile.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QVariantHash>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 class QTimer;
 class RowCount;
@@ -136,6 +139,17 @@ private:
     // The source of the read with this ticket, when it is the one shown.
     RowSource* shownSource(quint64 ticket) const;
     void serveWaitingPage();
+    // `waited`: the value has waited for its page to be noted, and asks no more for it.
+    void readValueWhenNoted(ReadTicket ticket, TransferId id, qint64 row, int column, bool waited);
+    // The page to read next: the lowest that can be read now; none while every page that
+    // waits needs rows the noting has still to reach.
+    std::optional<qint64> nextPageToServe() const;
+    // Every page that waits needs rows not noted yet: the noting goes on for them.
+    void noteForWaitingPages();
+    // The pages that wait for the noting fail with this code: the jump is over.
+    void failWaitingJumps(int code, const QString& message);
+    void reportJumpProgress();
+    void onCountEnded(bool stopped);
     void scheduleServe();
     void dropSource();
     void releaseWhenIdle();
@@ -157,6 +171,9 @@ private:
     QString m_querySql;
     QStringList m_queryColumns;
     QList<qint64> m_waitingPages;  // the latest request last
+    QElapsedTimer m_jumpReported;  // since the window last heard how far a jump has come
+    std::atomic<quint64> m_stops{0};   // the stops asked for so far
+    quint64 m_stopsWhenJumpBegan = 0;  // m_stops when a page that waits for the noting was asked for
     bool m_serveScheduled = false;
     qint64 m_sourceDataVersion = -1;  // when the rows shown began to be read
     RowCount* m_count;      // child: moves to the worker's thread with it

@@ -8,8 +8,9 @@ class RowSource;
 struct sqlite3;
 
 // How the rows of a table or view are read for showing: by their key, a page one seek away,
-// when the rows are shown in the table's own order and unfiltered; front to back otherwise
-// (sorted by SQLite, filtered, or without a key to seek by).
+// when the rows are shown in the table's own order and unfiltered; sorted or filtered rows of
+// a table with a rowid by the rowids noted in their order (OrderedSource); front to back
+// otherwise (a WITHOUT ROWID table sorted or filtered, or rows without a key to seek by).
 class TableRead final
 {
 public:

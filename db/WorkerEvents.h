@@ -44,6 +44,10 @@ signals:
     // with the rows read before the failure.
     void pageFailed(ReadTicket ticket, qint64 page, int code, const QString& message);
     void rowsCounted(ReadTicket ticket, qint64 rows, bool complete);
+    // A page far into sorted or filtered rows waits until the places of the rows before it
+    // are noted: `row` is the first row asked for, `reached` the rows noted so far of `total`.
+    // When the noting is stopped, the waiting pages fail with SQLITE_INTERRUPT.
+    void jumpProgress(ReadTicket ticket, qint64 row, qint64 reached, qint64 total);
     void countFailed(ReadTicket ticket, qint64 rows, int code, const QString& message);
     // After a console run that changed the schema, before consoleRan: the tables and views
     // of the file as the worker's connection sees them.

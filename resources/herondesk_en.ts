@@ -427,6 +427,14 @@
         <source>This result cannot be sorted: it was read once and kept, or SQLite cannot sort it.</source>
         <translation>This result cannot be sorted: it was read once and kept, or SQLite cannot sort it.</translation>
     </message>
+    <message id="ReachingRow">
+        <source>Reaching row %1… %2%</source>
+        <translation>Reaching row %1… %2%</translation>
+    </message>
+    <message id="JumpStopped">
+        <source>Jump stopped: the rows shown before it are back</source>
+        <translation>Jump stopped: the rows shown before it are back</translation>
+    </message>
     <message id="SortingStopped">
         <source>Sorting stopped</source>
         <translation>Sorting stopped</translation>
