@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -545,3 +546,45 @@ void BM_SortedJumps(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_SortedJumps)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+namespace {
+
+// Runs the text in the console and waits until its rows are on screen.
+void runUntilShown(const Browser& browser, const QString& text)
+{
+    browser.form().textView->setPlainText(text);
+    browser.results().execAction();
+    Browser::spinUntil([&] { return !browser.results().isRunning() && browser.visibleRowsArrived(); });
+}
+
+// The memory held with one result tab of a query over the 10-million-row table, against
+// twenty such tabs from one script, each of them visited: the rows of the tabs not shown are
+// not kept.
+void BM_ResultTabsMemory(benchmark::State& state)
+{
+    constexpr int kTabs = 20;
+    Browser browser;
+    browser.showFirstRows(kHugeRowCount);
+    browser.waitForCount();
+    QTabWidget& tabs = *browser.form().resultTabs;
+    std::vector<double> growth;
+    for (auto _ : state) {
+        runUntilShown(browser, QStringLiteral("SELECT * FROM records"));
+        malloc_trim(0);
+        const double one = residentMegabytes();
+        runUntilShown(browser, QStringLiteral("SELECT * FROM records;\n").repeated(kTabs));
+        for (int tab = 1; tab < tabs.count(); ++tab) {
+            tabs.setCurrentIndex(tab);
+            Browser::spinUntil([&] { return !browser.results().isRunning() && browser.visibleRowsArrived(); });
+        }
+        malloc_trim(0);
+        growth.push_back(residentMegabytes() - one);
+        state.SetIterationTime(growth.back() / 1000.0);
+    }
+    state.counters["tabs"] = tabs.count() - 1;
+    state.counters["rss_MB_20_tabs_minus_one"] = median(growth);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ResultTabsMemory)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
