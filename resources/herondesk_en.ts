@@ -203,6 +203,14 @@
         <source>Pin This Result</source>
         <translation>Pin This Result</translation>
     </message>
+    <message id="ActionShowBeside">
+        <source>Show Beside</source>
+        <translation>Show Beside</translation>
+    </message>
+    <message id="ActionCloseBeside">
+        <source>Close the result beside</source>
+        <translation>Close the result beside</translation>
+    </message>
     <message id="HistoryLongText">
         <source>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</source>
         <translation>-- Not kept in the history: a text of %1 characters (digest %2) that began: %3</translation>

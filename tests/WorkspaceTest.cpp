@@ -6,11 +6,13 @@
 #include "db/DB.h"
 #include "db/SqliteStatement.h"
 #include "browser/ResultDelegate.h"
+#include "browser/ResultTableModel.h"
 #include "ui_MainWindow.h"
 #include "util/Localizer.h"
 #include "views/FilterHeader.h"
 #include "views/LongTableView.h"
 #include "views/SqlConsole.h"
+#include "workspace/ResultSplit.h"
 #include "workspace/ResultTabs.h"
 #include "workspace/SessionStore.h"
 #include "workspace/SqlTabs.h"
@@ -493,6 +495,36 @@ TEST_F(ConsoleRunChoiceTest, EachQueryOfAScriptShowsInAResultTabOfItsOwnAndPinne
     EXPECT_EQ(resultTitles(), QStringList{"t"});
     action("actionPreviousTab")->trigger();
     EXPECT_EQ(resultTitles().size(), 3);
+}
+
+TEST_F(ConsoleRunChoiceTest, TwoResultsShowSideBySideEachBrowsable)
+{
+    open(a);
+    form().textView->setPlainText(QStringLiteral(
+        "WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c WHERE n < 5000) SELECT n AS left_n FROM c;\n"
+        "SELECT 'right' AS right_side"));
+    form().execButton->click();
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    ResultTabs& results = *interface->workspace()->resultTabs();
+    results.showBeside(1);
+    LongTableView* beside = results.split()->view();
+    ASSERT_TRUE(results.split()->isShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return beside->model()->columnCount() == 1; }, 20000));
+    EXPECT_EQ(beside->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("left_n"));
+    EXPECT_EQ(form().resultTableView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("right_side"))
+        << "the current result stays where it was";
+    // Browsable on its own connection: its far rows are read and its count comes.
+    auto* rows = qobject_cast<ResultTableModel*>(beside->model());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->isCountComplete() && rows->totalRows() == 5000; }, 20000));
+    beside->scrollToWholeRow(4990);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const int row = rows->modelRow(4990);
+        return row >= 0 && rows->index(row, 0).data().toString() == QStringLiteral("4991");
+    }, 20000));
+
+    results.split()->close();
+    EXPECT_FALSE(results.split()->isShown());
 }
 
 TEST_F(ConsoleRunChoiceTest, TheStatementUnderTheCursorRunsAlone)

@@ -2,6 +2,7 @@
 
 #include "browser/ResultDelegate.h"
 #include "util/Localizer.h"
+#include "workspace/ResultSplit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,7 +20,7 @@ constexpr qsizetype kLongestTitle = 32;
 }  // namespace
 
 ResultTabs::ResultTabs(QTabWidget* tabs, QTableView* grid, ResultDelegate* results, QComboBox* popUp, QObject* parent)
-    : QObject(parent), m_tabs(tabs), m_grid(grid), m_results(results), m_popUp(popUp)
+    : QObject(parent), m_tabs(tabs), m_grid(grid), m_results(results), m_popUp(popUp), m_split(new ResultSplit(tabs, this))
 {
     m_tabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tabs->tabBar(), &QWidget::customContextMenuRequested, this, &ResultTabs::showContextMenu);
@@ -166,12 +167,32 @@ bool ResultTabs::isPinned(int index) const
 void ResultTabs::showContextMenu(const QPoint& position)
 {
     const int index = m_tabs->tabBar()->tabAt(position);
-    if (index <= 0)
+    if (index < 0)
         return;
     QMenu menu(m_tabs);
-    QAction* pin = menu.addAction(Localizer::text("ActionPinResult"));
-    pin->setCheckable(true);
-    pin->setChecked(isPinned(index));
-    if (menu.exec(m_tabs->tabBar()->mapToGlobal(position)) == pin)
+    QAction* beside = menu.addAction(Localizer::text("ActionShowBeside"));
+    QAction* pin = nullptr;
+    if (index > 0) {
+        pin = menu.addAction(Localizer::text("ActionPinResult"));
+        pin->setCheckable(true);
+        pin->setChecked(isPinned(index));
+    }
+    QAction* chosen = menu.exec(m_tabs->tabBar()->mapToGlobal(position));
+    if (chosen == beside)
+        showBeside(index);
+    else if (chosen && chosen == pin)
         setPinned(index, pin->isChecked());
+}
+
+void ResultTabs::showBeside(int index)
+{
+    const QList<Page>& list = pages();
+    if (index < 0 || index >= list.size() || m_results->filePath().isEmpty())
+        return;
+    m_split->showBeside(m_results->filePath(), m_tabs->tabText(index), list[index].result, m_popUp ? m_popUp->currentText() : QString());
+}
+
+ResultSplit* ResultTabs::split() const
+{
+    return m_split;
 }

@@ -13,6 +13,7 @@ class QComboBox;
 class QTabWidget;
 class QTableView;
 class ResultDelegate;
+class ResultSplit;
 
 // The results of each SQL tab, a page each: the table chosen in the pop-up first, then one
 // page per query of the last run ("2: SELECT … FROM album"), the last one current. A new run
@@ -30,6 +31,9 @@ public:
     // when the file shown is about to change, which shows its table anyway).
     void showPagesOf(const QString& sqlTab, bool showRows);
     void setPinned(int index, bool pinned);
+    // Shows the page's rows beside the result tabs (the page stays a tab too).
+    void showBeside(int index);
+    ResultSplit* split() const;
     bool isPinned(int index) const;
     // "2: SELECT … FROM album": the statement's number and first words.
     static QString titleOf(const QueryResult& result);
@@ -54,6 +58,7 @@ private:
     QPointer<QTableView> m_grid;
     ResultDelegate* m_results;
     QPointer<QComboBox> m_popUp;
+    ResultSplit* m_split;  // child
     QHash<QString, QList<Page>> m_pagesOf;  // by SQL tab
     QHash<QString, int> m_currentOf;
     QString m_sqlTab;

@@ -4,6 +4,7 @@
 #include "browser/ResultDelegate.h"
 #include "ui_MainWindow.h"
 #include "views/SqlConsole.h"
+#include "workspace/ResultSplit.h"
 #include "workspace/ResultTabs.h"
 #include "workspace/SessionStore.h"
 #include "workspace/SqlTabs.h"
@@ -108,6 +109,9 @@ void Workspace::onEditorChanged(SqlConsole* editor)
 
 void Workspace::onFileChanged(const QString& path)
 {
+    // What is shown beside the result tabs is of the file left.
+    if (m_resultTabs->split()->file() != path)
+        m_resultTabs->split()->close();
     // Its table comes back as it was left.
     m_peers.results->preferTable(m_tableOf.value(path));
     m_changingFile = true;
