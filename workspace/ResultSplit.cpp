@@ -8,6 +8,7 @@
 #include "views/LongTableView.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
 #include <QStyle>
@@ -15,7 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ResultSplit::ResultSplit(QTabWidget* resultTabs, QObject* parent)
+ResultSplit::ResultSplit(QTabWidget* resultTabs, const QTableView* like, QObject* parent)
     : QObject(parent), m_worker(new SqlWorkerHost(this)), m_messages(new MessageLine(this)), m_picker(new TablePicker(this)),
       m_grid(new ResultGridController({m_worker, m_messages, m_picker}, this))
 {
@@ -48,6 +49,12 @@ ResultSplit::ResultSplit(QTabWidget* resultTabs, QObject* parent)
     m_view = new LongTableView(m_pane);
     m_view->setObjectName(QStringLiteral("splitTableView"));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (like) {
+        m_view->setWordWrap(like->wordWrap());
+        m_view->setSelectionBehavior(like->selectionBehavior());
+        m_view->verticalHeader()->setDefaultSectionSize(like->verticalHeader()->defaultSectionSize());
+        m_view->horizontalHeader()->setHighlightSections(like->horizontalHeader()->highlightSections());
+    }
     layout->addWidget(m_view, 1);
     auto* status = new QLabel(m_pane);
     status->setTextFormat(Qt::PlainText);

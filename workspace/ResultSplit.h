@@ -10,6 +10,7 @@ class MessageLine;
 class QLabel;
 class QSplitter;
 class QTabWidget;
+class QTableView;
 class QWidget;
 class ResultGridController;
 class SqlWorkerHost;
@@ -23,8 +24,9 @@ class ResultSplit final : public QObject
     Q_OBJECT
 
 public:
-    // Puts a horizontal splitter where the result tabs are, the tabs on its left.
-    explicit ResultSplit(QTabWidget* resultTabs, QObject* parent = nullptr);
+    // Puts a horizontal splitter where the result tabs are, the tabs on its left; its grid
+    // looks `like` the one of the tabs.
+    ResultSplit(QTabWidget* resultTabs, const QTableView* like, QObject* parent = nullptr);
     ~ResultSplit() override;
 
     // Shows the rows of a query a run kept, or of a table (`result` empty), of the file at path.

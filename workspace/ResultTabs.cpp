@@ -20,7 +20,7 @@ constexpr qsizetype kLongestTitle = 32;
 }  // namespace
 
 ResultTabs::ResultTabs(QTabWidget* tabs, QTableView* grid, ResultDelegate* results, QComboBox* popUp, QObject* parent)
-    : QObject(parent), m_tabs(tabs), m_grid(grid), m_results(results), m_popUp(popUp), m_split(new ResultSplit(tabs, this))
+    : QObject(parent), m_tabs(tabs), m_grid(grid), m_results(results), m_popUp(popUp), m_split(new ResultSplit(tabs, grid, this))
 {
     m_tabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tabs->tabBar(), &QWidget::customContextMenuRequested, this, &ResultTabs::showContextMenu);
