@@ -417,9 +417,12 @@ TEST_F(BrowserTest, TheKeyboardGoesFromTheGridToItsFiltersAndTheValuePanelAndBac
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached.append(QApplication::focusWidget());
     }
-    EXPECT_TRUE(reached.contains(form().valueCopyButton));
+    QStringList names;
+    for (QWidget* widget : reached)
+        names.append(widget ? widget->objectName() + QLatin1Char('/') + (widget->parentWidget() ? widget->parentWidget()->objectName() : QString()) : QStringLiteral("none"));
+    EXPECT_TRUE(reached.contains(form().valueCopyButton)) << qPrintable(names.join(QLatin1Char(' ')));
     EXPECT_TRUE(reached.contains(form().valueSaveButton));
-    EXPECT_TRUE(reached.contains(grid)) << "and back to the table";
+    EXPECT_TRUE(reached.contains(grid)) << "and back to the table: " << qPrintable(names.join(QLatin1Char(' ')));
 }
 
 TEST_F(BrowserTest, TheConsoleRunsWithTheButtonAndTheShortcut)

@@ -10,29 +10,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSplitter>
 #include <QStyle>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ResultSplit::ResultSplit(QTabWidget* resultTabs, const QTableView* like, QObject* parent)
-    : QObject(parent), m_worker(new SqlWorkerHost(this)), m_messages(new MessageLine(this)), m_picker(new TablePicker(this)),
-      m_grid(new ResultGridController({m_worker, m_messages, m_picker}, this))
+ResultSplit::ResultSplit(QWidget* pane, const QTableView* like, QObject* parent)
+    : QObject(parent), m_pane(pane), m_worker(new SqlWorkerHost(this)), m_messages(new MessageLine(this)),
+      m_picker(new TablePicker(this)), m_grid(new ResultGridController({m_worker, m_messages, m_picker}, this))
 {
-    // The result tabs move into a splitter of their own, in their place.
-    auto* holder = qobject_cast<QSplitter*>(resultTabs->parentWidget());
-    m_splitter = new QSplitter(Qt::Horizontal);
-    m_splitter->setObjectName(QStringLiteral("resultSplitter"));
-    m_splitter->setChildrenCollapsible(false);
-    if (holder) {
-        const int index = holder->indexOf(resultTabs);
-        holder->replaceWidget(index, m_splitter);
-    }
-    m_splitter->addWidget(resultTabs);
-
-    m_pane = new QWidget(m_splitter);
-    m_pane->setObjectName(QStringLiteral("resultSplitPane"));
     auto* layout = new QVBoxLayout(m_pane);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* header = new QHBoxLayout;

@@ -8,8 +8,6 @@
 class LongTableView;
 class MessageLine;
 class QLabel;
-class QSplitter;
-class QTabWidget;
 class QTableView;
 class QWidget;
 class ResultGridController;
@@ -24,9 +22,9 @@ class ResultSplit final : public QObject
     Q_OBJECT
 
 public:
-    // Puts a horizontal splitter where the result tabs are, the tabs on its left; its grid
-    // looks `like` the one of the tabs.
-    ResultSplit(QTabWidget* resultTabs, const QTableView* like, QObject* parent = nullptr);
+    // Shows its grid in the pane (hidden until something is shown beside), looking `like`
+    // the grid of the tabs.
+    ResultSplit(QWidget* pane, const QTableView* like, QObject* parent = nullptr);
     ~ResultSplit() override;
 
     // Shows the rows of a query a run kept, or of a table (`result` empty), of the file at path.
@@ -40,8 +38,7 @@ public:
 private:
     void ensureOpen(const QString& file);
 
-    QPointer<QSplitter> m_splitter;
-    QWidget* m_pane = nullptr;  // in the splitter
+    QPointer<QWidget> m_pane;
     QLabel* m_title = nullptr;
     LongTableView* m_view = nullptr;
     SqlWorkerHost* m_worker;  // children: the worker first, so that it goes last

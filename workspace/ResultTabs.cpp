@@ -19,8 +19,10 @@ constexpr qsizetype kLongestTitle = 32;
 
 }  // namespace
 
-ResultTabs::ResultTabs(QTabWidget* tabs, QTableView* grid, ResultDelegate* results, QComboBox* popUp, QObject* parent)
-    : QObject(parent), m_tabs(tabs), m_grid(grid), m_results(results), m_popUp(popUp), m_split(new ResultSplit(tabs, grid, this))
+ResultTabs::ResultTabs(QTabWidget* tabs, QTableView* grid, QWidget* besidePane, ResultDelegate* results, QComboBox* popUp,
+                       QObject* parent)
+    : QObject(parent), m_tabs(tabs), m_grid(grid), m_results(results), m_popUp(popUp),
+      m_split(new ResultSplit(besidePane, grid, this))
 {
     m_tabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tabs->tabBar(), &QWidget::customContextMenuRequested, this, &ResultTabs::showContextMenu);
@@ -96,6 +98,7 @@ void ResultTabs::moveGridTo(int index)
         return;
     page->layout()->addWidget(m_grid);
     m_grid->show();
+    emit gridMoved();
 }
 
 void ResultTabs::showPagesOf(const QString& sqlTab, bool showRows)

@@ -25,7 +25,9 @@ class ResultTabs final : public QObject
     Q_OBJECT
 
 public:
-    ResultTabs(QTabWidget* tabs, QTableView* grid, ResultDelegate* results, QComboBox* popUp, QObject* parent = nullptr);
+    // `besidePane`: where a result shown beside the tabs goes.
+    ResultTabs(QTabWidget* tabs, QTableView* grid, QWidget* besidePane, ResultDelegate* results, QComboBox* popUp,
+               QObject* parent = nullptr);
 
     // Shows the pages of this SQL tab; `showRows`: the current page's rows are shown too (not
     // when the file shown is about to change, which shows its table anyway).
@@ -37,6 +39,10 @@ public:
     bool isPinned(int index) const;
     // "2: SELECT … FROM album": the statement's number and first words.
     static QString titleOf(const QueryResult& result);
+
+signals:
+    // The grid went to another page.
+    void gridMoved();
 
 private:
     struct Page

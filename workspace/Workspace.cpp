@@ -12,6 +12,8 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 
 Workspace::Workspace(const Peers& peers, QObject* parent)
     : QObject(parent), m_peers(peers), m_store(new SessionStore(QString(), this)),
@@ -25,8 +27,9 @@ Workspace::Workspace(const Peers& peers, QObject* parent)
             m_sessionTimer.start();
     });
     connect(m_tabs, &SqlTabs::currentEditorChanged, this, &Workspace::onEditorChanged);
-    m_resultTabs = new ResultTabs(peers.form->resultTabs, peers.form->resultTableView, peers.results,
-                                  peers.form->tablesPopUpButton, this);
+    m_resultTabs = new ResultTabs(peers.form->resultTabs, peers.form->resultTableView, peers.form->resultSplitPane,
+                                  peers.results, peers.form->tablesPopUpButton, this);
+    connect(m_resultTabs, &ResultTabs::gridMoved, this, &Workspace::orderTabStops);
     connect(m_store, &SessionStore::problemsFound, this, &Workspace::reportProblems, Qt::QueuedConnection);
     connect(m_peers.navigation, &HoverTableAppDelegate::openFileChanged, this,
             [this](const QString&, const QString& path) { onFileChanged(path); });
@@ -94,6 +97,7 @@ void Workspace::onEditorChanged(SqlConsole* editor)
     // The form's name stands for the current tab's editor.
     m_peers.form->textView = editor;
     m_peers.results->setTextView(editor);
+    orderTabStops();
     // Each tab has its own message line: what was said in the tab left stays with it.
     // (Opening another file speaks of that file: the line is left to it.)
     const QString tab = m_tabs->currentTabId();
@@ -156,6 +160,20 @@ void Workspace::saveSession()
     m_session.windowState = session.windowState;
     m_session.splitters = session.splitters;
     m_store->save(session);
+}
+
+void Workspace::orderTabStops()
+{
+    // The editor and the grid move between pages: the order of Tab is set again each time.
+    const Ui::MainWindow& form = *m_peers.form;
+    QWidget* const order[] = {form.naviTableView, form.tablesPopUpButton, form.sqlTabs->tabBar(), form.textView,
+                              form.clearButton, form.execButton, form.stopButton, form.resultTabs->tabBar(),
+                              form.resultTableView, form.valueTextView, form.valuePreviousButton, form.valueNextButton,
+                              form.valueCopyButton, form.valueSaveButton};
+    for (size_t index = 0; index + 1 < std::size(order); ++index) {
+        if (order[index] && order[index + 1])
+            QWidget::setTabOrder(order[index], order[index + 1]);
+    }
 }
 
 bool Workspace::eventFilter(QObject* watched, QEvent* event)

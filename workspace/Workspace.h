@@ -58,6 +58,7 @@ protected:
 
 private:
     void onEditorChanged(SqlConsole* editor);
+    void orderTabStops();
     void onFileChanged(const QString& path);
     void saveSession();
     void reportProblems();
