@@ -146,6 +146,7 @@ void ConsoleController::start(const QString& text, const QVariantHash& parameter
     m_queryTicket = run.ticket;
     m_peers.messages->show(QString());
     m_peers.messages->startClock();
+    emit started();
     emit activityChanged();
 }
 

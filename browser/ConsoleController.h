@@ -72,6 +72,7 @@ signals:
     // The statements ran: `ticket` carries the rows of the query they show, if any;
     // `selectionChanged`: they dropped or renamed the table shown.
     void ran(const RunOutcome& outcome, ReadTicket ticket, bool selectionChanged);
+    void started();
     void activityChanged();
 
 private:

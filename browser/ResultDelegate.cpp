@@ -35,6 +35,10 @@ ResultDelegate::ResultDelegate(QObject* parent)
     connectFile();
     connectGrid();
     connect(m_console, &ConsoleController::ran, this, &ResultDelegate::onConsoleRan);
+    connect(m_console, &ConsoleController::started, this, [this] {
+        m_runRowsShown = true;
+        emit runStarted();
+    });
     connect(m_console, &ConsoleController::activityChanged, this, &ResultDelegate::onActivityChanged);
     connect(m_copier, &CopyController::activityChanged, this, &ResultDelegate::onActivityChanged);
     connect(m_exporter, &ExportController::activityChanged, this, &ResultDelegate::onActivityChanged);
@@ -427,8 +431,20 @@ void ResultDelegate::stopAction()
     m_worker->stop();
 }
 
+void ResultDelegate::setRunRowsShown(bool shown)
+{
+    m_runRowsShown = shown;
+}
+
 void ResultDelegate::onConsoleRan(const RunOutcome& outcome, ReadTicket ticket, bool selectionChanged)
 {
+    if (outcome.showsQuery && !m_runRowsShown) {
+        // Kept for the tab the run began in (resultsKept); the worker read them in place of
+        // the rows on screen, which are to be shown again.
+        m_console->forgetQueryRows();
+        emit runRowsSetAside();
+        return;
+    }
     if (outcome.showsQuery) {
         if (!m_grid->showQueryRows(ticket, outcome.sortable))
             m_console->forgetQueryRows();

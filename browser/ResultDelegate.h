@@ -167,6 +167,9 @@ public:
     };
     Said said() const;
     void sayAgain(const Said& said);
+    // Whether the grid takes the rows of the run under way when it ends (not when the run
+    // began in a SQL tab that is no longer shown); true again at every run.
+    void setRunRowsShown(bool shown);
     // Shows again the rows of a query a run kept (resultsKept).
     void showKeptResult(const QueryResult& result);
     void clearAction();
@@ -207,6 +210,10 @@ signals:
     void transactionSettled(bool committed);
     // A run's queries, in order, the one the run shows last; before the run's outcome.
     void resultsKept(const QList<QueryResult>& results);
+    // A console run began.
+    void runStarted();
+    // A run ended whose rows were not shown (setRunRowsShown): the rows on screen are to be read again.
+    void runRowsSetAside();
     // A table's rows are being shown (chosen, or shown again).
     void tableShown(const QString& table);
 
@@ -225,6 +232,7 @@ private:
     TableLooks m_looks;
     QString m_shownTable;      // the table whose rows the grid was last asked to show
     QString m_preferredTable;  // for the next listing of tables
+    bool m_runRowsShown = true;
     SqlWorkerHost* m_worker;  // children of this controller, the worker first
     MessageLine* m_messages;
     TablePicker* m_picker;

@@ -527,6 +527,25 @@ TEST_F(ConsoleRunChoiceTest, TwoResultsShowSideBySideEachBrowsable)
     EXPECT_FALSE(results.split()->isShown());
 }
 
+TEST_F(ConsoleRunChoiceTest, ARunBelongsToTheTabItBeganInWhicheverTabIsShownWhenItEnds)
+{
+    open(a);
+    form().textView->setPlainText(QStringLiteral("SELECT 42 AS answer"));
+    form().execButton->click();
+    action("actionNewTab")->trigger();  // before the run's outcome is handled
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    const auto header = [&] { return form().resultTableView->model()->headerData(0, Qt::Horizontal).toString(); };
+    EXPECT_EQ(form().resultTabs->count(), 1) << "the new tab has only its table's page";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header() == QStringLiteral("x"); }, 20000)) << "and shows the table";
+    EXPECT_FALSE(form().messageLabel->text().contains(QStringLiteral("1 row")));
+
+    action("actionPreviousTab")->trigger();
+    EXPECT_EQ(form().resultTabs->count(), 2);
+    EXPECT_EQ(form().resultTabs->currentIndex(), 1);
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header() == QStringLiteral("answer"); }, 20000));
+}
+
 TEST_F(ConsoleRunChoiceTest, TheStatementUnderTheCursorRunsAlone)
 {
     open(a);

@@ -28,6 +28,8 @@ ResultTabs::ResultTabs(QTabWidget* tabs, QTableView* grid, QWidget* besidePane, 
     connect(m_tabs->tabBar(), &QWidget::customContextMenuRequested, this, &ResultTabs::showContextMenu);
     connect(m_tabs, &QTabWidget::currentChanged, this, &ResultTabs::onCurrentChanged);
     connect(m_results, &ResultDelegate::resultsKept, this, &ResultTabs::onResultsKept);
+    connect(m_results, &ResultDelegate::runStarted, this, [this] { m_runSet = m_sqlTab; });
+    connect(m_results, &ResultDelegate::runRowsSetAside, this, [this] { onCurrentChanged(m_tabs->currentIndex()); });
     connect(m_popUp, &QComboBox::activated, this, &ResultTabs::onTableChosen);
     connect(m_popUp, &QComboBox::currentTextChanged, this, [this] {
         if (m_tabs->count() > 0)
@@ -128,7 +130,10 @@ void ResultTabs::onCurrentChanged(int index)
 
 void ResultTabs::onResultsKept(const QList<QueryResult>& results)
 {
-    QList<Page>& list = pages();
+    // A run's results belong to the SQL tab it began in, shown or not.
+    QList<Page>& list = m_pagesOf[m_runSet];
+    if (list.isEmpty())
+        list.append(Page{});
     QList<Page> kept{list.first()};
     for (qsizetype index = 1; index < list.size(); ++index) {
         if (list[index].pinned)
@@ -137,6 +142,10 @@ void ResultTabs::onResultsKept(const QList<QueryResult>& results)
     for (const QueryResult& result : results)
         kept.append(Page{result, false});
     list = kept;
+    if (m_runSet != m_sqlTab) {
+        m_currentOf.insert(m_runSet, int(list.size()) - 1);
+        return;
+    }
     // The run shows its last query's rows itself.
     rebuild(int(list.size()) - 1);
 }

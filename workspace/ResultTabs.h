@@ -68,5 +68,6 @@ private:
     QHash<QString, QList<Page>> m_pagesOf;  // by SQL tab
     QHash<QString, int> m_currentOf;
     QString m_sqlTab;
+    QString m_runSet;  // the SQL tab the run under way began in
     bool m_quiet = false;  // the pages change without their rows being shown
 };

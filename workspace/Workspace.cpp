@@ -30,6 +30,8 @@ Workspace::Workspace(const Peers& peers, QObject* parent)
     m_resultTabs = new ResultTabs(peers.form->resultTabs, peers.form->resultTableView, peers.form->resultSplitPane,
                                   peers.results, peers.form->tablesPopUpButton, this);
     connect(m_resultTabs, &ResultTabs::gridMoved, this, &Workspace::orderTabStops);
+    connect(m_peers.results, &ResultDelegate::runStarted, this, [this] { m_runTab = m_tabs->currentTabId(); });
+    connect(m_peers.results, &ResultDelegate::runFinished, this, &Workspace::onRunFinished);
     connect(m_store, &SessionStore::problemsFound, this, &Workspace::reportProblems, Qt::QueuedConnection);
     connect(m_peers.navigation, &HoverTableAppDelegate::openFileChanged, this,
             [this](const QString&, const QString& path) { onFileChanged(path); });
@@ -103,9 +105,13 @@ void Workspace::onEditorChanged(SqlConsole* editor)
     const QString tab = m_tabs->currentTabId();
     if (!m_changingFile && !m_messageTab.isEmpty() && m_messageTab != tab) {
         m_saidIn.insert(m_messageTab, m_peers.results->said());
-        m_peers.results->sayAgain(m_saidIn.take(tab));
+        m_saidHere = m_saidIn.take(tab);
+        m_peers.results->sayAgain(m_saidHere);
     }
     m_messageTab = tab;
+    // A run's rows go to the tab it began in.
+    if (!m_runTab.isEmpty())
+        m_peers.results->setRunRowsShown(m_runTab == tab);
     // A file shown anew shows its table: the tab's query results wait until one is picked.
     if (m_resultTabs)
         m_resultTabs->showPagesOf(m_tabs->currentTabId(), !m_changingFile);
@@ -160,6 +166,18 @@ void Workspace::saveSession()
     m_session.windowState = session.windowState;
     m_session.splitters = session.splitters;
     m_store->save(session);
+}
+
+void Workspace::onRunFinished()
+{
+    if (m_runTab.isEmpty() || m_peers.results->isRunning())
+        return;
+    // What the run said belongs to its tab; the tab shown says again what it said.
+    if (m_runTab != m_tabs->currentTabId()) {
+        m_saidIn.insert(m_runTab, m_peers.results->said());
+        m_peers.results->sayAgain(m_saidHere);
+    }
+    m_runTab.clear();
 }
 
 void Workspace::orderTabStops()

@@ -59,6 +59,7 @@ protected:
 private:
     void onEditorChanged(SqlConsole* editor);
     void orderTabStops();
+    void onRunFinished();
     void onFileChanged(const QString& path);
     void saveSession();
     void reportProblems();
@@ -73,5 +74,7 @@ private:
     QHash<QString, QString> m_tableOf;  // the table each file showed last
     QHash<QString, ResultDelegate::Said> m_saidIn;  // what the message line said in each tab not shown
     QString m_messageTab;                           // the tab whose message the line shows
+    ResultDelegate::Said m_saidHere;                // what it said when it was shown
+    QString m_runTab;                               // the tab the run under way began in
     QTimer m_sessionTimer;
 };
