@@ -109,6 +109,12 @@ void BM_RestoreSession(benchmark::State& state)
     std::vector<double> ratios;
     // Not a first start: that would show the sample instead of the tabs left.
     QSettings().setValue(QStringLiteral("OPENED_FILES"), QVariantList());
+    QDir(workspaceFolder()).removeRecursively();
+    writeSession(kTabs, kTabLength, 200);
+    if (qEnvironmentVariableIsSet("RESTORE_LOOP")) {
+        for (int i = 0; i < 60; ++i)
+            millisecondsToShow(kTabLength);
+    }
     for (auto _ : state) {
         QDir(workspaceFolder()).removeRecursively();
         none.push_back(millisecondsToShow(0));

@@ -32,6 +32,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -252,6 +253,16 @@ TEST_F(WorkspaceTest, ClosedTabsComeBackAndTheLastTabLeavesAnEmptyOne)
     action("actionReopenTab")->trigger();
     EXPECT_EQ(currentText(), QStringLiteral("two"));
     EXPECT_EQ(titles().size(), 3);
+
+    // The current tab's close button closes it.
+    auto* closeButton = tabWidget().findChild<QToolButton*>(QStringLiteral("sqlTabCloseButton"));
+    ASSERT_NE(closeButton, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return tabWidget().tabBar()->tabButton(tabWidget().currentIndex(), QTabBar::RightSide) == closeButton;
+    }, 5000));
+    closeButton->click();
+    EXPECT_EQ(titles().size(), 2);
+    action("actionReopenTab")->trigger();
 
     // Closed tabs are kept across a restart too.
     action("actionCloseTab")->trigger();

@@ -14,7 +14,9 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -38,7 +40,15 @@ SqlTabs::SqlTabs(SessionStore& store, QTabWidget* tabs, SqlConsole* firstEditor,
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &SqlTabs::saveNow);
-    m_tabs->setTabsClosable(true);
+    // One close button, on the current tab: a session of many tabs makes no button for each.
+    m_tabs->setTabsClosable(false);
+    m_closeButton = new QToolButton(m_tabs);
+    m_closeButton->setObjectName(QStringLiteral("sqlTabCloseButton"));
+    m_closeButton->setAutoRaise(true);
+    m_closeButton->setIcon(m_tabs->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_closeButton->setToolTip(Localizer::text("ActionCloseTab"));
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_closeButton, &QToolButton::clicked, this, [this] { closeTab(m_tabs->currentIndex()); });
     m_tabs->setMovable(true);
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->installEventFilter(this);
@@ -49,7 +59,6 @@ SqlTabs::SqlTabs(SessionStore& store, QTabWidget* tabs, SqlConsole* firstEditor,
         page->setParent(m_shelf);
     }
     connect(m_tabs, &QTabWidget::currentChanged, this, &SqlTabs::onCurrentChanged);
-    connect(m_tabs, &QTabWidget::tabCloseRequested, this, &SqlTabs::closeTab);
     connect(m_tabs, &QTabWidget::tabBarDoubleClicked, this, &SqlTabs::renameTab);
     connect(m_tabs->tabBar(), &QTabBar::tabMoved, this, [this](int from, int to) {
         TabList& list = m_files[m_file];
@@ -191,8 +200,12 @@ void SqlTabs::shelve(const std::shared_ptr<Tab>& tab)
     if (tab->editor)
         tab->editor->setObjectName(kOtherEditorName);
     const int index = m_tabs->indexOf(tab->page);
-    if (index >= 0)
+    if (index >= 0) {
+        // The bar deletes the buttons of a tab it removes: the close button is taken off first.
+        if (m_tabs->tabBar()->tabButton(index, QTabBar::RightSide) == m_closeButton)
+            m_tabs->tabBar()->setTabButton(index, QTabBar::RightSide, nullptr);
         m_tabs->removeTab(index);
+    }
     if (tab->page)
         tab->page->setParent(m_shelf);
 }
@@ -296,6 +309,8 @@ void SqlTabs::onCurrentChanged(int index)
 {
     if (m_switching)
         return;
+    // Not while the bar is inserting a tab, which is when it may say that the current one changed.
+    QMetaObject::invokeMethod(this, [this] { placeCloseButton(m_tabs->currentIndex()); }, Qt::QueuedConnection);
     const std::shared_ptr<Tab> current = tabAt(index);
     for (const std::shared_ptr<Tab>& tab : std::as_const(m_files[m_file])) {
         if (tab->editor && tab != current)
@@ -317,6 +332,19 @@ void SqlTabs::onTextChanged(Tab& tab)
     tab.changed = true;
     if (!m_saveTimer.isActive())
         m_saveTimer.start();
+}
+
+void SqlTabs::placeCloseButton(int index)
+{
+    QTabBar* bar = m_tabs->tabBar();
+    for (int tab = 0; tab < bar->count(); ++tab) {
+        if (tab != index && bar->tabButton(tab, QTabBar::RightSide) == m_closeButton)
+            bar->setTabButton(tab, QTabBar::RightSide, nullptr);
+    }
+    if (index >= 0 && bar->tabButton(index, QTabBar::RightSide) != m_closeButton) {
+        bar->setTabButton(index, QTabBar::RightSide, m_closeButton);
+        m_closeButton->show();
+    }
 }
 
 std::shared_ptr<SqlTabs::Tab> SqlTabs::tabAt(int index) const

@@ -17,6 +17,7 @@ class Prompter;
 class QAction;
 class QKeySequence;
 class QTabWidget;
+class QToolButton;
 class QWidget;
 class SessionStore;
 class SqlConsole;
@@ -94,6 +95,7 @@ private:
     void ensureLoaded(Tab& tab);
     void noteCursor(Tab& tab);
     void onCurrentChanged(int index);
+    void placeCloseButton(int index);
     void onTextChanged(Tab& tab);
     std::shared_ptr<Tab> tabAt(int index) const;
     QString nextTitle() const;
@@ -111,6 +113,7 @@ private:
     QPointer<SqlConsole> m_firstEditor;  // the form's; the model for the others
     Prompter& m_prompter;
     QWidget* m_shelf;  // holds the pages of other files' tabs; child of the tab widget
+    QToolButton* m_closeButton;  // on the current tab; child of the tab widget
     QHash<QString, TabList> m_files;
     QHash<QString, int> m_currentOf;  // the current tab of each file not shown
     QString m_file;                   // whose tabs are shown
