@@ -307,7 +307,7 @@ TEST_F(WorkspaceTest, TheTabsOfNoFileComeBackToo)
 {
     type(QStringLiteral("-- before any file"));
     start();
-    EXPECT_EQ(currentText(), QStringLiteral("-- before any file"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentText() == QStringLiteral("-- before any file"); }, 5000));
 }
 
 TEST_F(WorkspaceTest, TheHistoryRecallsIntoTheCurrentTabAndGivesBackItsOwnDraft)

@@ -66,6 +66,13 @@ SqlTabs::SqlTabs(SessionStore& store, QTabWidget* tabs, SqlConsole* firstEditor,
             list.move(from, to);
         emit sessionChanged();
     });
+    // While the window is being made, the text of the tab shown is read once it is made: the
+    // tabs of no file, shown first, are passed over when a file is opened at once.
+    QMetaObject::invokeMethod(this, [this] {
+        m_loadingLater = false;
+        if (const std::shared_ptr<Tab> tab = tabAt(m_tabs->currentIndex()))
+            ensureLoaded(*tab);
+    }, Qt::QueuedConnection);
     addAction(QStringLiteral("actionNewTab"), QStringLiteral("ActionNewTab"), {QKeySequence(Qt::CTRL | Qt::Key_T)},
               [this] { newTab(); });
     addAction(QStringLiteral("actionCloseTab"), QStringLiteral("ActionCloseTab"), {QKeySequence(Qt::CTRL | Qt::Key_F4)},
@@ -320,7 +327,8 @@ void SqlTabs::onCurrentChanged(int index)
         return;
     ensureEditor(*current);
     current->editor->setObjectName(kCurrentEditorName);
-    ensureLoaded(*current);
+    if (!m_loadingLater)
+        ensureLoaded(*current);
     emit currentEditorChanged(current->editor);
     emit sessionChanged();
 }

@@ -122,6 +122,7 @@ private:
     QTimer m_saveTimer;
     bool m_switching = false;
     bool m_firstEditorTaken = false;
+    bool m_loadingLater = true;  // the window is being made
     struct EditorLook  // the form's editor's, for the editors made like it
     {
         QSize minimumSize;
