@@ -217,6 +217,22 @@ TEST_F(WorkspaceTest, EachFileHasItsOwnTabsAsTheyWereLeft)
         << "only the current tab's editor goes by the form's name";
 }
 
+TEST_F(WorkspaceTest, CtrlPageDownSwitchesSqlTabsFromTheTableWhereCtrlTabMovesBetweenCells)
+{
+    open(a);
+    action("actionNewTab")->trigger();
+    interface->mainWindow()->show();
+    QApplication::setActiveWindow(interface->mainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(interface->mainWindow()));
+    QTableView* grid = form().resultTableView;
+    grid->setFocus();
+    ASSERT_EQ(tabWidget().currentIndex(), 1);
+    QTest::keyClick(grid, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(tabWidget().currentIndex(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(tabWidget().currentIndex(), 1);
+}
+
 TEST_F(WorkspaceTest, ChoosingATableOrClosingTheFileNeverReplacesWhatWasTyped)
 {
     open(a);
