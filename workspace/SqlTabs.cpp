@@ -357,11 +357,11 @@ void SqlTabs::placeCloseButton(int index)
 
 std::shared_ptr<SqlTabs::Tab> SqlTabs::tabAt(int index) const
 {
-    const TabList list = m_files.value(m_file);
-    if (index < 0 || index >= m_tabs->count())
+    const auto list = m_files.constFind(m_file);
+    if (index < 0 || index >= m_tabs->count() || list == m_files.constEnd())
         return nullptr;
     QWidget* page = m_tabs->widget(index);
-    for (const std::shared_ptr<Tab>& tab : list) {
+    for (const std::shared_ptr<Tab>& tab : *list) {
         if (tab->page == page)
             return tab;
     }
