@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -86,18 +87,43 @@ void settle(QWidget& widget)
     widget.repaint();
 }
 
-double millisecondsToShow(qsizetype expectedText)
+// The window thread's own processor time: on a busy machine the wall clock also counts
+// the time other programs ran, this does not.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+struct Start
+{
+    double shownMs = -1;  // until the window is painted with the current tab's first lines
+    double shownCpuMs = -1;
+    double wholeTextMs = -1;  // until the current tab holds its whole text
+};
+
+Start startWindow(qsizetype expectedText)
 {
     QuietPrompter prompter;
+    Start times;
     const auto start = BenchClock::now();
+    const double cpuStart = threadMilliseconds();
     MainInterface window(prompter);
     window.mainWindow()->resize(1100, 700);
     window.mainWindow()->show();
     window.openFiles({});
     settle(*window.mainForm().textView->viewport());
-    const double ms = millisecondsSince(start);
-    // -1 when the tab shown is not the one left current.
-    return window.mainForm().textView->document()->characterCount() - 1 == expectedText ? ms : -1;
+    times.shownMs = millisecondsSince(start);
+    times.shownCpuMs = threadMilliseconds() - cpuStart;
+    SqlConsole& editor = *window.mainForm().textView;
+    while (editor.isLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    times.wholeTextMs = millisecondsSince(start);
+    // Not counted when the tab shown is not the one left current, or its text is not whole.
+    if (SqlConsole::textOf(editor).size() != expectedText)
+        return {};
+    return times;
 }
 
 void BM_RestoreSession(benchmark::State& state)
@@ -107,28 +133,33 @@ void BM_RestoreSession(benchmark::State& state)
     std::vector<double> none;
     std::vector<double> restored;
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
+    std::vector<double> whole;
     // Not a first start: that would show the sample instead of the tabs left.
     QSettings().setValue(QStringLiteral("OPENED_FILES"), QVariantList());
-    QDir(workspaceFolder()).removeRecursively();
-    writeSession(kTabs, kTabLength, 200);
-    if (qEnvironmentVariableIsSet("RESTORE_LOOP")) {
-        for (int i = 0; i < 60; ++i)
-            millisecondsToShow(kTabLength);
+    for (auto _ : state) {}
+        return;
     }
     for (auto _ : state) {
         QDir(workspaceFolder()).removeRecursively();
-        none.push_back(millisecondsToShow(0));
+        const Start bare = startWindow(0);
         QDir(workspaceFolder()).removeRecursively();
         writeSession(kTabs, kTabLength, 200);
-        restored.push_back(millisecondsToShow(kTabLength));
-        ratios.push_back(restored.back() / none.back());
-        state.SetIterationTime(restored.back() / 1000.0);
+        const Start full = startWindow(kTabLength);
+        none.push_back(bare.shownMs);
+        restored.push_back(full.shownMs);
+        whole.push_back(full.wholeTextMs);
+        ratios.push_back(full.shownMs / bare.shownMs);
+        cpuRatios.push_back(full.shownCpuMs / bare.shownCpuMs);
+        state.SetIterationTime(full.shownMs / 1000.0);
     }
     QDir(workspaceFolder()).removeRecursively();
     QSettings().remove(QStringLiteral("OPENED_FILES"));
     state.counters["ms_no_session"] = median(none);
     state.counters["ms_20_tabs"] = median(restored);
+    state.counters["ms_whole_text"] = median(whole);
     state.counters["ratio"] = median(ratios);
+    state.counters["cpu_ratio"] = median(cpuRatios);
 }
 
 // Types a character every 20 ms for three seconds into a tab of 1 MB; between them the window
@@ -172,5 +203,5 @@ void BM_TypingWhileSaving(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_RestoreSession)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RestoreSession)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 BENCHMARK(BM_TypingWhileSaving)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

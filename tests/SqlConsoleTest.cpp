@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -91,3 +92,44 @@ TEST_F(SqlConsoleTest, APlainEditorReadsItsTextOrSelection)
 }
 
 }  // namespace
+
+// A long text comes in by parts: the first lines at once, the rest in later turns of the
+// event loop. Meanwhile the editor takes no typing and reads back as the whole text, and
+// text put in by the program first brings in the rest, so nothing is cut or reordered.
+TEST_F(SqlConsoleTest, ALongTextComesInByPartsAndAlwaysReadsWhole)
+{
+    QString text;
+    for (int line = 0; text.size() < 3 * 1024 * 1024; ++line)
+        text += QStringLiteral("SELECT %1 FROM t; -- line\n").arg(line);
+    text += longLine(SqlConsole::kLongestUnfolded + 1);  // a last line that folds, without a newline
+    const struct
+    {
+        const char* name;
+        bool interrupt;  // the program puts text in before the rest is in
+    } cases[] = {{"left to come in", false}, {"put in meanwhile", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqlConsole editor;
+        QSignalSpy loaded(&editor, &SqlConsole::textLoaded);
+        editor.loadText(text, 100);
+        ASSERT_TRUE(editor.isLoading());
+        EXPECT_TRUE(editor.isReadOnly());
+        EXPECT_LT(editor.document()->characterCount(), 1000) << "only the first lines at once";
+        EXPECT_EQ(SqlConsole::textOf(editor), text);
+        QTest::keyClicks(&editor, QStringLiteral("typed"));
+        if (c.interrupt) {
+            QTextCursor end(editor.document());
+            end.movePosition(QTextCursor::End);
+            SqlConsole::insertText(editor, end, QStringLiteral("\n-- added"));
+            EXPECT_FALSE(editor.isLoading());
+            EXPECT_EQ(SqlConsole::textOf(editor), text + QStringLiteral("\n-- added"));
+            EXPECT_EQ(loaded.count(), 1);
+            editor.undo();  // takes back what was added, and nothing of the loaded text
+        } else {
+            ASSERT_TRUE(loaded.wait(20000));
+            EXPECT_FALSE(editor.document()->isUndoAvailable()) << "loading is no step to undo";
+        }
+        EXPECT_EQ(SqlConsole::textOf(editor), text);
+        EXPECT_FALSE(editor.isReadOnly());
+    }
+}

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QDeadlineTimer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QHeaderView>
@@ -324,6 +326,44 @@ TEST_F(WorkspaceTest, TheTabsOfNoFileComeBackToo)
     type(QStringLiteral("-- before any file"));
     start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return currentText() == QStringLiteral("-- before any file"); }, 5000));
+}
+
+// A tab of megabytes comes back by parts, its first lines at once: until the whole text is
+// in, nothing of it is written back (a partial text would replace the whole on disk), the
+// console's text (what Run takes) is the whole text, and the cursor and the view are put
+// back where they were once the text is in.
+TEST_F(WorkspaceTest, ALongTabComesBackByPartsAndIsNeverSavedCut)
+{
+    QString text;
+    for (int line = 0; text.size() < 4 * 1024 * 1024; ++line)
+        text += QStringLiteral("-- line %1 of a long script\n").arg(line);
+    open(a);
+    SqlConsole& editor = *form().textView;
+    QTextCursor cursor(editor.document());
+    cursor.select(QTextCursor::Document);  // in place of the statement offered for the table
+    SqlConsole::insertText(editor, cursor, text);
+    const int far = int(text.size()) - 10;
+    cursor.setPosition(far);
+    editor.setTextCursor(cursor);
+    editor.verticalScrollBar()->setValue(120'000);
+    interface->workspace()->saveNow();
+    const QString folder = interface->workspace()->store()->folder();
+    ASSERT_TRUE(tabFilesHold(folder, {text}));
+
+    start();
+    interface->openFiles({});  // the entry left selected, and its tabs
+    // One turn of the event loop at a time, so as to stop while the text comes in.
+    const QDeadlineTimer deadline(20000);
+    while (!form().textView->isLoading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(form().textView->isLoading());
+    EXPECT_EQ(currentText(), text);
+    interface->workspace()->saveNow();
+    EXPECT_TRUE(tabFilesHold(folder, {text}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().textView->isLoading(); }, 30000));
+    EXPECT_EQ(SqlConsole::textOf(*form().textView), text);
+    EXPECT_EQ(form().textView->textCursor().position(), far);
+    EXPECT_EQ(form().textView->verticalScrollBar()->value(), 120'000);
 }
 
 TEST_F(WorkspaceTest, TheHistoryRecallsIntoTheCurrentTabAndGivesBackItsOwnDraft)

@@ -1,6 +1,7 @@
 #include "views/SqlConsole.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QMimeData>
@@ -41,6 +42,76 @@ bool hasLongLine(QStringView text)
 SqlConsole::SqlConsole(QWidget* parent) : QPlainTextEdit(parent)
 {
     document()->documentLayout()->registerHandler(kFoldType, this);
+    m_loadTimer.setSingleShot(true);
+    connect(&m_loadTimer, &QTimer::timeout, this, &SqlConsole::loadMore);
+}
+
+void SqlConsole::loadText(const QString& text, qsizetype firstPart)
+{
+    finishLoading();
+    m_loadingText = true;
+    m_loading = text;
+    m_loadedUpTo = 0;
+    m_wasReadOnly = isReadOnly();
+    setReadOnly(true);
+    document()->setUndoRedoEnabled(false);
+    loadUpTo(firstPart);
+    // The rest waits until the window has shown the first part.
+    if (m_loadedUpTo < m_loading.size())
+        m_loadTimer.start(kFirstPartShownMs);
+    else
+        finishLoading();
+}
+
+bool SqlConsole::isLoading() const
+{
+    return m_loadingText;
+}
+
+void SqlConsole::finishLoading()
+{
+    if (!m_loadingText)
+        return;
+    m_loadTimer.stop();
+    loadUpTo(m_loading.size());
+    m_loadingText = false;
+    m_loading = QString();
+    m_loadedUpTo = 0;
+    document()->setUndoRedoEnabled(true);
+    setReadOnly(m_wasReadOnly);
+    emit textLoaded();
+}
+
+void SqlConsole::finishLoading(QPlainTextEdit& editor)
+{
+    if (auto* console = qobject_cast<SqlConsole*>(&editor))
+        console->finishLoading();
+}
+
+// Puts in the text up to `end`, carried on to the end of its line: a part always ends
+// with whole lines, so that a long line is folded as a whole.
+void SqlConsole::loadUpTo(qsizetype end)
+{
+    if (end <= m_loadedUpTo || m_loadedUpTo >= m_loading.size())
+        return;
+    const qsizetype lineEnd = m_loading.indexOf(u'\n', std::max(end, m_loadedUpTo + 1) - 1);
+    const qsizetype upTo = lineEnd < 0 ? m_loading.size() : lineEnd + 1;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    insertFolding(cursor, m_loading.sliced(m_loadedUpTo, upTo - m_loadedUpTo));
+    m_loadedUpTo = upTo;
+}
+
+void SqlConsole::loadMore()
+{
+    QElapsedTimer turn;
+    turn.start();
+    while (m_loadedUpTo < m_loading.size() && turn.elapsed() < kLoadTurnMs)
+        loadUpTo(m_loadedUpTo + kLoadPart);
+    if (m_loadedUpTo < m_loading.size())
+        m_loadTimer.start(0);
+    else
+        finishLoading();
 }
 
 void SqlConsole::setFoldLabel(const QString& label)
@@ -55,6 +126,16 @@ QString SqlConsole::textOf(const QPlainTextEdit& editor)
 }
 
 QString SqlConsole::textOf(const QPlainTextEdit& editor, const QTextCursor& range)
+{
+    QString text = documentText(editor, range);
+    // While a text comes in, what is not in yet belongs to the whole text.
+    const auto* console = qobject_cast<const SqlConsole*>(&editor);
+    if (console && !range.hasSelection() && console->m_loadedUpTo < console->m_loading.size())
+        text += QStringView(console->m_loading).sliced(console->m_loadedUpTo);
+    return text;
+}
+
+QString SqlConsole::documentText(const QPlainTextEdit& editor, const QTextCursor& range)
 {
     const auto* console = qobject_cast<const SqlConsole*>(&editor);
     if (!console || console->m_folds.isEmpty()) {
@@ -93,6 +174,7 @@ QString SqlConsole::textOf(const QPlainTextEdit& editor, const QTextCursor& rang
 
 void SqlConsole::insertText(QPlainTextEdit& editor, QTextCursor& cursor, const QString& text)
 {
+    finishLoading(editor);
     if (auto* console = qobject_cast<SqlConsole*>(&editor))
         console->insertFolding(cursor, text);
     else

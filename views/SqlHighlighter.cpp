@@ -8,10 +8,12 @@
 #include <QWidget>
 #include <QPalette>
 #include <QFont>
-#include <QSet>
 #include <QStringView>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -38,13 +40,23 @@ constexpr const char* kKeywords[] = {
 
 bool isKeyword(QStringView word)
 {
-    static const QSet<QString> keywords = [] {
-        QSet<QString> set;
-        for (const char* keyword : kKeywords)
-            set.insert(QString::fromLatin1(keyword));
-        return set;
-    }();
-    return keywords.contains(word.toString().toUpper());
+    // The word is upper-cased into a small buffer and looked up in the list, which is in
+    // ASCII order: no allocation, as this runs for every word of the text.
+    constexpr qsizetype kLongest = 17;  // CURRENT_TIMESTAMP
+    if (word.size() < 2 || word.size() > kLongest)
+        return false;
+    char upper[kLongest + 1];
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char16_t c = word[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+        else if ((c < u'A' || c > u'Z') && c != u'_')
+            return false;
+        upper[i] = char(c);
+    }
+    upper[word.size()] = '\0';
+    return std::binary_search(std::begin(kKeywords), std::end(kKeywords), static_cast<const char*>(upper),
+                              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
 }
 
 // Letters of any script may start an unquoted name, as in SQLite.

@@ -27,6 +27,7 @@ namespace {
 // that Run and Clear act on.
 const QString kCurrentEditorName = QStringLiteral("textView");
 const QString kOtherEditorName = QStringLiteral("sqlTabEditor");
+constexpr int kLinesLoadedFirst = 160;  // past the first line shown: more than a tall screen holds
 
 }  // namespace
 
@@ -273,22 +274,47 @@ SqlConsole* SqlTabs::makeEditor(QWidget* page) const
     return editor;
 }
 
+// Where the first part of a text to load ends: past the lines the window shows first when
+// they are near the beginning; the first screen otherwise, the view moving there once the
+// whole text is in.
+qsizetype SqlTabs::firstPartOf(const QString& text, const TabState& state)
+{
+    const int lines = state.scroll < kLinesLoadedFirst ? state.scroll + kLinesLoadedFirst : kLinesLoadedFirst;
+    qsizetype end = -1;
+    for (int line = 0; line < lines; ++line) {
+        end = text.indexOf(u'\n', end + 1);
+        if (end < 0)
+            return text.size();
+    }
+    return end + 1;
+}
+
 void SqlTabs::ensureLoaded(Tab& tab)
 {
-    if (tab.loaded || !tab.editor)
+    if (tab.loaded || tab.loading || !tab.editor)
         return;
-    tab.loaded = true;
+    tab.loading = true;
+    // A long text comes in by parts, the lines shown first at once; its cursor is placed
+    // once the whole text is in, and nothing is saved before (the editor is read-only).
     const QString text = m_store.tabText(tab.state.id);
+    Tab* raw = &tab;
+    connect(tab.editor, &SqlConsole::textLoaded, this, [this, raw] { onTextLoaded(*raw); },
+            Qt::SingleShotConnection);
+    tab.editor->loadText(text, firstPartOf(text, tab.state));
+    const int scroll = tab.state.scroll;
+    QScrollBar* bar = tab.editor->verticalScrollBar();
+    QTimer::singleShot(0, bar, [bar, scroll] { bar->setValue(scroll); });  // once laid out
+}
+
+void SqlTabs::onTextLoaded(Tab& tab)
+{
+    tab.loading = false;
+    tab.loaded = true;
     QTextDocument* document = tab.editor->document();
-    const QSignalBlocker quiet(document);  // read from disk: nothing to save
-    if (!text.isEmpty()) {
-        QTextCursor cursor(document);
-        SqlConsole::insertText(*tab.editor, cursor, text);
-        document->clearUndoRedoStacks();
-    }
+    document->clearUndoRedoStacks();
     if (!tab.state.sqlFile.isEmpty()) {
         QFile file(tab.state.sqlFile);
-        const bool same = file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()) == text;
+        const bool same = file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()) == SqlConsole::textOf(*tab.editor);
         document->setModified(!same);
         updateTitle(tab);
     }
@@ -297,9 +323,7 @@ void SqlTabs::ensureLoaded(Tab& tab)
     cursor.setPosition(std::clamp(tab.state.anchor, 0, last));
     cursor.setPosition(std::clamp(tab.state.cursor, 0, last), QTextCursor::KeepAnchor);
     tab.editor->setTextCursor(cursor);
-    const int scroll = tab.state.scroll;
-    QScrollBar* bar = tab.editor->verticalScrollBar();
-    QTimer::singleShot(0, bar, [bar, scroll] { bar->setValue(scroll); });  // once laid out
+    tab.editor->verticalScrollBar()->setValue(tab.state.scroll);
 }
 
 void SqlTabs::noteCursor(Tab& tab)
@@ -327,9 +351,10 @@ void SqlTabs::onCurrentChanged(int index)
         return;
     ensureEditor(*current);
     current->editor->setObjectName(kCurrentEditorName);
+    // Made the console's first, so that its text is coloured as it comes in.
+    emit currentEditorChanged(current->editor);
     if (!m_loadingLater)
         ensureLoaded(*current);
-    emit currentEditorChanged(current->editor);
     emit sessionChanged();
 }
 

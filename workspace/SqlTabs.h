@@ -86,13 +86,16 @@ private:
         QPointer<SqlConsole> editor;
         bool loaded = false;  // its text was read from the session
         bool changed = false;  // its text changed since it was last handed to the store
+        bool loading = false;  // its text is coming in from the session
     };
     using TabList = QList<std::shared_ptr<Tab>>;
 
     std::shared_ptr<Tab> makeTab(const TabState& state);
     void showTab(const std::shared_ptr<Tab>& tab, int index);
     void ensureEditor(Tab& tab);
+    static qsizetype firstPartOf(const QString& text, const TabState& state);
     void ensureLoaded(Tab& tab);
+    void onTextLoaded(Tab& tab);
     void noteCursor(Tab& tab);
     void onCurrentChanged(int index);
     void placeCloseButton(int index);
