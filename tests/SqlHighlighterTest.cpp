@@ -220,4 +220,24 @@ TEST_F(SqlHighlighterTest, PausesWhileALineIsTooLongToHighlight)
     }
 }
 
+// A script of short lines past the size limit is shown plain: its colours would take many
+// times the memory of its text. They come back once it is short enough again.
+TEST_F(SqlHighlighterTest, PausesWhileTheTextIsTooLongToHighlight)
+{
+    const QString line = QStringLiteral("select 1;\n");
+    const QString script = line.repeated(SqlHighlighter::kLongestHighlightedText / line.size() + 1);
+    ASSERT_EQ(highlighted(line), "kkkkkk n \n");
+    QTextCursor cursor(&document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(script);
+    EXPECT_TRUE(highlighter.isPaused());
+    EXPECT_TRUE(hasNoFormats(document()));
+
+    cursor.setPosition(line.size());
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    EXPECT_FALSE(highlighter.isPaused());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markers() == "kkkkkk n \n"; })) << markers();
+}
+
 }  // namespace

@@ -113,7 +113,7 @@ SqlHighlighter::SqlHighlighter(QTextDocument* document)
     // Connected before the highlighter takes the document, so that a change that brings a
     // long line pauses it before Qt would highlight that line.
     connect(m_document, &QTextDocument::contentsChange, this, &SqlHighlighter::followLineLengths);
-    if (!hasLongLine(0, m_document->characterCount()))
+    if (m_document->characterCount() <= kLongestHighlightedText && !hasLongLine(0, m_document->characterCount()))
         setDocument(m_document);
 }
 
@@ -128,11 +128,13 @@ void SqlHighlighter::followLineLengths(int position, int removed, int added)
     // While paused, the long line may have gone anywhere in the document; otherwise only the
     // changed lines can have grown.
     const bool paused = isPaused();
-    const bool longLine = paused ? hasLongLine(0, m_document->characterCount()) : hasLongLine(position, added);
-    if (longLine == paused)
+    const int length = m_document->characterCount();
+    const bool tooLong =
+        length > kLongestHighlightedText || (paused ? hasLongLine(0, length) : hasLongLine(position, added));
+    if (tooLong == paused)
         return;
     // Taking the document away clears its colours; giving it back highlights it afresh.
-    setDocument(longLine ? nullptr : m_document);
+    setDocument(tooLong ? nullptr : m_document);
 }
 
 // Whether a line that holds a character from position to position + length is too long.

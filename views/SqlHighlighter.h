@@ -14,7 +14,9 @@ class QTextDocument;
 // Qt lays out and colours a line as a whole at every change to it, in time that grows with
 // its length and its number of coloured tokens. While the document holds a line longer than
 // kLongestHighlightedLine (a generated statement, say), the highlighter pauses: the document shows
-// plain text, as in any plain editor. Colours come back once no such line is left.
+// plain text, as in any plain editor. Colours come back once no such line is left. So it does
+// while the document is longer than kLongestHighlightedText: the colours of every line of a
+// script of tens of megabytes would take more memory than its text many times over.
 class SqlHighlighter final : public QSyntaxHighlighter
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ class SqlHighlighter final : public QSyntaxHighlighter
 public:
     enum class Kind { Keyword, String, Identifier, Number, Comment };
     static constexpr qsizetype kLongestHighlightedLine = 20'000;  // characters
+    static constexpr int kLongestHighlightedText = 4'000'000;  // characters
 
     explicit SqlHighlighter(QTextDocument* document);
 
