@@ -137,9 +137,6 @@ void BM_RestoreSession(benchmark::State& state)
     std::vector<double> whole;
     // Not a first start: that would show the sample instead of the tabs left.
     QSettings().setValue(QStringLiteral("OPENED_FILES"), QVariantList());
-    for (auto _ : state) {}
-        return;
-    }
     for (auto _ : state) {
         QDir(workspaceFolder()).removeRecursively();
         const Start bare = startWindow(0);
