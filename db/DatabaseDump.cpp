@@ -6,7 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -166,9 +169,22 @@ private:
             m_out.append(entry + ");\n");
             return {};
         } else {
-            m_out.append(sql.toUtf8() + ";\n");
+            m_out.append(createStatement(sql) + ";\n");
         }
         return dumpRows(name);
+    }
+
+    // A table whose name is quoted in its statement may be one that a virtual table made for
+    // its data (`CREATE TABLE 'docs_data'`), which the module may make again once the
+    // virtual table is back: IF NOT EXISTS keeps the statement from failing then. SQLite
+    // keeps the statement without those words, so the schema is the same.
+    static QByteArray createStatement(const QString& sql)
+    {
+        static const QRegularExpression quotedName(QStringLiteral("^CREATE TABLE ['\"]"), QRegularExpression::CaseInsensitiveOption);
+        QByteArray statement = sql.toUtf8();
+        if (quotedName.match(sql).hasMatch())
+            statement.insert(int(std::strlen("CREATE TABLE ")), "IF NOT EXISTS ");
+        return statement;
     }
 
     // The SELECT of a table's stored columns, with its rowid when it has one apart from its
