@@ -967,5 +967,37 @@
         <source>the workbook could not be started</source>
         <translation>the workbook could not be started</translation>
     </message>
+    <message id="ActionPaste">
+        <source>&amp;Paste</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message id="NothingToPaste">
+        <source>The clipboard holds no text to paste.</source>
+        <translation>The clipboard holds no text to paste.</translation>
+    </message>
+    <message id="PastePastEnd">
+        <source>The rows pasted reach past the last row; nothing was pasted. To add rows, paste into the new row's line (Insert Row).</source>
+        <translation>The rows pasted reach past the last row; nothing was pasted. To add rows, paste into the new row's line (Insert Row).</translation>
+    </message>
+    <message id="PasteTooWide">
+        <source>A row pasted has %1 values, but only %2 columns take them from there; nothing was pasted.</source>
+        <translation>A row pasted has %1 values, but only %2 columns take them from there; nothing was pasted.</translation>
+    </message>
+    <message id="PastedCellOne">
+        <source>%1 value pasted</source>
+        <translation>%1 value pasted</translation>
+    </message>
+    <message id="PastedCells">
+        <source>%1 values pasted</source>
+        <translation>%1 values pasted</translation>
+    </message>
+    <message id="PastedRowOne">
+        <source>%1 row pasted</source>
+        <translation>%1 row pasted</translation>
+    </message>
+    <message id="PastedRows">
+        <source>%1 rows pasted</source>
+        <translation>%1 rows pasted</translation>
+    </message>
 </context>
 </TS>
