@@ -295,7 +295,11 @@ ExportWriter::Outcome DatabaseDump::write(const ExportWriter::ProgressHandler& o
         return {code, QString::fromUtf8(sqlite3_errmsg(m_connection)), 0};
     DumpOutput out(file, onProgress, stopped);
     Failure failure = Dumper(m_connection, out).dump();
-    sqlite3_exec(m_connection, "RELEASE herondesk_dump", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(m_connection, "RELEASE herondesk_dump", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // The transaction is let go whatever happened: it only read.
+        sqlite3_exec(m_connection, "ROLLBACK TO herondesk_dump", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_connection, "RELEASE herondesk_dump", nullptr, nullptr, nullptr);
+    }
     if (!failure.failed() && stopped())
         failure = {SQLITE_INTERRUPT, QStringLiteral("interrupted")};
     if (!failure.failed() && (!out.flush() || !file.commit()))

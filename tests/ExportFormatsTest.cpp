@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -161,10 +162,19 @@ TEST_F(XlsxExportTest, NumbersStayNumbersAndTextsStayTexts)
 {
     run(QStringLiteral("CREATE TABLE x(n INTEGER, s TEXT, r REAL);"
                        "INSERT INTO x VALUES (42, '12', 2.5), (-7, '<a & b>', 0.125), (NULL, 'Grüße', 1e308 * 10),"
-                       " (9007199254740993, NULL, -1e-300)"));
+                       " (9007199254740993, NULL, -1e-300), (1, 'ctl' || char(1, 11, 27) || ']]>', x'00ff')"));
     select(QStringLiteral("x"));
     const QString sheet = sheetOf(exportShown(QStringLiteral("x.xlsx"), ExportFormat::Kind::Xlsx));
-    EXPECT_TRUE(message.text().contains(QStringLiteral("4 rows exported"))) << qPrintable(message.text());
+    EXPECT_TRUE(message.text().contains(QStringLiteral("5 rows exported"))) << qPrintable(message.text());
+    // Control characters, which XML cannot hold as they are, leave the sheet readable.
+    QXmlStreamReader xml(sheet);
+    QStringList texts;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1StringView("t"))
+            texts.append(xml.readElementText());
+    }
+    EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+    EXPECT_TRUE(texts.contains(QStringLiteral("ctl_x0001__x000B__x001B_]]>"))) << qPrintable(texts.join(u'|'));
     const char* cells[] = {
         // The header, bold.
         R"(<c r="A1" s="1" t="inlineStr"><is><t>n</t></is></c>)",
@@ -180,6 +190,7 @@ TEST_F(XlsxExportTest, NumbersStayNumbersAndTextsStayTexts)
         R"(<c r="C4" t="inlineStr"><is><t>9e999</t></is></c>)",
         R"(<c r="A5" t="inlineStr"><is><t>9007199254740993</t></is></c>)",
         R"(<c r="C5"><v>-1E-300</v></c>)",
+        R"(<c r="C6" t="inlineStr"><is><t>X'00FF'</t></is></c>)",
     };
     for (const char* cell : cells)
         EXPECT_TRUE(sheet.contains(QString::fromUtf8(cell))) << cell << "\n" << qPrintable(sheet);
