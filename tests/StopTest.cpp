@@ -232,6 +232,8 @@ TEST_F(GatedWorkerTest, ACopyAnExportOrAValueReadNotStartedWhenStopIsPressedNeve
     const auto copy = host->copyRows(ticket, {0, 1}, {0}, false);
     const auto value = host->readValue(ticket, 0, 0);
     const auto exportId = host->exportRows(ticket, path, ExportFormat::Kind::Csv, ',');
+    const QString dumpPath = pathInHome(QStringLiteral("stopped.sql"));
+    const auto dumpId = host->dumpDatabase(dumpPath);
     host->stop();
     Gate::instance().open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(exportFailed, exportId) || carriesId(exported, exportId); }, kTimeoutMs));
@@ -239,6 +241,9 @@ TEST_F(GatedWorkerTest, ACopyAnExportOrAValueReadNotStartedWhenStopIsPressedNeve
     EXPECT_EQ(exportFailed.last().at(1).toInt(), SQLITE_INTERRUPT);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QDir(homePath()).entryList({QStringLiteral("stopped.csv*")}).isEmpty()) << "nor a temporary file";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(exportFailed, dumpId) || carriesId(exported, dumpId); }, kTimeoutMs));
+    EXPECT_TRUE(carriesId(exportFailed, dumpId)) << "the dump never started";
+    EXPECT_FALSE(QFileInfo::exists(dumpPath));
     EXPECT_TRUE(carriesId(copyFailed, copy));
     EXPECT_FALSE(carriesId(copied, copy));
     // The value read is answered, as one that was not read.
