@@ -340,18 +340,28 @@ void ExportFormat::appendMarkdownRow(sqlite3_stmt* statement, QByteArray& out) c
 
 QByteArray ExportFormat::validUtf8(QByteArrayView text)
 {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return text.toByteArray();
-    return QString::fromUtf8(text).toUtf8();
+    return text.isValidUtf8() ? text.toByteArray() : QString::fromUtf8(text).toUtf8();
 }
 
-void ExportFormat::appendJsonString(QByteArrayView text, QByteArray& out)
+void ExportFormat::appendJsonString(QByteArrayView raw, QByteArray& out)
 {
     static constexpr char kDigits[] = "0123456789abcdef";
-    const QByteArray utf8 = validUtf8(text);
+    // Most texts are valid UTF-8 and need few escapes: they are copied in runs, unconverted.
+    QByteArray converted;
+    QByteArrayView text = raw;
+    if (!raw.isValidUtf8()) {
+        converted = QString::fromUtf8(raw).toUtf8();
+        text = converted;
+    }
+    const auto needsEscape = [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; };
     out += '"';
-    for (const char c : utf8) {
-        switch (c) {
+    const char* run = text.begin();
+    for (const char* at = run; at != text.end(); ++at) {
+        if (!needsEscape(*at))
+            continue;
+        out.append(run, at - run);
+        run = at + 1;
+        switch (*at) {
         case '"':
             out += "\\\"";
             break;
@@ -373,16 +383,13 @@ void ExportFormat::appendJsonString(QByteArrayView text, QByteArray& out)
         case '\f':
             out += "\\f";
             break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += kDigits[c >> 4];
-                out += kDigits[c & 0xF];
-            } else {
-                out += c;
-            }
+        default: {
+            const char escape[] = {'\\', 'u', '0', '0', kDigits[*at >> 4], kDigits[*at & 0xF]};
+            out.append(escape, sizeof escape);
+        }
         }
     }
+    out.append(run, text.end() - run);
     out += '"';
 }
 

@@ -78,10 +78,15 @@ private:
         return QString();
     }
 
+    // `text` ends in a NUL (SQLite's texts and QByteArrays do), which libxlsxwriter reads up to.
     lxw_error writeText(int column, QByteArrayView text)
     {
-        const QByteArray utf8 = ExportFormat::validUtf8(text);
-        return worksheet_write_string(m_sheet, lxw_row_t(m_row), lxw_col_t(column), utf8.constData(), nullptr);
+        const auto write = [&](const char* utf8) {
+            return worksheet_write_string(m_sheet, lxw_row_t(m_row), lxw_col_t(column), utf8, nullptr);
+        };
+        if (text.isValidUtf8())
+            return write(text.data());
+        return write(ExportFormat::validUtf8(text).constData());
     }
 
     lxw_error writeValue(sqlite3_stmt* statement, int column)
