@@ -196,7 +196,8 @@ void RowEditController::pasteIntoCells(const QList<QStringList>& block)
             return false;
         keys.append(key);
         columns.append(names[column]);
-        values.append(TypedValue::fromText(text));
+        // An empty cell is how a copy writes NULL: it pastes as NULL.
+        values.append(text.isEmpty() ? QVariant() : TypedValue::fromText(text));
         return true;
     };
     const QModelIndexList selected = m_view->selectionModel() ? m_view->selectionModel()->selectedIndexes() : QModelIndexList();

@@ -111,8 +111,9 @@ TEST_F(PasteTest, RowsPasteIntoTheSelectedCellsAndOneUndoTakesThemBack)
     const Case cases[] = {
         // From the selected cell down and to the right; numbers typed are stored as numbers
         // where the column takes them (TEXT keeps its text).
-        {"block", {{0, 1}}, QStringLiteral("7\t2.5\nx\"y\t\n"),
-         "1,7,'2.5','dflt' | 2,'x\"y','','dflt' | 3,'a3','b3','dflt'", Localizer::text("PastedCells").arg(4)},
+        // An empty cell, as a copy writes NULL, pastes NULL.
+        {"block", {{0, 1}}, QStringLiteral("7\tx\"y\n\t2.5\n"),
+         "1,7,'x\"y','dflt' | 2,NULL,'2.5','dflt' | 3,'a3','b3','dflt'", Localizer::text("PastedCells").arg(4)},
         // Cells quoted as a copy quotes them keep their tabs and line breaks.
         {"quoted", {{2, 1}}, QStringLiteral("\"tab\there\"\t\"two\nlines\""),
          "1,'a1','b1','dflt' | 2,'a2','b2','dflt' | 3,'tab\there','two\nlines','dflt'", Localizer::text("PastedCells").arg(2)},
