@@ -202,7 +202,11 @@ void RowEditController::pasteIntoCells(const QList<QStringList>& block)
     };
     const QModelIndexList selected = m_view->selectionModel() ? m_view->selectionModel()->selectedIndexes() : QModelIndexList();
     if (block.size() == 1 && block.first().size() == 1 && selected.size() > 1) {
-        // One value fills every cell selected.
+        // One value fills every cell selected; every row of a table is for an UPDATE.
+        if (m_peers.grid->selection()->allRowsSelected()) {
+            m_peers.messages->show(Localizer::text("PasteIntoAllRows"), true);
+            return;
+        }
         for (const QModelIndex& index : selected) {
             if (!addCell(model.wholeRow(index.row()), index.column(), block.first().first())) {
                 m_peers.messages->show(Localizer::text("RowsNotReadYet"), true);

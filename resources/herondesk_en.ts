@@ -999,5 +999,9 @@
         <source>%1 rows pasted</source>
         <translation>%1 rows pasted</translation>
     </message>
+    <message id="PasteIntoAllRows">
+        <source>One value is not pasted into every row; nothing was pasted. An UPDATE in the console sets a column of every row.</source>
+        <translation>One value is not pasted into every row; nothing was pasted. An UPDATE in the console sets a column of every row.</translation>
+    </message>
 </context>
 </TS>

@@ -158,10 +158,14 @@ TEST_F(PasteTest, APasteThatCannotBeMadeWholeChangesNothing)
          Localizer::text("ChangeFailed").arg(QStringLiteral("cannot UPDATE generated column \"twice\""))},
         {"a duplicate key", {{0, 0}}, QStringLiteral("5\n5"), Localizer::text("ChangeFailed").arg(QStringLiteral("UNIQUE constraint failed: t.id"))},
         {"an empty clipboard", {{0, 0}}, QString(), Localizer::text("NothingToPaste")},
+        // Select All means every row of the table, not the rows the view holds.
+        {"one value into all rows", {}, QStringLiteral("x"), Localizer::text("PasteIntoAllRows")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         selectCells(c.selected);
+        if (c.selected.isEmpty())
+            delegate.selectAllAction();
         paste(c.clipboard);
         EXPECT_EQ(message.text().toStdString(), c.message.toStdString());
         EXPECT_EQ(rows(), kOriginal);
