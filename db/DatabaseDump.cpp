@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kRowsBetweenLooks = 256;
 
-// Thrown nowhere: a step that fails carries SQLite's code and message back up.
+// How a step went: SQLITE_OK, or the failure's code and message, carried back up.
 struct Failure
 {
     int code = SQLITE_OK;
