@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
@@ -35,7 +36,8 @@ using Workbook = std::unique_ptr<lxw_workbook, WorkbookCloser>;
 class SheetFiller
 {
 public:
-    SheetFiller(lxw_workbook* workbook, const QStringList& columns) : m_workbook(workbook), m_columns(columns)
+    SheetFiller(lxw_workbook* workbook, const QStringList& columns, qint64 sheetRows)
+        : m_workbook(workbook), m_columns(columns), m_sheetRows(sheetRows)
     {
         m_bold = workbook_add_format(workbook);
         format_set_bold(m_bold);
@@ -47,7 +49,7 @@ public:
     // Writes one row; a value Excel cannot hold fails the export, with why.
     QString appendRow(sqlite3_stmt* statement)
     {
-        if (m_row == XlsxWriter::kMaxSheetRows) {
+        if (m_row == m_sheetRows) {
             if (const QString failure = startSheet(); !failure.isEmpty())
                 return failure;
         }
@@ -125,6 +127,7 @@ private:
 
     lxw_workbook* m_workbook;
     QStringList m_columns;
+    qint64 m_sheetRows;
     lxw_format* m_bold = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     qint64 m_row = 0;          // the next row of the sheet
@@ -133,7 +136,8 @@ private:
 
 }  // namespace
 
-XlsxWriter::XlsxWriter(const QString& path, const QStringList& columns) : m_path(path), m_columns(columns)
+XlsxWriter::XlsxWriter(const QString& path, const QStringList& columns, qint64 sheetRows)
+    : m_path(path), m_columns(columns), m_sheetRows(std::clamp<qint64>(sheetRows, 2, kMaxSheetRows))
 {
 }
 
@@ -157,7 +161,7 @@ ExportWriter::Outcome XlsxWriter::write(RowSource& source, const ExportWriter::P
     if (!workbook)
         return {SQLITE_CANTOPEN, Localizer::text("ExportXlsxCannotStart"), 0};
 
-    SheetFiller sheets(workbook.get(), m_columns);
+    SheetFiller sheets(workbook.get(), m_columns, m_sheetRows);
     qint64 rows = 0;
     QString failure = sheets.start();
     QElapsedTimer sinceReport;

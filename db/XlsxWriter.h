@@ -21,11 +21,13 @@ public:
     static constexpr qint64 kMaxSheetRows = 1048576;
     static constexpr int kMaxColumns = 16384;
 
-    XlsxWriter(const QString& path, const QStringList& columns);
+    // `sheetRows`: the rows a sheet takes, its header included, before the next one begins.
+    XlsxWriter(const QString& path, const QStringList& columns, qint64 sheetRows = kMaxSheetRows);
 
     ExportWriter::Outcome write(RowSource& source, const ExportWriter::ProgressHandler& onProgress) const;
 
 private:
     QString m_path;
     QStringList m_columns;
+    qint64 m_sheetRows;
 };

@@ -4,7 +4,10 @@
 #include "TestHome.h"
 
 #include "browser/ResultDelegate.h"
+#include "db/CursorSource.h"
+#include "db/DB.h"
 #include "db/ExportFormat.h"
+#include "db/XlsxWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -196,6 +199,30 @@ TEST_F(XlsxExportTest, NumbersStayNumbersAndTextsStayTexts)
         EXPECT_TRUE(sheet.contains(QString::fromUtf8(cell))) << cell << "\n" << qPrintable(sheet);
     // NULL is an empty cell.
     EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"A4\""))) << qPrintable(sheet);
+}
+
+TEST_F(XlsxExportTest, RowsPastASheetsLastGoOnInTheNextUnderTheHeaderAgain)
+{
+    sqlite3* handle = DB::getDatabase();
+    run(QStringLiteral("CREATE TABLE seven(n INTEGER, s TEXT);"
+                       "WITH RECURSIVE c(n) AS (VALUES (1) UNION ALL SELECT n + 1 FROM c WHERE n < 7) INSERT INTO seven SELECT n, 'r' || n FROM c"));
+    const QStringList columns = {QStringLiteral("n"), QStringLiteral("s")};
+    CursorSource rows(handle, QStringLiteral("SELECT n, s FROM seven ORDER BY n"), columns);
+    const QString path = pathInHome(QStringLiteral("sheets.xlsx"));
+    // Three rows a sheet, the header one of them: 2 + 2 + 2 + 1.
+    const ExportWriter::Outcome written = XlsxWriter(path, columns, 3).write(rows, [](qint64) {});
+    ASSERT_TRUE(written.ok()) << qPrintable(written.message);
+    EXPECT_EQ(written.rows, 7);
+    for (int sheet = 1; sheet <= 4; ++sheet) {
+        SCOPED_TRACE(sheet);
+        const QString xml = sheetOf(path, sheet);
+        EXPECT_TRUE(xml.contains(QStringLiteral(R"(<c r="A1" s="1" t="inlineStr"><is><t>n</t></is></c>)"))) << qPrintable(xml);
+        const int first = 2 * sheet - 1;
+        EXPECT_TRUE(xml.contains(QStringLiteral(R"(<c r="A2"><v>%1</v></c>)").arg(first))) << qPrintable(xml);
+        EXPECT_EQ(xml.contains(QStringLiteral(R"(<c r="A3"><v>%1</v></c>)").arg(first + 1)), sheet < 4) << qPrintable(xml);
+        EXPECT_FALSE(xml.contains(QStringLiteral("r=\"A4\""))) << qPrintable(xml);
+    }
+    EXPECT_TRUE(sheetOf(path, 5).startsWith(QStringLiteral("<unreadable")));
 }
 
 TEST_F(XlsxExportTest, ValueTooLongForACellFailsAndLeavesNoFile)
