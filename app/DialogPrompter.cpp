@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -128,6 +129,18 @@ std::optional<Prompter::ExportTarget> DialogPrompter::chooseExportFile(QWidget* 
     if (path.isEmpty())
         return std::nullopt;
     return ExportTarget{path, chosenFilter == semicolon ? ';' : chosenFilter == tab ? '\t' : ','};
+}
+
+std::optional<QString> DialogPrompter::chooseExportPath(QWidget* parent, const QString& filter)
+{
+    QString path = QFileDialog::getSaveFileName(parent, Localizer::text("ExportDialogTitle"), QDir::homePath(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    // A name typed without an extension gets the format's ("(*.json)").
+    const QRegularExpressionMatch suffix = QRegularExpression(QStringLiteral("\\(\\*(\\.\\w+)\\)")).match(filter);
+    if (suffix.hasMatch() && QFileInfo(path).suffix().isEmpty())
+        path += suffix.captured(1);
+    return path;
 }
 
 std::optional<QString> DialogPrompter::chooseValueSourceFile(QWidget* parent)

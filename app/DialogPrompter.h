@@ -12,6 +12,7 @@ public:
                  const QString& rejectText) override;
     OpenTransactionChoice askAboutOpenTransaction(QWidget* parent) override;
     std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql) override;
+    std::optional<QString> chooseExportPath(QWidget* parent, const QString& filter) override;
     std::optional<QString> chooseValueFile(QWidget* parent) override;
     std::optional<QString> chooseValueSourceFile(QWidget* parent) override;
     std::optional<QString> chooseNewDatabaseFile(QWidget* parent) override;

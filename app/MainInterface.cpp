@@ -66,6 +66,7 @@ MainInterface::MainInterface(Prompter& prompter)
     connectCommands();
     addFileCommands();
     addViewCommands();
+    addExportCommands();
     m_workspace->restoreLayout();
 }
 
@@ -272,6 +273,33 @@ void MainInterface::addViewCommands()
     }
     m_valuePanelSaving = QObject::connect(valuePanel, &QAction::toggled, m_mainWindow.get(),
                                           [](bool visible) { QSettings().setValue(kValuePanelVisibleKey, visible); });
+}
+
+void MainInterface::addExportCommands()
+{
+    const Ui::MainWindow& form = *m_mainForm;
+    auto* exportMenu = new QMenu(Localizer::text("MenuExport"), form.menuFile);
+    exportMenu->setObjectName(QStringLiteral("menuExport"));
+    form.menuFile->insertMenu(form.actionExportCsv, exportMenu);
+    form.menuFile->removeAction(form.actionExportCsv);
+    form.menuFile->removeAction(form.actionExportSql);
+    form.actionExportCsv->setText(Localizer::text("ExportMenuCsv"));
+    form.actionExportSql->setText(Localizer::text("ExportMenuSql"));
+    exportMenu->addAction(form.actionExportCsv);
+    exportMenu->addAction(form.actionExportSql);
+    const auto addFormat = [&](const char* name, const char* text, ExportFormat::Kind kind) {
+        QAction* action = exportMenu->addAction(Localizer::text(text));
+        action->setObjectName(QLatin1StringView(name));
+        QObject::connect(action, &QAction::triggered, m_resultDelegate, [this, kind] { m_resultDelegate->exportAction(kind); });
+    };
+    addFormat("actionExportJson", "ExportMenuJson", ExportFormat::Kind::Json);
+    addFormat("actionExportJsonLines", "ExportMenuJsonLines", ExportFormat::Kind::JsonLines);
+    addFormat("actionExportMarkdown", "ExportMenuMarkdown", ExportFormat::Kind::Markdown);
+    addFormat("actionExportXlsx", "ExportMenuXlsx", ExportFormat::Kind::Xlsx);
+    exportMenu->addSeparator();
+    QAction* database = exportMenu->addAction(Localizer::text("ExportMenuDatabaseSql"));
+    database->setObjectName(QStringLiteral("actionExportDatabaseSql"));
+    QObject::connect(database, &QAction::triggered, m_resultDelegate, &ResultDelegate::exportDatabaseAction);
 }
 
 void MainInterface::launch()

@@ -63,6 +63,8 @@ private:
     void addFileCommands();
     // The View menu: the value panel, shown or hidden as it was left.
     void addViewCommands();
+    // File › Export: what is shown in each format, and the whole file as SQL.
+    void addExportCommands();
     // Bounds the first window by the screen's available area, whatever its scale.
     void fitWindowToScreen();
 

@@ -32,7 +32,7 @@ void ExportController::addActionsTo(QTableView* view)
 {
     m_view = view;
     connect(CopyController::addGridAction(view, "actionExportShown", Localizer::text("ActionExportCsv"), QKeySequence()),
-            &QAction::triggered, this, [this] { exportAction(false); });
+            &QAction::triggered, this, [this] { exportAction(ExportFormat::Kind::Csv); });
 }
 
 void ExportController::setProgressBar(QProgressBar* bar)
@@ -47,17 +47,62 @@ void ExportController::setPrompter(Prompter* prompter)
     m_prompter = prompter;
 }
 
-void ExportController::exportAction(bool sql)
+void ExportController::exportAction(ExportFormat::Kind kind)
 {
     if (!m_prompter || m_rows->columnCount() == 0 || isExporting())
         return;
-    const std::optional<Prompter::ExportTarget> target = m_prompter->chooseExportFile(m_view ? m_view->window() : nullptr, sql);
-    if (!target)
+    char separator = ',';
+    const std::optional<QString> path = chooseTarget(kind, separator);
+    if (!path)
         return;
-    m_exportId = m_worker->exportRows(m_rows->ticket(), target->path, sql, target->separator);
+    started(m_worker->exportRows(m_rows->ticket(), *path, kind, separator), m_rows->isCountComplete() ? m_rows->totalRows() : 0);
+}
+
+void ExportController::exportDatabaseAction()
+{
+    if (!m_prompter || isExporting())
+        return;
+    const std::optional<QString> path = m_prompter->chooseExportPath(m_view ? m_view->window() : nullptr, Localizer::text("ExportSql"));
+    if (!path)
+        return;
+    started(m_worker->dumpDatabase(*path), 0);
+}
+
+std::optional<QString> ExportController::chooseTarget(ExportFormat::Kind kind, char& separator)
+{
+    QWidget* parent = m_view ? m_view->window() : nullptr;
+    const char* filter = nullptr;
+    switch (kind) {
+    case ExportFormat::Kind::Csv:
+    case ExportFormat::Kind::Sql: {
+        const std::optional<Prompter::ExportTarget> target = m_prompter->chooseExportFile(parent, kind == ExportFormat::Kind::Sql);
+        if (!target)
+            return std::nullopt;
+        separator = target->separator;
+        return target->path;
+    }
+    case ExportFormat::Kind::Json:
+        filter = "ExportJsonFilter";
+        break;
+    case ExportFormat::Kind::JsonLines:
+        filter = "ExportJsonLinesFilter";
+        break;
+    case ExportFormat::Kind::Markdown:
+        filter = "ExportMarkdownFilter";
+        break;
+    case ExportFormat::Kind::Xlsx:
+        filter = "ExportXlsxFilter";
+        break;
+    }
+    return m_prompter->chooseExportPath(parent, Localizer::text(filter));
+}
+
+void ExportController::started(TransferId id, qint64 rows)
+{
+    m_exportId = id;
     if (m_progressBar) {
         // A busy bar until the count is known.
-        m_progressBar->setRange(0, m_rows->isCountComplete() ? int(std::min<qint64>(m_rows->totalRows(), INT_MAX)) : 0);
+        m_progressBar->setRange(0, int(std::min<qint64>(rows, INT_MAX)));
         m_progressBar->setValue(0);
         m_progressBar->show();
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "db/ExportFormat.h"
 #include "db/RequestId.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
 
 class MessageLine;
 class Prompter;
@@ -12,9 +15,10 @@ class QTableView;
 class ResultTableModel;
 class SqlWorkerHost;
 
-// Exporting what a result grid shows (every row, as sorted) to a file the user picks, as CSV
-// or as SQL statements: streamed on the worker, its progress on the message line and the
-// bar; Stop cancels and leaves no file.
+// Exporting what a result grid shows (every row, as sorted) to a file the user picks, as CSV,
+// SQL statements, JSON, JSON Lines, a Markdown table or an Excel workbook, and the whole file
+// as SQL: streamed on the worker, its progress on the message line and the bar; Stop cancels
+// and leaves no file.
 class ExportController final : public QObject
 {
     Q_OBJECT
@@ -28,13 +32,17 @@ public:
     void setProgressBar(QProgressBar* bar);
     void setPrompter(Prompter* prompter);
 
-    void exportAction(bool sql);
+    void exportAction(ExportFormat::Kind kind);
+    void exportDatabaseAction();
     bool isExporting() const;
 
 signals:
     void activityChanged();
 
 private:
+    std::optional<QString> chooseTarget(ExportFormat::Kind kind, char& separator);
+    // Shows the export under way; `rows`: the rows to come, 0 when not known.
+    void started(TransferId id, qint64 rows);
     void onProgress(TransferId id, qint64 rows);
     void onEnded(TransferId id, int code, const QString& message, qint64 rows);
 

@@ -50,8 +50,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-private:
+    // False for a generated column.
     bool takesValue(int column) const;
+
+private:
     bool isEditable(int column) const;
     bool isMissing(int column) const;
     QString hintOf(int column) const;

@@ -498,7 +498,17 @@ void ResultDelegate::selectRowsAction()
 
 void ResultDelegate::exportAction(bool sql)
 {
-    m_exporter->exportAction(sql);
+    m_exporter->exportAction(sql ? ExportFormat::Kind::Sql : ExportFormat::Kind::Csv);
+}
+
+void ResultDelegate::exportAction(ExportFormat::Kind kind)
+{
+    m_exporter->exportAction(kind);
+}
+
+void ResultDelegate::exportDatabaseAction()
+{
+    m_exporter->exportDatabaseAction();
 }
 
 bool ResultDelegate::isExporting() const

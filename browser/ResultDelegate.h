@@ -2,6 +2,7 @@
 
 #include "browser/OpenFileController.h"
 #include "browser/ResultGridController.h"
+#include "db/ExportFormat.h"
 #include "db/QueryResult.h"
 #include "db/RequestId.h"
 
@@ -187,6 +188,9 @@ public:
     void selectAllAction();
     void selectRowsAction();
     void exportAction(bool sql);
+    void exportAction(ExportFormat::Kind kind);
+    // The whole file as SQL, as the sqlite3 shell's .dump writes it.
+    void exportDatabaseAction();
     bool isExporting() const;
     // Asks for the whole value of a cell of what is shown; valueRead answers with the id.
     TransferId readValue(const QModelIndex& index);

@@ -9,6 +9,7 @@
 #include "browser/ResultGridController.h"
 #include "browser/ResultTableModel.h"
 #include "browser/TablePicker.h"
+#include "db/CopyText.h"
 #include "db/RowWriter.h"
 #include "db/SqlWorker.h"
 #include "db/SqlWorkerHost.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -28,6 +30,8 @@
 #include <QTableView>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +68,8 @@ void RowEditController::addActionsTo(QTableView* view)
             &QAction::triggered, this, &RowEditController::setNullAction);
     connect(add("actionInsertRow", Localizer::text("ActionInsertRow"), QKeySequence(Qt::CTRL | Qt::Key_I)),
             &QAction::triggered, this, &RowEditController::insertRowAction);
+    connect(add("actionPaste", Localizer::text("ActionPaste"), QKeySequence::Paste), &QAction::triggered, this,
+            &RowEditController::pasteAction);
     connect(add("actionSetFromFile", Localizer::text("ActionSetFromFile"), QKeySequence()), &QAction::triggered, this,
             &RowEditController::setFromFileAction);
     // A value of a query's rows can be saved as well: this one stays enabled.
@@ -159,6 +165,113 @@ void RowEditController::setNullAction()
     }
     if (!keys.isEmpty())
         m_peers.editor->setNull(m_peers.picker->selected(), keys, columns);
+}
+
+void RowEditController::pasteAction()
+{
+    if (refuseReadOnly() || !m_view)
+        return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QList<QStringList> block = CopyText::parseTabSeparated(clipboard ? clipboard->text() : QString());
+    if (block.isEmpty()) {
+        m_peers.messages->show(Localizer::text("NothingToPaste"), true);
+        return;
+    }
+    if (m_newRow->isOpen() && lineHasKeyboard() && !insertOnItsWay())
+        pasteNewRows(block);
+    else
+        pasteIntoCells(block);
+}
+
+void RowEditController::pasteIntoCells(const QList<QStringList>& block)
+{
+    const ResultTableModel& model = *m_peers.grid->model();
+    const QStringList names = model.columns();
+    QList<QVariantList> keys;
+    QStringList columns;
+    QVariantList values;
+    const auto addCell = [&](qint64 row, int column, const QString& text) {
+        const QVariantList key = row < model.totalRows() ? model.keyOf(row) : QVariantList();
+        if (key.isEmpty())
+            return false;
+        keys.append(key);
+        columns.append(names[column]);
+        // An empty cell is how a copy writes NULL: it pastes as NULL.
+        values.append(text.isEmpty() ? QVariant() : TypedValue::fromText(text));
+        return true;
+    };
+    const QModelIndexList selected = m_view->selectionModel() ? m_view->selectionModel()->selectedIndexes() : QModelIndexList();
+    if (block.size() == 1 && block.first().size() == 1 && selected.size() > 1) {
+        // One value fills every cell selected; every row of a table is for an UPDATE.
+        if (m_peers.grid->selection()->allRowsSelected()) {
+            m_peers.messages->show(Localizer::text("PasteIntoAllRows"), true);
+            return;
+        }
+        for (const QModelIndex& index : selected) {
+            if (!addCell(model.wholeRow(index.row()), index.column(), block.first().first())) {
+                m_peers.messages->show(Localizer::text("RowsNotReadYet"), true);
+                return;
+            }
+        }
+    } else {
+        // The rows from the top left cell selected (or the current one) down and to the right.
+        QList<qint64> rows;
+        QList<int> selectedColumns;
+        m_peers.grid->selection()->rowsAndColumns(rows, selectedColumns);
+        const QModelIndex current = m_view->currentIndex();
+        if (rows.isEmpty() || selectedColumns.isEmpty()) {
+            if (!current.isValid())
+                return;
+            rows = {model.wholeRow(current.row())};
+            selectedColumns = {current.column()};
+        }
+        const qint64 firstRow = rows.first();
+        const int firstColumn = *std::min_element(selectedColumns.cbegin(), selectedColumns.cend());
+        if (firstRow + block.size() > model.totalRows()) {
+            m_peers.messages->show(Localizer::text("PastePastEnd"), true);
+            return;
+        }
+        for (qsizetype r = 0; r < block.size(); ++r) {
+            if (firstColumn + block[r].size() > names.size()) {
+                m_peers.messages->show(Localizer::text("PasteTooWide").arg(block[r].size()).arg(names.size() - firstColumn), true);
+                return;
+            }
+            for (qsizetype c = 0; c < block[r].size(); ++c) {
+                if (!addCell(firstRow + r, firstColumn + int(c), block[r][c])) {
+                    m_peers.messages->show(Localizer::text("RowsNotReadYet"), true);
+                    return;
+                }
+            }
+        }
+    }
+    m_pastedCells = keys.size();
+    m_pastedRows = 0;
+    m_peers.editor->paste(m_peers.picker->selected(), keys, columns, values, {});
+}
+
+void RowEditController::pasteNewRows(const QList<QStringList>& block)
+{
+    // Whole rows: the cells go to the columns in order; a generated column's cell, and an
+    // empty cell, leave the column to the table (its default).
+    const QStringList names = m_newRow->columnNames();
+    QList<TableEditor::NewRow> rows;
+    for (const QStringList& cells : block) {
+        if (cells.size() > names.size()) {
+            m_peers.messages->show(Localizer::text("PasteTooWide").arg(cells.size()).arg(names.size()), true);
+            return;
+        }
+        TableEditor::NewRow row;
+        for (qsizetype column = 0; column < cells.size(); ++column) {
+            if (cells[column].isEmpty() || !m_newRow->takesValue(int(column)))
+                continue;
+            row.columns.append(names[column]);
+            row.values.append(TypedValue::fromText(cells[column]));
+        }
+        rows.append(row);
+    }
+    m_pastedCells = 0;
+    m_pastedRows = rows.size();
+    m_peers.editor->paste(m_newRow->table(), {}, {}, {}, rows);
 }
 
 void RowEditController::insertRowAction()
@@ -436,6 +549,11 @@ QString RowEditController::doneText(TableEditor::Action action, const ChangeOutc
         break;
     case TableEditor::Action::Undo:
         text = Localizer::text("ChangeUndone");
+        break;
+    case TableEditor::Action::Paste:
+        text = m_pastedRows > 0 ? MessageLine::countText(m_pastedRows, "PastedRowOne", "PastedRows")
+                                : MessageLine::countText(m_pastedCells, "PastedCellOne", "PastedCells");
+        m_revealAdded = m_pastedRows > 0 && m_peers.grid->inOwnOrder();
         break;
     }
     if (outcome.undoTooLarge)

@@ -54,6 +54,10 @@ public:
     void insertRowAction();   // opens the new row's line
     void deleteRowsAction();  // the selected rows, once confirmed
     void undoAction();
+    // Tab-separated rows from the clipboard: into the cells from the selected one on (one
+    // value fills every selected cell), or, on the new row's line, as new rows at the end.
+    // One change, whole or not at all, that one Undo takes back.
+    void pasteAction();
     // The current cell becomes the bytes of a file the user picks, as a BLOB.
     void setFromFileAction();
     // The current cell's whole value goes to a file the user picks: a BLOB's bytes, a text's UTF-8.
@@ -85,6 +89,8 @@ private:
     void onChangeEnded(TableEditor::Action action, const QString& table, const ChangeOutcome& outcome);
     QString doneText(TableEditor::Action action, const ChangeOutcome& outcome);
     bool refuseReadOnly();
+    void pasteIntoCells(const QList<QStringList>& block);
+    void pasteNewRows(const QList<QStringList>& block);
     QWidget* window() const;
 
     Peers m_peers;
@@ -97,6 +103,8 @@ private:
     ExecutionId m_describing;  // the columns asked for to open the line; 0: none
     QString m_describedTable;
     bool m_inserting = false;  // the new row is on its way to the table
+    qint64 m_pastedCells = 0;  // of the paste on its way
+    qint64 m_pastedRows = 0;
     TransferId m_savingValue;  // the value read whole to be saved; 0: none
     QString m_savePath;
 };

@@ -71,6 +71,32 @@ void TableEditor::deleteRows(const QString& table, const QList<QVariantList>& ke
     send(Action::DeleteRows, change);
 }
 
+void TableEditor::paste(const QString& table, const QList<QVariantList>& keys, const QStringList& columns,
+                        const QVariantList& values, const QList<NewRow>& rows)
+{
+    RowChange change;
+    change.kind = RowChange::Kind::Batch;
+    change.table = table;
+    if (!keys.isEmpty()) {
+        RowChange cells;
+        cells.kind = RowChange::Kind::SetValue;
+        cells.table = table;
+        cells.keys = keys;
+        cells.columns = columns;
+        cells.values = values;
+        change.parts.append(cells);
+    }
+    for (const NewRow& row : rows) {
+        RowChange insert;
+        insert.kind = RowChange::Kind::InsertRow;
+        insert.table = table;
+        insert.columns = row.columns;
+        insert.values = row.values;
+        change.parts.append(insert);
+    }
+    send(Action::Paste, change);
+}
+
 bool TableEditor::canUndo() const
 {
     return !m_undoStack.isEmpty();

@@ -19,7 +19,7 @@ class TableEditor final : public QObject
 
 public:
     // What a change was: the outcome says how it went.
-    enum class Action { SetValue, SetNull, InsertRow, DeleteRows, Undo };
+    enum class Action { SetValue, SetNull, InsertRow, DeleteRows, Undo, Paste };
 
     explicit TableEditor(SqlWorkerHost* worker, QObject* parent = nullptr);
     ~TableEditor() override;
@@ -33,6 +33,16 @@ public:
     // The cell becomes the bytes of the file, read on the worker, as a BLOB.
     void setValueFromFile(const QString& table, const QVariantList& key, const QString& column, const QString& path);
     void deleteRows(const QString& table, const QList<QVariantList>& keys);
+    // A new row of a paste: these columns get these values, the others the table's defaults.
+    struct NewRow
+    {
+        QStringList columns;
+        QVariantList values;
+    };
+    // Each cell (the row of each key, in the column at the same place) gets the value at the
+    // same place, then the rows are added: one change, whole or not at all, taken back by one Undo.
+    void paste(const QString& table, const QList<QVariantList>& keys, const QStringList& columns, const QVariantList& values,
+               const QList<NewRow>& rows);
     bool canUndo() const;
     // Takes the latest change back; one that cannot be taken back stays to be tried again.
     void undo();

@@ -83,3 +83,48 @@ qint64 CopyText::byteSize() const
 {
     return (qint64(m_text.size()) + qint64(m_html.size())) * qint64(sizeof(QChar));
 }
+
+QList<QStringList> CopyText::parseTabSeparated(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    qsizetype at = 0;
+    const qsizetype end = text.size();
+    while (at < end) {
+        if (text[at] == QLatin1Char('"') && cell.isEmpty()) {
+            // A quoted cell: up to the quote not doubled.
+            ++at;
+            while (at < end) {
+                if (text[at] == QLatin1Char('"')) {
+                    if (at + 1 < end && text[at + 1] == QLatin1Char('"')) {
+                        cell += QLatin1Char('"');
+                        at += 2;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                cell += text[at++];
+            }
+            continue;
+        }
+        const QChar c = text[at++];
+        if (c == QLatin1Char('\t')) {
+            row.append(cell);
+            cell.clear();
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && at < end && text[at] == QLatin1Char('\n'))
+                ++at;
+            row.append(cell);
+            cell.clear();
+            rows.append(row);
+            row.clear();
+        } else {
+            cell += c;
+        }
+    }
+    if (!cell.isEmpty() || !row.isEmpty())
+        rows.append(row << cell);
+    return rows;
+}

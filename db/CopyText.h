@@ -24,6 +24,12 @@ public:
     // size when only a part of it was read.
     static QString notUtf8Text(std::optional<qint64> bytes);
 
+    // Rows of cells from tab-separated text, as addRow writes them and spreadsheets copy
+    // them: a line a row (LF or CR LF), a tab between cells, a cell starting with a quote read
+    // up to its closing quote (line breaks and tabs included, doubled quotes as one). A last
+    // line break ends the last row rather than adding an empty one.
+    static QList<QStringList> parseTabSeparated(const QString& text);
+
     QString tabSeparated() const;
     QString html() const;
     qsizetype rowCount() const;

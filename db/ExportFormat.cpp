@@ -33,23 +33,6 @@ void appendInteger(sqlite3_int64 value, QByteArray& out)
     out.append(digits, written.ptr - digits);
 }
 
-// X'…': the bytes in upper-case hexadecimal.
-void appendHexLiteral(QByteArrayView bytes, QByteArray& out)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const qsizetype start = out.size();
-    out.resize(start + 2 * bytes.size() + 3);
-    char* at = out.data() + start;
-    *at++ = 'X';
-    *at++ = '\'';
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        *at++ = kDigits[value >> 4];
-        *at++ = kDigits[value & 0xF];
-    }
-    *at = '\'';
-}
-
 void appendQuoted(QByteArrayView text, QByteArray& out)
 {
     out += '\'';
@@ -151,15 +134,25 @@ ExportFormat::ExportFormat(Kind kind, char separator) : m_kind(kind), m_separato
 }
 
 ExportFormat ExportFormat::forShownRows(sqlite3* connection, const QString& table, const QStringList& columns,
-                                        bool sql, char separator)
+                                        Kind kind, char separator)
 {
-    if (!sql)
+    switch (kind) {
+    case Kind::Csv:
         return csv(separator, columns);
+    case Kind::Json:
+    case Kind::JsonLines:
+    case Kind::Xlsx:
+        return json(kind, columns);
+    case Kind::Markdown:
+        return markdown(columns);
+    case Kind::Sql:
+        break;
+    }
     if (table.isEmpty())
         return ofOwnTable(QStringLiteral("result"), columns);
     // A view, or a name the catalog no longer knows: a table of the columns shown.
-    const TableInfo::Kind kind = TableInfo::kind(connection, table);
-    if (kind == TableInfo::Kind::View || kind == TableInfo::Kind::Missing)
+    const TableInfo::Kind shown = TableInfo::kind(connection, table);
+    if (shown == TableInfo::Kind::View || shown == TableInfo::Kind::Missing)
         return ofOwnTable(table, columns);
     if (table.startsWith(QLatin1StringView("sqlite_"), Qt::CaseInsensitive))
         return refused(Localizer::text("ExportInternalTableAsSql").arg(table));
@@ -224,12 +217,198 @@ ExportFormat ExportFormat::csv(char separator, const QStringList& columns)
     return format;
 }
 
+ExportFormat ExportFormat::json(Kind kind, const QStringList& columns)
+{
+    ExportFormat format(kind, ',');
+    format.m_columns = uniqueNames(columns);
+    for (const QString& name : std::as_const(format.m_columns)) {
+        QByteArray key;
+        appendJsonString(name.toUtf8(), key);
+        format.m_jsonKeys.push_back(key + ':');
+    }
+    if (kind == Kind::Json)
+        format.m_head = "[\n";
+    return format;
+}
+
+ExportFormat ExportFormat::markdown(const QStringList& columns)
+{
+    ExportFormat format(Kind::Markdown, ',');
+    QByteArray rule = "|";
+    for (const QString& name : columns) {
+        format.m_head += "| ";
+        appendMarkdownCell(name.toUtf8(), format.m_head);
+        format.m_head += ' ';
+        rule += " --- |";
+    }
+    format.m_head += "|\n" + rule + '\n';
+    return format;
+}
+
+QByteArray ExportFormat::tail() const
+{
+    if (m_kind == Kind::Json)
+        return m_rowWritten ? "\n]\n" : "]\n";
+    return m_tail;
+}
+
 void ExportFormat::appendRow(sqlite3_stmt* statement, QByteArray& out) const
 {
-    if (m_kind == Kind::Sql)
+    switch (m_kind) {
+    case Kind::Sql:
         appendSqlRow(statement, out);
-    else
+        break;
+    case Kind::Csv:
         appendCsvRow(statement, out);
+        break;
+    case Kind::Json:
+    case Kind::JsonLines:
+        appendJsonRow(statement, out);
+        break;
+    case Kind::Markdown:
+        appendMarkdownRow(statement, out);
+        break;
+    case Kind::Xlsx:
+        break;  // XlsxWriter writes the cells itself
+    }
+}
+
+void ExportFormat::appendJsonRow(sqlite3_stmt* statement, QByteArray& out) const
+{
+    if (m_kind == Kind::Json && m_rowWritten)
+        out += ",\n";
+    m_rowWritten = true;
+    out += '{';
+    const int count = std::min(sqlite3_column_count(statement), int(m_jsonKeys.size()));
+    for (int column = 0; column < count; ++column) {
+        if (column > 0)
+            out += ',';
+        out += m_jsonKeys[size_t(column)];
+        switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL:
+            out += "null";
+            break;
+        case SQLITE_INTEGER:
+            appendInteger(sqlite3_column_int64(statement, column), out);
+            break;
+        case SQLITE_FLOAT: {
+            // JSON has no NaN; SQLite never stores one. Infinity is 9e999, as SQLite's json() writes it.
+            const double value = sqlite3_column_double(statement, column);
+            if (std::isnan(value))
+                out += "null";
+            else
+                appendReal(value, RealDigits::Shortest, out);
+            break;
+        }
+        case SQLITE_BLOB: {
+            QByteArray literal;
+            appendHexLiteral(blobOf(statement, column), literal);
+            appendJsonString(literal, out);
+            break;
+        }
+        default:
+            appendJsonString(textOf(statement, column), out);
+        }
+    }
+    out += m_kind == Kind::Json ? "}" : "}\n";
+}
+
+void ExportFormat::appendMarkdownRow(sqlite3_stmt* statement, QByteArray& out) const
+{
+    const int count = sqlite3_column_count(statement);
+    for (int column = 0; column < count; ++column) {
+        out += "| ";
+        switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL:
+            break;  // an empty cell
+        case SQLITE_INTEGER:
+            appendInteger(sqlite3_column_int64(statement, column), out);
+            break;
+        case SQLITE_FLOAT:
+            appendReal(sqlite3_column_double(statement, column), RealDigits::Shortest, out);
+            break;
+        case SQLITE_BLOB:
+            appendHexLiteral(blobOf(statement, column), out);
+            break;
+        default:
+            appendMarkdownCell(textOf(statement, column), out);
+        }
+        out += ' ';
+    }
+    out += "|\n";
+}
+
+QByteArray ExportFormat::validUtf8(QByteArrayView text)
+{
+    return text.isValidUtf8() ? text.toByteArray() : QString::fromUtf8(text).toUtf8();
+}
+
+void ExportFormat::appendJsonString(QByteArrayView raw, QByteArray& out)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    // Most texts are valid UTF-8 and need few escapes: they are copied in runs, unconverted.
+    QByteArray converted;
+    QByteArrayView text = raw;
+    if (!raw.isValidUtf8()) {
+        converted = QString::fromUtf8(raw).toUtf8();
+        text = converted;
+    }
+    const auto needsEscape = [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; };
+    out += '"';
+    const char* run = text.begin();
+    for (const char* at = run; at != text.end(); ++at) {
+        if (!needsEscape(*at))
+            continue;
+        out.append(run, at - run);
+        run = at + 1;
+        switch (*at) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default: {
+            const char escape[] = {'\\', 'u', '0', '0', kDigits[*at >> 4], kDigits[*at & 0xF]};
+            out.append(escape, sizeof escape);
+        }
+        }
+    }
+    out.append(run, text.end() - run);
+    out += '"';
+}
+
+void ExportFormat::appendMarkdownCell(QByteArrayView raw, QByteArray& out)
+{
+    const QByteArray text = validUtf8(raw);
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '|' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+                ++at;  // CR LF is one break
+            out += "<br>";
+        } else {
+            out += c;
+        }
+    }
 }
 
 void ExportFormat::appendSqlRow(sqlite3_stmt* statement, QByteArray& out) const
@@ -275,6 +454,22 @@ void ExportFormat::appendSqlValue(sqlite3_stmt* statement, int column, QByteArra
     default:
         appendSqlText(textOf(statement, column), out);
     }
+}
+
+void ExportFormat::appendHexLiteral(QByteArrayView bytes, QByteArray& out)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const qsizetype start = out.size();
+    out.resize(start + 2 * bytes.size() + 3);
+    char* at = out.data() + start;
+    *at++ = 'X';
+    *at++ = '\'';
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        *at++ = kDigits[value >> 4];
+        *at++ = kDigits[value & 0xF];
+    }
+    *at = '\'';
 }
 
 void ExportFormat::appendCsvRow(sqlite3_stmt* statement, QByteArray& out) const

@@ -24,6 +24,7 @@ struct RowChange
         RestoreValues,  // each cell (`rows` are the keys, `columns` the columns) back to `before`, if it holds `after`
         RemoveRow,      // the row `rows[0]` under `columns`, key first, if it is still exactly that
         RestoreRows,    // `rows` put back, under `columns`: what deleting took
+        Batch,          // the `parts`, in order, as one change: whole or not at all
     };
 
     Kind kind = Kind::SetValue;
@@ -33,10 +34,12 @@ struct RowChange
     QVariant value;  // a null QVariant: NULL
     // SetValue: when given, the value is the bytes of this file as a BLOB, read as the change is made.
     QString valueFile;
-    QVariantList values;  // InsertRow: one for each of `columns`
+    // InsertRow: one for each of `columns`. SetValue: when given, one for each cell, in place of `value`.
+    QVariantList values;
     QList<StoredRow> rows;
     StoredRow before;
     StoredRow after;
+    QList<RowChange> parts;  // Batch: changes of the same table
 
     // The memory the held values take.
     qint64 heldSize() const
@@ -44,6 +47,8 @@ struct RowChange
         qint64 total = storedSize(before) + storedSize(after);
         for (const StoredRow& row : rows)
             total += storedSize(row);
+        for (const RowChange& part : parts)
+            total += part.heldSize();
         return total;
     }
 };

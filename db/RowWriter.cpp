@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -58,6 +59,9 @@ public:
     {
         if (m_change.columns.size() != m_change.keys.size())
             return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("a column for each row is missing"));
+        const bool valueEach = !m_change.values.isEmpty();
+        if (valueEach && m_change.values.size() != m_change.keys.size())
+            return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("a value for each cell is missing"));
         if (!m_change.valueFile.isEmpty()) {
             if (const ChangeOutcome unread = readValueFile(); !unread.ok())
                 return unread;
@@ -66,9 +70,15 @@ public:
         outcome.rowsKept = true;
         outcome.undo.kind = RowChange::Kind::RestoreValues;
         outcome.undo.table = m_change.table;
-        for (qsizetype n = 0; n < m_change.keys.size(); ++n) {
-            if (const ChangeOutcome failure = setValue(m_change.keys[n], m_change.columns[n], outcome); !failure.ok())
+        QList<QVariantList> keys = m_change.keys;
+        for (qsizetype n = 0; n < keys.size(); ++n) {
+            if (valueEach)
+                m_value = m_change.values[n];
+            if (const ChangeOutcome failure = setValue(keys[n], m_change.columns[n], outcome); !failure.ok())
                 return failure;
+            // A cell of the key changed: the row's other cells are found by its new key.
+            if (const QVariantList old = keys[n]; outcome.newKey != old)
+                std::replace(keys.begin() + n + 1, keys.end(), old, outcome.newKey);
         }
         outcome.undoable = !outcome.undoTooLarge;
         outcome.rowsKept = outcome.rowsKept && !outcome.sideEffects;
@@ -429,8 +439,42 @@ QStringList keyColumns(sqlite3* connection, const QString& table)
     return names;
 }
 
+ChangeOutcome applyInside(sqlite3* connection, const RowChange& change, const QStringList& key, qint64 mostBytesHeld);
+
+// The parts one after the other; what takes them back is their undos, the latest first.
+ChangeOutcome applyBatch(sqlite3* connection, const RowChange& change, const QStringList& key, qint64 mostBytesHeld)
+{
+    ChangeOutcome total;
+    total.rowsKept = true;
+    total.undoable = true;
+    total.undo.kind = RowChange::Kind::Batch;
+    total.undo.table = change.table;
+    qint64 held = 0;
+    for (const RowChange& part : change.parts) {
+        const ChangeOutcome one = applyInside(connection, part, key, std::max<qint64>(0, mostBytesHeld - held));
+        if (!one.ok())
+            return one;
+        total.rows += one.rows;
+        total.rowsKept = total.rowsKept && one.rowsKept;
+        total.sideEffects = total.sideEffects || one.sideEffects;
+        total.undoTooLarge = total.undoTooLarge || one.undoTooLarge;
+        if (!one.newKey.isEmpty())
+            total.newKey = one.newKey;
+        total.undoable = total.undoable && one.undoable;
+        if (one.undoable) {
+            total.undo.parts.prepend(one.undo);
+            held += one.undo.heldSize();
+        }
+    }
+    if (!total.undoable)
+        total.undo = RowChange();
+    return total;
+}
+
 ChangeOutcome applyInside(sqlite3* connection, const RowChange& change, const QStringList& key, qint64 mostBytesHeld)
 {
+    if (change.kind == RowChange::Kind::Batch)
+        return applyBatch(connection, change, key, mostBytesHeld);
     Writer writer(connection, change, key, mostBytesHeld);
     switch (change.kind) {
     case RowChange::Kind::SetValue:
@@ -445,6 +489,8 @@ ChangeOutcome applyInside(sqlite3* connection, const RowChange& change, const QS
         return writer.removeRow();
     case RowChange::Kind::RestoreRows:
         return writer.restoreRows();
+    case RowChange::Kind::Batch:
+        break;
     }
     return ChangeOutcome::failure(SQLITE_MISUSE, QStringLiteral("unknown change"));
 }

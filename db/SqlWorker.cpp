@@ -4,8 +4,10 @@
 
 #include "db/CursorSource.h"
 #include "db/DB.h"
+#include "db/DatabaseDump.h"
 #include "db/ExportFormat.h"
 #include "db/ExportWriter.h"
+#include "db/XlsxWriter.h"
 #include "db/KeysetSource.h"
 #include "db/RowCount.h"
 #include "db/RowWriter.h"
@@ -371,7 +373,7 @@ void SqlWorker::copyRows(ReadTicket ticket, TransferId id, const QList<qint64>& 
     m_events.post(&WorkerEvents::rowsCopied, id, copied.text, copied.html, copied.rows);
 }
 
-void SqlWorker::exportRows(ReadTicket ticket, TransferId id, const QString& path, bool sql, char separator)
+void SqlWorker::exportRows(ReadTicket ticket, TransferId id, const QString& path, ExportFormat::Kind kind, char separator)
 {
     if (ticket != m_sourceTicket || !m_source) {
         m_events.post(&WorkerEvents::exportFailed, id, SQLITE_MISUSE, SqliteConnection::notOpenMessage());
@@ -381,14 +383,16 @@ void SqlWorker::exportRows(ReadTicket ticket, TransferId id, const QString& path
         m_events.post(&WorkerEvents::exportFailed, id, SQLITE_INTERRUPT, kInterrupted);
         return;
     }
-    const ExportFormat format = ExportFormat::forShownRows(m_file.handle(), m_sourceTable, m_source->columns(), sql, separator);
+    const ExportFormat format = ExportFormat::forShownRows(m_file.handle(), m_sourceTable, m_source->columns(), kind, separator);
     if (!format.refusal().isEmpty()) {
         endJob();
         m_events.post(&WorkerEvents::exportFailed, id, SQLITE_MISUSE, format.refusal());
         return;
     }
-    const ExportWriter::Outcome written =
-        ExportWriter(path, format).write(*m_source, [this, id](qint64 rows) { m_events.post(&WorkerEvents::exportProgress, id, rows); });
+    const auto onProgress = [this, id](qint64 rows) { m_events.post(&WorkerEvents::exportProgress, id, rows); };
+    const ExportWriter::Outcome written = kind == ExportFormat::Kind::Xlsx
+                                              ? XlsxWriter(path, format.uniqueColumns()).write(*m_source, onProgress)
+                                              : ExportWriter(path, format).write(*m_source, onProgress);
     endJob();
     if (!written.ok()) {
         m_events.post(&WorkerEvents::exportFailed, id, written.code, written.message);
@@ -645,4 +649,28 @@ void SqlWorker::endJob()
 {
     if (m_gate.end() && m_source)
         m_source->suspend();
+}
+
+void SqlWorker::dumpDatabase(TransferId id, const QString& path)
+{
+    if (!m_file.isOpen()) {
+        m_events.post(&WorkerEvents::exportFailed, id, SQLITE_MISUSE, SqliteConnection::notOpenMessage());
+        return;
+    }
+    if (beginJob(JobKind::Export, id) != JobStart::Run) {
+        m_events.post(&WorkerEvents::exportFailed, id, SQLITE_INTERRUPT, kInterrupted);
+        return;
+    }
+    if (m_source)
+        m_source->suspend();  // the dump's transaction starts and ends with no read of ours under way
+    const ExportWriter::Outcome written =
+        DatabaseDump(m_file.handle(), path)
+            .write([this, id](qint64 rows) { m_events.post(&WorkerEvents::exportProgress, id, rows); },
+                   [this] { return m_gate.isInterrupted(); });
+    endJob();
+    if (!written.ok()) {
+        m_events.post(&WorkerEvents::exportFailed, id, written.code, written.code == SQLITE_INTERRUPT ? kInterrupted : written.message);
+        return;
+    }
+    m_events.post(&WorkerEvents::exported, id, written.rows);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ConsoleRun.h"
+#include "db/ExportFormat.h"
 #include "db/JobGate.h"
 #include "db/RequestId.h"
 #include "db/RowChange.h"
@@ -110,11 +111,12 @@ public slots:
     // row and row count, `columns` the columns' positions (rowsCopied or copyFailed). `id`
     // is the request's, for stop().
     void copyRows(ReadTicket ticket, TransferId id, const QList<qint64>& ranges, const QList<int>& columns, bool headers);
-    // Writes every row of the read shown, whole values, to a file: CSV with the separator
-    // (sql false) or SQL statements (see ExportWriter). A stop or a failure leaves no file
+    // Writes every row of the read shown, whole values, to a file: CSV with the separator,
+    // SQL statements, JSON, Markdown (see ExportFormat and ExportWriter) or an Excel workbook
+    // (XlsxWriter). A stop or a failure leaves no file
     // (exportProgress, exported, exportFailed). From a statement of its own: it runs to its
     // end or until stopped, whatever is read meanwhile.
-    void exportRows(ReadTicket ticket, TransferId id, const QString& path, bool sql, char separator);
+    void exportRows(ReadTicket ticket, TransferId id, const QString& path, ExportFormat::Kind kind, char separator);
     // Reads one value whole: the cell at (row, column) of the read shown (valueRead; nothing
     // when it is stopped or fails).
     void readValue(ReadTicket ticket, TransferId id, qint64 row, int column);
@@ -125,6 +127,9 @@ public slots:
     // Changes rows of a table (see RowWriter), whole or not at all; Stop, as for a statement
     // (changeApplied).
     void applyChange(ExecutionId id, const RowChange& change);
+    // Writes the whole file as SQL text that makes it again (see DatabaseDump), reporting as
+    // an export does (exportProgress, exported, exportFailed); a stop leaves no file.
+    void dumpDatabase(TransferId id, const QString& path);
 
 private:
     using JobKind = JobGate::Kind;

@@ -176,12 +176,12 @@ TransferId SqlWorkerHost::copyRows(ReadTicket ticket, const QList<qint64>& range
     return id;
 }
 
-TransferId SqlWorkerHost::exportRows(ReadTicket ticket, const QString& path, bool sql, char separator)
+TransferId SqlWorkerHost::exportRows(ReadTicket ticket, const QString& path, ExportFormat::Kind kind, char separator)
 {
     const TransferId id(++m_lastCopy);
     QMetaObject::invokeMethod(
         m_worker,
-        [worker = m_worker, ticket, id, path, sql, separator] { worker->exportRows(ticket, id, path, sql, separator); },
+        [worker = m_worker, ticket, id, path, kind, separator] { worker->exportRows(ticket, id, path, kind, separator); },
         Qt::QueuedConnection);
     return id;
 }
@@ -219,4 +219,12 @@ ReadTicket SqlWorkerHost::nextReadTicket()
     const ReadTicket ticket(++m_lastTicket);
     m_worker->supersedeReads(ticket);
     return ticket;
+}
+
+TransferId SqlWorkerHost::dumpDatabase(const QString& path)
+{
+    const TransferId id(++m_lastCopy);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, id, path] { worker->dumpDatabase(id, path); }, Qt::QueuedConnection);
+    return id;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ExportFormat.h"
 #include "db/QueryResult.h"
 #include "db/RequestId.h"
 #include "db/RowChange.h"
@@ -84,7 +85,7 @@ public:
     // Exports every row of the read with this ticket to a file (see SqlWorker::exportRows);
     // returns the id its signals carry. Stop cancels it; newer reads (a filter, a reload, a
     // page) do not.
-    TransferId exportRows(ReadTicket ticket, const QString& path, bool sql, char separator);
+    TransferId exportRows(ReadTicket ticket, const QString& path, ExportFormat::Kind kind, char separator);
     // Reads one value of the read with this ticket whole; returns the id valueRead carries.
     // Stop ends it; newer reads do not.
     TransferId readValue(ReadTicket ticket, qint64 row, int column);
@@ -94,6 +95,9 @@ public:
     ExecutionId describeColumns(const QString& table);
     // Changes rows of a table; returns the id that changeApplied carries. Stop stops it.
     ExecutionId applyChange(const RowChange& change);
+    // Writes the whole file as SQL (see SqlWorker::dumpDatabase); returns the id its export
+    // signals carry. Stop cancels it.
+    TransferId dumpDatabase(const QString& path);
     // Stops the statement, read, copy, export or value read that runs, those requested and
     // not yet started, and the count under way.
     void stop();

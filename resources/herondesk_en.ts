@@ -907,5 +907,101 @@
         <source>TEXT, not UTF-8</source>
         <translation>TEXT, not UTF-8</translation>
     </message>
+    <message id="MenuExport">
+        <source>&amp;Export</source>
+        <translation>&amp;Export</translation>
+    </message>
+    <message id="ExportMenuCsv">
+        <source>&amp;CSV...</source>
+        <translation>&amp;CSV...</translation>
+    </message>
+    <message id="ExportMenuSql">
+        <source>&amp;SQL...</source>
+        <translation>&amp;SQL...</translation>
+    </message>
+    <message id="ExportMenuJson">
+        <source>&amp;JSON...</source>
+        <translation>&amp;JSON...</translation>
+    </message>
+    <message id="ExportMenuJsonLines">
+        <source>JSON &amp;Lines...</source>
+        <translation>JSON &amp;Lines...</translation>
+    </message>
+    <message id="ExportMenuMarkdown">
+        <source>&amp;Markdown Table...</source>
+        <translation>&amp;Markdown Table...</translation>
+    </message>
+    <message id="ExportMenuXlsx">
+        <source>&amp;Excel Workbook...</source>
+        <translation>&amp;Excel Workbook...</translation>
+    </message>
+    <message id="ExportMenuDatabaseSql">
+        <source>&amp;Database as SQL...</source>
+        <translation>&amp;Database as SQL...</translation>
+    </message>
+    <message id="ExportJsonFilter">
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message id="ExportJsonLinesFilter">
+        <source>JSON Lines (*.jsonl)</source>
+        <translation>JSON Lines (*.jsonl)</translation>
+    </message>
+    <message id="ExportMarkdownFilter">
+        <source>Markdown (*.md)</source>
+        <translation>Markdown (*.md)</translation>
+    </message>
+    <message id="ExportXlsxFilter">
+        <source>Excel workbook (*.xlsx)</source>
+        <translation>Excel workbook (*.xlsx)</translation>
+    </message>
+    <message id="ExportXlsxTooLong">
+        <source>row %1, column %2 holds more than the 32,767 characters an Excel cell can hold</source>
+        <translation>row %1, column %2 holds more than the 32,767 characters an Excel cell can hold</translation>
+    </message>
+    <message id="ExportXlsxTooManyColumns">
+        <source>%1 columns are more than the 16,384 an Excel sheet can hold</source>
+        <translation>%1 columns are more than the 16,384 an Excel sheet can hold</translation>
+    </message>
+    <message id="ExportXlsxCannotStart">
+        <source>the workbook could not be started</source>
+        <translation>the workbook could not be started</translation>
+    </message>
+    <message id="ActionPaste">
+        <source>&amp;Paste</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message id="NothingToPaste">
+        <source>The clipboard holds no text to paste.</source>
+        <translation>The clipboard holds no text to paste.</translation>
+    </message>
+    <message id="PastePastEnd">
+        <source>The rows pasted reach past the last row; nothing was pasted. To add rows, paste into the new row's line (Insert Row).</source>
+        <translation>The rows pasted reach past the last row; nothing was pasted. To add rows, paste into the new row's line (Insert Row).</translation>
+    </message>
+    <message id="PasteTooWide">
+        <source>A row pasted has %1 values, but only %2 columns take them from there; nothing was pasted.</source>
+        <translation>A row pasted has %1 values, but only %2 columns take them from there; nothing was pasted.</translation>
+    </message>
+    <message id="PastedCellOne">
+        <source>%1 value pasted</source>
+        <translation>%1 value pasted</translation>
+    </message>
+    <message id="PastedCells">
+        <source>%1 values pasted</source>
+        <translation>%1 values pasted</translation>
+    </message>
+    <message id="PastedRowOne">
+        <source>%1 row pasted</source>
+        <translation>%1 row pasted</translation>
+    </message>
+    <message id="PastedRows">
+        <source>%1 rows pasted</source>
+        <translation>%1 rows pasted</translation>
+    </message>
+    <message id="PasteIntoAllRows">
+        <source>One value is not pasted into every row; nothing was pasted. An UPDATE in the console sets a column of every row.</source>
+        <translation>One value is not pasted into every row; nothing was pasted. An UPDATE in the console sets a column of every row.</translation>
+    </message>
 </context>
 </TS>

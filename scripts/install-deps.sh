@@ -10,9 +10,11 @@ run_packages=(
   qt6-base-dev qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libgl-dev
   libsqlite3-dev sqlite3 libplist-dev
   xvfb xauth fonts-dejavu-core fonts-wqy-microhei
+  libxlsxwriter-dev
 )
 # Tests, benchmarks, and screenshots of the window.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev imagemagick)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev imagemagick
+  unzip)
 
 case "${1:-all}" in
   run) packages=("${run_packages[@]}") ;;

@@ -5,6 +5,7 @@
 
 #include "browser/ResultDelegate.h"
 #include "db/DB.h"
+#include "db/DatabaseDump.h"
 #include "db/ExportFormat.h"
 #include "db/SqliteStatement.h"
 
@@ -151,6 +152,16 @@ protected:
     }
 
     QString original() const { return pathInHome(QStringLiteral("mapping.sqlite3")); }
+
+    // A file in the home holding the statements, for the shell to read.
+    QString writeScript(const QString& statements) const
+    {
+        const QString path = pathInHome(QStringLiteral("script.sql"));
+        QFile script(path);
+        if (script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            script.write(statements.toUtf8());
+        return path;
+    }
 };
 
 TEST_F(ExportRoundTripTest, EveryValueComesBackFromTheSqlFileAsItWas)
@@ -292,4 +303,135 @@ TEST_F(ExportRoundTripTest, BytesThatAreNotUtf8AndEscapesComeBackByteForByteInAU
     ASSERT_EQ(shellReads(copy, script), QString());
     const QString query = QStringLiteral("SELECT * FROM \"odd \"\"name\"\"; x\" ORDER BY 1");
     EXPECT_EQ(valuesOf(copy, query), valuesOf(file, query));
+}
+
+// The whole file as SQL, read back by the sqlite3 shell into an empty database.
+class DatabaseDumpTest : public ExportRoundTripTest
+{
+protected:
+    // Dumps the open file through the export dialog's answer; returns the path.
+    QString dumpShown(const QString& name)
+    {
+        const QString path = pathInHome(name);
+        prompter.exportPaths = {path};
+        delegate.exportDatabaseAction();
+        [&] { EXPECT_TRUE(waitUntilIdle(delegate)); }();
+        return path;
+    }
+
+    // Every table, view and index of two files hold the same: values with their types and
+    // bits, rowids, the schema's statements and the file's numbers.
+    static void expectSameDatabase(const QString& copy, const QString& original)
+    {
+        const QStringList checks = {
+            QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name"),
+            QStringLiteral("PRAGMA user_version"),
+            QStringLiteral("PRAGMA application_id"),
+        };
+        for (const QString& query : checks)
+            EXPECT_EQ(valuesOf(copy, query), valuesOf(original, query)) << qPrintable(query);
+        sqlite3* handle = nullptr;
+        sqlite3_open_v2(QFile::encodeName(original).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+        const DB::Connection connection(handle);
+        const SqliteStatement names = prepareStatement(handle, QStringLiteral("SELECT name, type = 'view' OR sql LIKE '%WITHOUT ROWID%'"
+                                                                             " OR sql LIKE 'CREATE VIRTUAL%' FROM sqlite_schema"
+                                                                             " WHERE type IN ('table', 'view')"));
+        int tablesCompared = 0;
+        while (sqlite3_step(names.get()) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(names.get(), 0)));
+            const bool noRowid = sqlite3_column_int(names.get(), 1) != 0;
+            const QString query = QStringLiteral("SELECT %1* FROM %2 ORDER BY 1")
+                                      .arg(noRowid ? QString() : QStringLiteral("_rowid_, "), DB::quoteIdentifier(name));
+            EXPECT_EQ(valuesOf(copy, query), valuesOf(original, query)) << qPrintable(query);
+            ++tablesCompared;
+        }
+        EXPECT_GT(tablesCompared, 0);
+        EXPECT_EQ(valuesOf(copy, QStringLiteral("PRAGMA integrity_check")), "text 'ok' 6f6b | \n");
+    }
+};
+
+TEST_F(DatabaseDumpTest, ShellReadsBackTheSameTablesValuesTypesAndSchema)
+{
+    const QString original = makeDatabase(
+        pathInHome(QStringLiteral("whole.sqlite3")),
+        QStringLiteral(
+            "PRAGMA user_version = 7; PRAGMA application_id = 1234;"
+            "CREATE TABLE \"odd \"\"name\"\"; x\"(\"a b\" INTEGER, \"select\", v REAL);"
+            "INSERT INTO \"odd \"\"name\"\"; x\" VALUES (1, 'text', 0.1 + 0.2), (2, x'00ff', 1.0 / 3), (3, NULL, NULL),"
+            " (9223372036854775807, -0.0, 1e300), (-9223372036854775808, 1e308 * 10, -1e308 * 10),"
+            " (6, 'A' || char(0) || 'B', 2.0), (7, 'cr' || char(13) || 'lf' || char(13, 10), 5e-324),"
+            " (8, 'Grüße ☃', 9007199254740993), (9, CAST(x'FF41' AS TEXT), ''), (10, x'', 'it''s');"
+            // AUTOINCREMENT remembers a key no row holds any more.
+            "CREATE TABLE auto(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);"
+            "INSERT INTO auto(name) VALUES ('a'), ('b'), ('c'); DELETE FROM auto WHERE id = 3;"
+            // Rowids with a gap, in a table without a key.
+            "CREATE TABLE plain(x); INSERT INTO plain VALUES ('one'), ('two'), ('three'); DELETE FROM plain WHERE x = 'two';"
+            "CREATE TABLE wr(k TEXT PRIMARY KEY, v) WITHOUT ROWID; INSERT INTO wr VALUES ('b', 1.5), ('a', x'01');"
+            "CREATE TABLE gen(a INTEGER, twice AS (a * 2) VIRTUAL, s TEXT GENERATED ALWAYS AS (a || '!') STORED, b);"
+            "INSERT INTO gen(a, b) VALUES (1, 'x'), (NULL, 2);"
+            "CREATE INDEX \"by v\" ON \"odd \"\"name\"\"; x\"(v);"
+            "CREATE VIEW v1 AS SELECT * FROM auto; CREATE VIEW v2 AS SELECT count(*) AS n FROM v1;"
+            "CREATE TRIGGER logged AFTER INSERT ON auto BEGIN INSERT INTO plain VALUES (new.name); END;"
+            "CREATE VIRTUAL TABLE docs USING fts5(body); INSERT INTO docs VALUES ('hello world'), ('other words');"
+            "ANALYZE;"));
+    openFile(original);
+    const QString dump = dumpShown(QStringLiteral("whole.sql"));
+    EXPECT_TRUE(message.text().contains(QStringLiteral(" rows exported"))) << qPrintable(message.text());
+    const QString copy = pathInHome(QStringLiteral("whole copy.sqlite3"));
+    ASSERT_EQ(shellReads(copy, dump), QString());
+    expectSameDatabase(copy, original);
+    // The copy works as the original: full-text search, the next AUTOINCREMENT key, the trigger.
+    EXPECT_EQ(valuesOf(copy, QStringLiteral("SELECT body FROM docs WHERE docs MATCH 'hello'")),
+              valuesOf(original, QStringLiteral("SELECT body FROM docs WHERE docs MATCH 'hello'")));
+    EXPECT_EQ(shellReads(copy, writeScript(QStringLiteral("INSERT INTO auto(name) VALUES ('d');"))), QString());
+    EXPECT_EQ(valuesOf(copy, QStringLiteral("SELECT max(id) FROM auto")), "integer 4 34 | \n");
+    EXPECT_EQ(valuesOf(copy, QStringLiteral("SELECT x FROM plain WHERE x = 'd'")), "text 'd' 64 | \n");
+}
+
+TEST_F(DatabaseDumpTest, RealDatabasesComeBackWhole)
+{
+    SKIP_WITHOUT_SHARED_TEST_DATA();
+    for (const char* fileName : {"Chinook_Sqlite.sqlite", "Northwind_small.sqlite"}) {
+        SCOPED_TRACE(fileName);
+        const QString path = copyTestData(QString::fromUtf8(fileName), homePath());
+        openFile(path);
+        const QString dump = dumpShown(QStringLiteral("real-dump.sql"));
+        const QString copy = pathInHome(QStringLiteral("real-dump.db"));
+        QFile::remove(copy);
+        ASSERT_EQ(shellReads(copy, dump), QString());
+        expectSameDatabase(copy, path);
+    }
+}
+
+TEST_F(DatabaseDumpTest, StoppedOrFailedDumpLeavesNoFileAndKeepsOneThatWasThere)
+{
+    const QString file = makeDatabase(pathInHome(QStringLiteral("stopped.sqlite3")),
+                                      QStringLiteral("CREATE TABLE t(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                                     " WHERE i < 5000) INSERT INTO t SELECT i FROM n"));
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &handle), SQLITE_OK);
+    const DB::Connection connection(handle);
+    const QString target = pathInHome(QStringLiteral("kept.sql"));
+    {
+        QFile before(target);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("before");
+    }
+    int looks = 0;
+    const ExportWriter::Outcome stopped =
+        DatabaseDump(handle, target).write([](qint64) {}, [&looks] { return ++looks > 2; });
+    EXPECT_EQ(stopped.code, SQLITE_INTERRUPT);
+    EXPECT_GT(stopped.rows, 0);
+    EXPECT_LT(stopped.rows, 5000);
+    QFile after(target);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("before"));
+    // The read transaction is let go: the connection can write again at once.
+    EXPECT_EQ(sqlite3_exec(handle, "INSERT INTO t VALUES (0)", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(sqlite3_get_autocommit(handle));
+
+    const QString unwritable = pathInHome(QStringLiteral("no such folder/dump.sql"));
+    const ExportWriter::Outcome failed = DatabaseDump(handle, unwritable).write([](qint64) {}, [] { return false; });
+    EXPECT_EQ(failed.code, SQLITE_CANTOPEN);
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
 }

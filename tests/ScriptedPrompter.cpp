@@ -65,3 +65,10 @@ std::optional<QString> ScriptedPrompter::chooseSqlSaveFile(QWidget*, const QStri
     asked.append(QStringLiteral("<save sql dialog>"));
     return sqlFiles.isEmpty() ? std::nullopt : sqlFiles.takeFirst();
 }
+
+std::optional<QString> ScriptedPrompter::chooseExportPath(QWidget*, const QString& filter)
+{
+    asked.append(QStringLiteral("<export dialog>"));
+    exportFilters.append(filter);
+    return exportPaths.isEmpty() ? std::nullopt : exportPaths.takeFirst();
+}

@@ -15,6 +15,7 @@ public:
                  const QString& rejectText) override;
     OpenTransactionChoice askAboutOpenTransaction(QWidget* parent) override;
     std::optional<ExportTarget> chooseExportFile(QWidget* parent, bool sql) override;
+    std::optional<QString> chooseExportPath(QWidget* parent, const QString& filter) override;
     std::optional<QString> chooseValueFile(QWidget* parent) override;
     std::optional<QString> chooseValueSourceFile(QWidget* parent) override;
     std::optional<QString> chooseNewDatabaseFile(QWidget* parent) override;
@@ -27,6 +28,8 @@ public:
     QList<bool> confirmations;            // the next confirmations' answers
     QList<OpenTransactionChoice> transactionChoices;  // the next transaction questions' answers
     QList<std::optional<ExportTarget>> exportTargets;  // the next export dialogs' answers
+    QList<std::optional<QString>> exportPaths;         // the next answers for other export formats
+    QStringList exportFilters;                         // what those dialogs offered, in order
     QList<std::optional<QString>> valueFiles;           // the next "save the value" dialogs' answers
     QList<std::optional<QString>> valueSourceFiles;     // the next "read a value from a file" dialogs' answers
     QList<std::optional<QString>> newDatabaseFiles;     // the next "new database" dialogs' answers

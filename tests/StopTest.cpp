@@ -183,7 +183,7 @@ TEST_F(GatedWorkerTest, AnExportOrACopyRunsToItsEndWhateverIsReadMeanwhile)
     QSignalSpy exportFailed(host->events(), &WorkerEvents::exportFailed);
     QSignalSpy copied(host->events(), &WorkerEvents::rowsCopied);
     QSignalSpy copyFailed(host->events(), &WorkerEvents::copyFailed);
-    const auto exportAll = [&](ReadTicket ticket) { return host->exportRows(ticket, path, false, ','); };
+    const auto exportAll = [&](ReadTicket ticket) { return host->exportRows(ticket, path, ExportFormat::Kind::Csv, ','); };
     const auto copyAll = [&](ReadTicket ticket) { return host->copyRows(ticket, {0, 600}, {0}, false); };
     for (const auto& request : {std::function<TransferId(ReadTicket)>(exportAll), std::function<TransferId(ReadTicket)>(copyAll)}) {
         const auto ticket = showGated();
@@ -231,7 +231,9 @@ TEST_F(GatedWorkerTest, ACopyAnExportOrAValueReadNotStartedWhenStopIsPressedNeve
     const QString path = pathInHome(QStringLiteral("stopped.csv"));
     const auto copy = host->copyRows(ticket, {0, 1}, {0}, false);
     const auto value = host->readValue(ticket, 0, 0);
-    const auto exportId = host->exportRows(ticket, path, false, ',');
+    const auto exportId = host->exportRows(ticket, path, ExportFormat::Kind::Csv, ',');
+    const QString dumpPath = pathInHome(QStringLiteral("stopped.sql"));
+    const auto dumpId = host->dumpDatabase(dumpPath);
     host->stop();
     Gate::instance().open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(exportFailed, exportId) || carriesId(exported, exportId); }, kTimeoutMs));
@@ -239,6 +241,9 @@ TEST_F(GatedWorkerTest, ACopyAnExportOrAValueReadNotStartedWhenStopIsPressedNeve
     EXPECT_EQ(exportFailed.last().at(1).toInt(), SQLITE_INTERRUPT);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QDir(homePath()).entryList({QStringLiteral("stopped.csv*")}).isEmpty()) << "nor a temporary file";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carriesId(exportFailed, dumpId) || carriesId(exported, dumpId); }, kTimeoutMs));
+    EXPECT_TRUE(carriesId(exportFailed, dumpId)) << "the dump never started";
+    EXPECT_FALSE(QFileInfo::exists(dumpPath));
     EXPECT_TRUE(carriesId(copyFailed, copy));
     EXPECT_FALSE(carriesId(copied, copy));
     // The value read is answered, as one that was not read.

@@ -41,3 +41,8 @@ std::optional<QString> Prompter::askText(QWidget*, const QString&, const QString
 {
     return std::nullopt;
 }
+
+std::optional<QString> Prompter::chooseExportPath(QWidget*, const QString&)
+{
+    return std::nullopt;
+}

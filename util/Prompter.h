@@ -49,4 +49,7 @@ public:
     // A line of text, `current` offered to be changed; nothing when cancelled (and by default).
     virtual std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                            const QString& current);
+    // The file to export to in a format of one kind of file, which `filter` names as a file
+    // dialog's filter ("JSON (*.json)"); nothing when cancelled (and by default).
+    virtual std::optional<QString> chooseExportPath(QWidget* parent, const QString& filter);
 };
