@@ -126,6 +126,10 @@ public slots:
     // (changeApplied).
     void applyChange(ExecutionId id, const RowChange& change);
 
+    // Reads the whole schema of the file (see SchemaRead) as statements do; Stop stops it
+    // (structureRead).
+    void readStructure(ExecutionId id);
+
 private:
     using JobKind = JobGate::Kind;
     using JobStart = JobGate::Start;

@@ -220,3 +220,10 @@ ReadTicket SqlWorkerHost::nextReadTicket()
     m_worker->supersedeReads(ticket);
     return ticket;
 }
+
+ExecutionId SqlWorkerHost::readStructure()
+{
+    const ExecutionId id(++m_lastExecution);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id] { worker->readStructure(id); }, Qt::QueuedConnection);
+    return id;
+}
