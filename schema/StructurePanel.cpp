@@ -57,6 +57,8 @@ StructurePanel::StructurePanel(SqlWorkerHost* worker, QMainWindow* window, QDock
     });
     connect(m_worker->events(), &WorkerEvents::structureRead, this, &StructurePanel::onStructureRead);
     connect(m_dock, &QDockWidget::visibilityChanged, this, &StructurePanel::onVisibilityChanged);
+    // Shown again while the window itself is not (yet) on screen: no visibility change comes.
+    connect(m_dock->toggleViewAction(), &QAction::toggled, this, &StructurePanel::onVisibilityChanged);
     connect(m_tree, &QTreeView::doubleClicked, this, &StructurePanel::onDoubleClicked);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &StructurePanel::showContextMenu);
     connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex& index) { m_expanded.insert(m_model->pathOf(index)); });
