@@ -28,7 +28,9 @@ struct PragmaRead
 {
     const char* pragma;
     const char* columns;  // of the pragma's rows, as the reader takes them
-    const char* types;    // of the relations it applies to
+    const char* relations;  // the condition on the catalog's rows (m) of the relations it applies to
+    bool ofViews;
+    bool (*appliesTo)(const Relation& relation);
     void (*take)(Relation& relation, sqlite3_stmt* statement);
 };
 
@@ -63,9 +65,21 @@ void takeForeignKey(Relation& relation, sqlite3_stmt* statement)
     }
 }
 
-constexpr PragmaRead kColumns{"pragma_table_xinfo", "p.name, p.type, p.\"notnull\", p.pk, p.hidden", "'table', 'view'",
-                              &takeColumn};
-constexpr PragmaRead kForeignKeys{"pragma_foreign_key_list", "p.\"from\", p.\"table\", p.\"to\"", "'table'",
+bool always(const Relation&)
+{
+    return true;
+}
+
+// A foreign key is written with REFERENCES: a table whose statement does not say it has none.
+bool mayReferToOthers(const Relation& relation)
+{
+    return relation.sql.contains(QLatin1StringView("REFERENCES"), Qt::CaseInsensitive);
+}
+
+constexpr PragmaRead kColumns{"pragma_table_xinfo", "p.name, p.type, p.\"notnull\", p.pk, p.hidden",
+                              "m.type IN ('table', 'view')", true, &always, &takeColumn};
+constexpr PragmaRead kForeignKeys{"pragma_foreign_key_list", "p.\"from\", p.\"table\", p.\"to\"",
+                                  "m.type = 'table' AND instr(upper(m.sql), 'REFERENCES') > 0", false, &mayReferToOthers,
                                   &takeForeignKey};
 
 // A failure that one relation's statement may cause; any other (a stop, a lock) ends the read.
@@ -153,9 +167,9 @@ private:
     int readAll(const PragmaRead& what)
     {
         const QString sql = QStringLiteral("SELECT m.name, %1 FROM main.sqlite_schema AS m, %2(m.name, 'main') AS p "
-                                           "WHERE m.type IN (%3)")
+                                           "WHERE %3")
                                 .arg(QLatin1StringView(what.columns), QLatin1StringView(what.pragma),
-                                     QLatin1StringView(what.types));
+                                     QLatin1StringView(what.relations));
         const SqliteStatement statement = prepareStatement(m_connection, sql);
         if (!statement)
             return failure();
@@ -183,11 +197,12 @@ private:
     {
         const QString sql = QStringLiteral("SELECT ?1, %1 FROM %2(?1, 'main') AS p")
                                 .arg(QLatin1StringView(what.columns), QLatin1StringView(what.pragma));
-        const bool ofViews = QByteArrayView(what.types).contains("view");
         for (QList<Relation>* list : {&m_snapshot.tables, &m_snapshot.views}) {
-            if (list == &m_snapshot.views && !ofViews)
+            if (list == &m_snapshot.views && !what.ofViews)
                 continue;
             for (Relation& relation : *list) {
+                if (!what.appliesTo(relation))
+                    continue;
                 if (const int code = readOne(sql, what, relation); code != SQLITE_OK)
                     return code;
             }

@@ -15,7 +15,7 @@ QString schemaFixtureSql()
         "CREATE TABLE artist(id INTEGER PRIMARY KEY, name TEXT NOT NULL);\n"
         "CREATE TABLE \"album \"\"best\"\" of\"(album_id INTEGER NOT NULL, artist INTEGER REFERENCES artist, "
         "\"select\" TEXT, title TEXT NOT NULL UNIQUE, PRIMARY KEY(album_id, \"select\"));\n"
-        "CREATE TABLE \"ünïcødé 表\"(k TEXT PRIMARY KEY, owner INTEGER REFERENCES artist(id) ON DELETE CASCADE, "
+        "CREATE TABLE \"ünïcødé 表\"(k TEXT PRIMARY KEY, owner INTEGER references artist(id) ON DELETE CASCADE, "
         "doubled INTEGER GENERATED ALWAYS AS (owner * 2) VIRTUAL, plain) WITHOUT ROWID;\n"
         "CREATE TABLE seq(id INTEGER PRIMARY KEY AUTOINCREMENT, x);\n"
         "CREATE INDEX \"by name\" ON artist(name);\n"
