@@ -345,6 +345,8 @@ void MainInterface::addStructurePanel()
     m_structurePanel = new StructurePanel(m_resultDelegate->worker(), m_mainWindow.get(), form.valueDock, m_mainWindow.get());
     StructurePanel* panel = m_structurePanel;
     m_mainWindow->resizeDocks({panel->dock(), form.valueDock}, {320, 280}, Qt::Vertical);
+    // Wide enough for a column's type and marks beside its name.
+    m_mainWindow->resizeDocks({panel->dock()}, {310}, Qt::Horizontal);
     const OpenFileController* file = m_resultDelegate->openFileController();
     QObject::connect(file, &OpenFileController::opening, panel, &StructurePanel::clear);
     QObject::connect(file, &OpenFileController::letGo, panel, &StructurePanel::clear);

@@ -21,8 +21,9 @@ const QColor kForeignColour(0x1f, 0x9e, 0xb8);
 
 void drawGrid(QPainter& painter, const QColor& colour, bool dashed)
 {
+    // A light sheet under the lines: the picture stays apart from a selection of its colour.
     painter.setPen(QPen(colour, 1.2, dashed ? Qt::DashLine : Qt::SolidLine));
-    painter.setBrush(Qt::NoBrush);
+    painter.setBrush(QColor(255, 255, 255, 230));
     painter.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 1.5, 1.5);
     painter.fillRect(QRectF(1.5, 2.5, 13, 3), colour);
     painter.setPen(QPen(colour, 1));

@@ -17,7 +17,7 @@ namespace {
 constexpr quintptr kFirstObjectId = 1;
 constexpr quintptr kFirstChildId = 5;
 
-const QString kMarkSeparator = QStringLiteral("  ·  ");
+const QString kMarkSeparator = QStringLiteral(" · ");
 
 const char* const kCategoryKeys[] = {"tables", "views", "indexes", "triggers"};
 const char* const kCategoryTexts[] = {"StructureTables", "StructureViews", "StructureIndexes", "StructureTriggers"};
@@ -238,10 +238,11 @@ QString SchemaTreeModel::detailOf(const Node& node) const
             marks.append(column.type);
         if (column.primaryKey > 0)
             marks.append(Localizer::text("StructureMarkPrimaryKey"));
-        if (column.notNull)
-            marks.append(Localizer::text("StructureMarkNotNull"));
+        // What it refers to before NOT NULL: in a narrow panel the end of the line is cut off.
         if (!column.foreignTable.isEmpty())
             marks.append(Localizer::text("StructureMarkForeignKey").arg(foreignTarget(column)));
+        if (column.notNull)
+            marks.append(Localizer::text("StructureMarkNotNull"));
         if (column.isGenerated())
             marks.append(Localizer::text("StructureMarkGenerated"));
         else if (column.hidden == SchemaSnapshot::Column::Hidden::VirtualTableHidden)

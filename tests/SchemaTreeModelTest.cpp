@@ -97,12 +97,12 @@ TEST_F(SchemaTreeModelTest, AColumnReadsAsItsTypeWithMarksForKeysNotNullAndWhatI
         const char* detail;
     };
     const Case cases[] = {
-        {path({"table", "artist", "column", "id"}), "INTEGER  ·  PK"},
-        {path({"table", "artist", "column", "name"}), "TEXT  ·  NOT NULL"},
-        {path({"table", "album \"best\" of", "column", "album_id"}), "INTEGER  ·  PK  ·  NOT NULL"},
-        {path({"table", "album \"best\" of", "column", "artist"}), "INTEGER  ·  → artist"},
-        {path({"table", "ünïcødé 表", "column", "owner"}), "INTEGER  ·  → artist(id)"},
-        {path({"table", "ünïcødé 表", "column", "doubled"}), "INTEGER  ·  GENERATED"},
+        {path({"table", "artist", "column", "id"}), "INTEGER · PK"},
+        {path({"table", "artist", "column", "name"}), "TEXT · NOT NULL"},
+        {path({"table", "album \"best\" of", "column", "album_id"}), "INTEGER · PK · NOT NULL"},
+        {path({"table", "album \"best\" of", "column", "artist"}), "INTEGER · → artist"},
+        {path({"table", "ünïcødé 表", "column", "owner"}), "INTEGER · → artist(id)"},
+        {path({"table", "ünïcødé 表", "column", "doubled"}), "INTEGER · GENERATED"},
         {path({"table", "ünïcødé 表", "column", "plain"}), ""},
         {path({"table", "docs", "column", "rank"}), "HIDDEN"},
         {path({"index", "by name"}), "on artist"},
