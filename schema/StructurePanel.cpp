@@ -21,6 +21,9 @@ namespace {
 
 using NodeKind = SchemaTreeModel::NodeKind;
 
+// The rows measured for the width of the names' column, from those on screen outwards.
+constexpr int kMeasuredRows = 200;
+
 // A file shown anew opens its list of tables.
 const QSet<QStringList> kExpandedAtFirst{QStringList{QStringLiteral("tables")}};
 
@@ -43,6 +46,8 @@ StructurePanel::StructurePanel(SqlWorkerHost* worker, QMainWindow* window, QDock
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->header()->setStretchLastSection(true);
     m_tree->header()->setSectionResizeMode(SchemaTreeModel::NameColumn, QHeaderView::ResizeToContents);
+    // Names are measured around what is on screen, not through thousands of tables at each change.
+    m_tree->header()->setResizeContentsPrecision(kMeasuredRows);
     m_dock->setWidget(m_tree);
     window->addDockWidget(Qt::RightDockWidgetArea, m_dock);
     if (below)
