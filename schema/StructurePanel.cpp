@@ -175,8 +175,14 @@ void StructurePanel::onStructureRead(ExecutionId id, int code, const QString&, c
     if (id != m_readId)
         return;  // of a file let go since, or a newer read comes
     m_readId = {};
-    // A failure (another program holds the file, a stop) leaves the tree as it was; the
-    // message line says why the names were not read either.
+    // A Stop meant for what ran before reached the read too: it is asked for again.
+    if ((code & 0xff) == SQLITE_INTERRUPT) {
+        m_stale = true;
+        refresh();
+        return;
+    }
+    // Another program holds the file, say: the tree stays as it was, the message line says
+    // why the names were not read either, and their next listing reads the schema again.
     if (code != SQLITE_OK) {
         m_stale = true;
         return;

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 using NodeKind = SchemaTreeModel::NodeKind;
@@ -149,6 +151,15 @@ TEST_F(StructurePanelTest, DoubleClickingATableOrViewBrowsesItAndOtherNodesOpen)
     doubleClick(tree(), at({"views"}));
     EXPECT_FALSE(tree()->isExpanded(at({"views"})));
     EXPECT_EQ(browsed.size(), 2);
+
+    // Return browses what the current node is or belongs to.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    tree()->setFocus();
+    tree()->setCurrentIndex(at({"table", "artist", "column", "name"}));
+    QTest::keyClick(tree(), Qt::Key_Return);
+    ASSERT_EQ(browsed.size(), 3);
+    EXPECT_EQ(browsed.at(2).at(0).toString(), QStringLiteral("artist"));
 }
 
 TEST_F(StructurePanelTest, CopyCreateStatementPutsTheObjectsOwnStatementOnTheClipboard)
@@ -263,6 +274,26 @@ TEST_F(StructurePanelTest, AHiddenPanelReadsNothingAndCatchesUpWhenShown)
 
     panel.toggleAction()->trigger();
     EXPECT_TRUE(shows({"table", "while_hidden"}));
+}
+
+TEST_F(StructurePanelTest, AStopThatReachesTheReadDoesNotLeaveTheTreeBehind)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    panel.toggleAction()->trigger();
+    ASSERT_TRUE(panel.dock()->isHidden());
+    execute(QStringLiteral("CREATE TABLE made_while_hidden(a)"));
+    // The worker is busy with a statement that runs until stopped; the read waits behind it.
+    console.setPlainText(QStringLiteral("WITH RECURSIVE c(x) AS (VALUES (1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
+    delegate.execAction();
+    ASSERT_TRUE(delegate.isRunning());
+    QSignalSpy reads(delegate.worker()->events(), &WorkerEvents::structureRead);
+    panel.toggleAction()->trigger();
+    delegate.stopAction();
+    ASSERT_TRUE(waitUntilIdle(delegate));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reads.isEmpty(); }, kTimeoutMs));
+    EXPECT_EQ(reads.first().at(1).toInt() & 0xff, SQLITE_INTERRUPT);
+    EXPECT_TRUE(shows({"table", "made_while_hidden"}));
 }
 
 class StructurePanelWindowTest : public TestHome
