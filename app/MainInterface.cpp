@@ -367,8 +367,10 @@ void MainInterface::addStructurePanel()
     toggle->setText(Localizer::text("ActionStructurePanel"));
     if (auto* viewMenu = m_mainWindow->findChild<QMenu*>(QStringLiteral("menuView")))
         viewMenu->addAction(toggle);
-    if (!QSettings().value(kStructurePanelVisibleKey, true).toBool())
+    if (!QSettings().value(kStructurePanelVisibleKey, true).toBool()) {
         panel->dock()->hide();
+        toggle->setChecked(false);
+    }
     m_structurePanelSaving = QObject::connect(toggle, &QAction::toggled, m_mainWindow.get(),
                                               [](bool visible) { QSettings().setValue(kStructurePanelVisibleKey, visible); });
 }

@@ -351,12 +351,15 @@ TEST_F(StructurePanelWindowTest, ThePanelIsInTheViewMenuAndStaysAsLeftAtTheNextS
     const auto* viewMenu = interface->mainWindow()->menuBar()->findChild<QMenu*>(QStringLiteral("menuView"));
     ASSERT_NE(viewMenu, nullptr);
     EXPECT_TRUE(viewMenu->actions().contains(toggle));
+    EXPECT_EQ(interface->mainWindow()->findChild<QDockWidget*>(QStringLiteral("structureDock")), panel()->dock());
+    EXPECT_EQ(interface->mainWindow()->dockWidgetArea(panel()->dock()), Qt::RightDockWidgetArea);
     EXPECT_TRUE(panel()->dock()->isVisible());
 
     panel()->dock()->close();  // its own close button
     EXPECT_FALSE(toggle->isChecked());
     start();
     EXPECT_FALSE(panel()->dock()->isVisible());
+    EXPECT_FALSE(interface->mainWindow()->findChild<QAction*>(QStringLiteral("actionStructurePanel"))->isChecked());
 
     interface->mainWindow()->findChild<QAction*>(QStringLiteral("actionStructurePanel"))->trigger();
     start();
