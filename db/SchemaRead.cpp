@@ -29,7 +29,8 @@ struct PragmaRead
     const char* pragma;
     const char* columns;  // of the pragma's rows, as the reader takes them
     const char* relations;  // the condition on the catalog's rows (m) of the relations it applies to
-    bool ofViews;
+    // Whether it reads the columns themselves (of tables and views), rather than marks on them.
+    bool describesColumns;
     bool (*appliesTo)(const Relation& relation);
     void (*take)(Relation& relation, sqlite3_stmt* statement);
 };
@@ -197,40 +198,44 @@ private:
     {
         const QString sql = QStringLiteral("SELECT ?1, %1 FROM %2(?1, 'main') AS p")
                                 .arg(QLatin1StringView(what.columns), QLatin1StringView(what.pragma));
+        const SqliteStatement statement = prepareStatement(m_connection, sql);
+        if (!statement)
+            return failure();
         for (QList<Relation>* list : {&m_snapshot.tables, &m_snapshot.views}) {
-            if (list == &m_snapshot.views && !what.ofViews)
+            if (list == &m_snapshot.views && !what.describesColumns)
                 continue;
             for (Relation& relation : *list) {
-                if (!what.appliesTo(relation))
-                    continue;
-                if (const int code = readOne(sql, what, relation); code != SQLITE_OK)
+                if (const int code = readOne(statement.get(), what, relation); code != SQLITE_OK)
                     return code;
             }
         }
         return SQLITE_OK;
     }
 
-    int readOne(const QString& sql, const PragmaRead& what, Relation& relation)
+    int readOne(sqlite3_stmt* statement, const PragmaRead& what, Relation& relation)
     {
-        if (what.take == &takeColumn)
+        if (what.describesColumns)
             relation.columns.clear();  // what the joined read gave before it failed
-        if (!relation.columnsRead)
+        else if (!relation.columnsRead)
+            return SQLITE_OK;  // nothing to mark
+        if (!what.appliesTo(relation))
             return SQLITE_OK;
-        const SqliteStatement statement = prepareStatement(m_connection, sql);
-        if (!statement)
-            return failure();
+        sqlite3_reset(statement);
         const QByteArray name = relation.name.toUtf8();
-        sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         int result = SQLITE_ROW;
-        while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
-            what.take(relation, statement.get());
+        while ((result = sqlite3_step(statement)) == SQLITE_ROW)
+            what.take(relation, statement);
         if (result == SQLITE_DONE)
             return SQLITE_OK;
         const int code = failure();
         if (!failsForOneRelation(code))
             return code;
-        relation.columns.clear();
-        relation.columnsRead = false;
+        // This relation's failure: it is listed without what could not be read.
+        if (what.describesColumns) {
+            relation.columns.clear();
+            relation.columnsRead = false;
+        }
         return SQLITE_OK;
     }
 

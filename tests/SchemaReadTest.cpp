@@ -189,6 +189,23 @@ TEST_F(SchemaReadTest, ATemporaryTableOfTheSameNameDoesNotStandInForTheFilesTabl
               QStringList({QStringLiteral("id"), QStringLiteral("name")}));
 }
 
+TEST_F(SchemaReadTest, AFileAnotherProgramHoldsIsAFailureNotAnEmptySchema)
+{
+    SqliteConnection holder;
+    ASSERT_EQ(holder.open(path), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SqliteConnection reader;
+    ASSERT_EQ(reader.open(path), SQLITE_OK);
+    sqlite3_busy_timeout(reader.handle(), 0);
+
+    SchemaSnapshot snapshot;
+    snapshot.tables.append(SchemaSnapshot::Relation());  // what was there before goes
+    QString message;
+    EXPECT_EQ(SchemaRead::read(reader.handle(), snapshot, message) & 0xff, SQLITE_BUSY);
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_TRUE(snapshot.isEmpty());
+}
+
 TEST_F(SchemaReadTest, TheWorkerReadsTheOpenFilesSchemaAndSaysWhenNoFileIsOpen)
 {
     SqlWorkerHost host;

@@ -5,6 +5,7 @@
 
 #include "app/MainInterface.h"
 #include "db/SqlWorkerHost.h"
+#include "db/SqliteConnection.h"
 #include "db/WorkerEvents.h"
 #include "schema/SchemaTreeModel.h"
 #include "schema/StructurePanel.h"
@@ -294,6 +295,22 @@ TEST_F(StructurePanelTest, AStopThatReachesTheReadDoesNotLeaveTheTreeBehind)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reads.isEmpty(); }, kTimeoutMs));
     EXPECT_EQ(reads.first().at(1).toInt() & 0xff, SQLITE_INTERRUPT);
     EXPECT_TRUE(shows({"table", "made_while_hidden"}));
+}
+
+TEST_F(StructurePanelTest, ASchemaThatCannotBeReadLeavesTheTreeAsItWas)
+{
+    tree()->expand(at({"table", "artist"}));
+    SqliteConnection holder;
+    ASSERT_EQ(holder.open(file), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    delegate.setBusyTimeout(0);
+    QSignalSpy reads(delegate.worker()->events(), &WorkerEvents::structureRead);
+    panel.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reads.isEmpty(); }, kTimeoutMs));
+    ASSERT_EQ(reads.first().at(1).toInt() & 0xff, SQLITE_BUSY);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tree()->isExpanded(at({"table", "artist"})));
+    EXPECT_EQ(model()->snapshot().tables.size(), 5);
 }
 
 class StructurePanelWindowTest : public TestHome
