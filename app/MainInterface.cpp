@@ -348,7 +348,7 @@ void MainInterface::addStructurePanel()
     // Wide enough for a column's type and marks beside its name.
     m_mainWindow->resizeDocks({panel->dock()}, {310}, Qt::Horizontal);
     const OpenFileController* file = m_resultDelegate->openFileController();
-    QObject::connect(file, &OpenFileController::opening, panel, &StructurePanel::clear);
+    QObject::connect(file, &OpenFileController::opening, panel, &StructurePanel::fileOpening);
     QObject::connect(file, &OpenFileController::letGo, panel, &StructurePanel::clear);
     // Browsing from the panel is picking the name in the pop-up: the grid, the result tabs
     // and the console follow as they follow a pick.

@@ -169,8 +169,8 @@ void BM_StructureOpenFile(benchmark::State& state)
     std::vector<double> ours, theShell, stalls;
     for (auto _ : state) {
         theShell.push_back(shellMilliseconds(shell, path));
-        panel.panel.clear();
         const Clock::time_point start = Clock::now();
+        panel.panel.fileOpening();  // as the window does
         panel.worker.openFile(path);
         stalls.push_back(panel.waitForTree());
         ours.push_back(millisecondsSince(start));

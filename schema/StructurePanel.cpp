@@ -154,6 +154,7 @@ void StructurePanel::refresh()
 
 void StructurePanel::clear()
 {
+    ++m_clearings;
     m_fileOpen = false;
     m_stale = false;
     m_readId = {};
@@ -162,12 +163,29 @@ void StructurePanel::clear()
     updateActions();
 }
 
+void StructurePanel::fileOpening()
+{
+    clear();
+    // Asked for once the opening itself is on its way to the worker, which serves both in turn;
+    // not when the file was let go meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this, clearing = m_clearings] {
+            if (clearing != m_clearings)
+                return;
+            m_fileOpen = true;
+            refresh();
+        },
+        Qt::QueuedConnection);
+}
+
 void StructurePanel::onFileOpened(ExecutionId, int code)
 {
     if (code != SQLITE_OK)
         return;
     m_fileOpen = true;
-    refresh();
+    if (m_readId == 0)  // not asked for with the opening
+        refresh();
 }
 
 void StructurePanel::onStructureRead(ExecutionId id, int code, const QString&, const SchemaSnapshot& snapshot)

@@ -46,6 +46,9 @@ public:
     void refresh();
     // No file: the tree empties, and nothing is read until a file is opened.
     void clear();
+    // Another file is being opened: the tree empties, and its schema is asked for right behind
+    // the opening, so that it comes without waiting for the window to hear the file is open.
+    void fileOpening();
 
     // The commands, on the current node.
     void browseAction();
@@ -93,5 +96,6 @@ private:
     ExecutionId m_readId;        // the read on its way; 0: none
     bool m_fileOpen = false;
     bool m_stale = false;        // the schema changed while the panel was hidden
+    quint64 m_clearings = 0;     // how often the tree was emptied for another file or none
     QSet<QStringList> m_expanded;  // the nodes open, by their paths
 };

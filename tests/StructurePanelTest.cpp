@@ -258,6 +258,24 @@ TEST_F(StructurePanelTest, WhatIsReadForAFileLetGoIsNotShown)
     waitForWorker(reads);
     EXPECT_FALSE(model()->isLoaded());
     EXPECT_EQ(model()->rowCount(), 0);
+
+    // Let go as soon as it was being opened: its schema is not even asked for.
+    reads.clear();
+    panel.fileOpening();
+    panel.clear();
+    waitForWorker(reads);
+    EXPECT_EQ(reads.size(), 1);  // the one asked for here
+    EXPECT_FALSE(model()->isLoaded());
+}
+
+TEST_F(StructurePanelTest, AnotherFileOpenedShowsItsOwnSchema)
+{
+    const QString other = makeDatabase(pathInHome(QStringLiteral("other.sqlite3")), QStringLiteral("CREATE TABLE other_only(a)"));
+    panel.fileOpening();
+    openFile(other);
+    ASSERT_TRUE(shows({"table", "other_only"}));
+    EXPECT_FALSE(at({"table", "artist"}).isValid());
+    EXPECT_EQ(model()->snapshot().tables.size(), 1);
 }
 
 TEST_F(StructurePanelTest, AHiddenPanelReadsNothingAndCatchesUpWhenShown)
