@@ -101,6 +101,8 @@ public:
             code = readAll(kColumns);
         if (code == SQLITE_OK)
             code = readAll(kForeignKeys);
+        if (code == SQLITE_OK)
+            code = readIndexColumns();
         if (code != SQLITE_OK && TableInfo::lastReadFailure(m_connection, message) == SQLITE_OK)
             message = QString::fromUtf8(sqlite3_errstr(code));
         return code;
@@ -132,7 +134,7 @@ private:
     void takeObject(sqlite3_stmt* statement)
     {
         const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        SchemaSnapshot::Object object{textAt(statement, 1), textAt(statement, 2), textAt(statement, 3)};
+        SchemaSnapshot::Object object{textAt(statement, 1), textAt(statement, 2), textAt(statement, 3), {}};
         if (type == "table" || type == "view") {
             QList<Relation>& list = type == "table" ? m_snapshot.tables : m_snapshot.views;
             Relation relation;
@@ -162,6 +164,28 @@ private:
             for (Relation& relation : *list)
                 m_byName.insert(relation.name, &relation);
         }
+    }
+
+    int readIndexColumns()
+    {
+        if (m_snapshot.indexes.isEmpty())
+            return SQLITE_OK;
+        QHash<QString, SchemaSnapshot::Object*> byName;
+        for (SchemaSnapshot::Object& index : m_snapshot.indexes)
+            byName.insert(index.name, &index);
+        const SqliteStatement statement = prepareStatement(
+            m_connection, QStringLiteral("SELECT m.name, p.name FROM main.sqlite_schema AS m, pragma_index_info(m.name, 'main') AS p "
+                                         "WHERE m.type = 'index' AND m.sql IS NOT NULL ORDER BY m.rowid, p.seqno"));
+        if (!statement)
+            return failure();
+        int result = SQLITE_ROW;
+        while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
+            if (SchemaSnapshot::Object* index = byName.value(textAt(statement.get(), 0)))
+                index->indexedColumns.append(textAt(statement.get(), 1));
+        }
+        // The columns are a detail: an index SQLite cannot describe is listed without them.
+        const int code = result == SQLITE_DONE ? SQLITE_OK : failure();
+        return failsForOneRelation(code) ? SQLITE_OK : code;
     }
 
     // Every relation at once; relation by relation when one of them fails the whole.

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 // The whole schema of a file, read in one go (see SchemaRead): its tables, views, indexes and
 // triggers, each with the statement that made it, and the columns of every table and view.
@@ -31,6 +32,8 @@ struct SchemaSnapshot
         QString name;
         QString table;  // an index's or trigger's table; a table's or view's own name
         QString sql;    // the statement that made it, as stored
+        // An index's columns, in its order; an empty name for an expression.
+        QStringList indexedColumns;
     };
 
     // A table or a view, with what belongs to it.

@@ -1011,6 +1011,10 @@
         <source>Drop...</source>
         <translation>Drop...</translation>
     </message>
+    <message id="StructureIndexExpression">
+        <source>expression</source>
+        <translation>expression</translation>
+    </message>
     <message id="StructureCopyCreate">
         <source>Copy Create Statement</source>
         <translation>Copy Create Statement</translation>

@@ -22,6 +22,14 @@ const QString kMarkSeparator = QStringLiteral(" · ");
 const char* const kCategoryKeys[] = {"tables", "views", "indexes", "triggers"};
 const char* const kCategoryTexts[] = {"StructureTables", "StructureViews", "StructureIndexes", "StructureTriggers"};
 
+QString indexedColumnsOf(const SchemaSnapshot::Object& object)
+{
+    QStringList names;
+    for (const QString& name : object.indexedColumns)
+        names.append(name.isEmpty() ? Localizer::text("StructureIndexExpression") : name);
+    return names.join(QStringLiteral(", "));
+}
+
 QString foreignTarget(const SchemaSnapshot::Column& column)
 {
     return column.foreignColumn.isEmpty() ? column.foreignTable
@@ -228,9 +236,15 @@ QString SchemaTreeModel::detailOf(const Node& node) const
                             : Localizer::text("StructureColumns").arg(QLocale().toString(columns));
     }
     case NodeKind::Index:
-    case NodeKind::Trigger:
+    case NodeKind::Trigger: {
+        const SchemaSnapshot::Object& object = node.child < 0 ? *objectOf(node) : childObject(*relationOf(node), node.child);
+        QString columns = indexedColumnsOf(object);
         // Under its table it is plain which table it is on.
-        return node.child < 0 ? Localizer::text("StructureOnTable").arg(objectOf(node)->table) : QString();
+        if (node.child >= 0)
+            return columns;
+        const QString onTable = Localizer::text("StructureOnTable").arg(object.table);
+        return columns.isEmpty() ? onTable : QStringLiteral("%1 (%2)").arg(onTable, columns);
+    }
     case NodeKind::Column: {
         const SchemaSnapshot::Column& column = relationOf(node)->columns.at(node.child);
         QStringList marks;

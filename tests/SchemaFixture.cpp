@@ -19,6 +19,7 @@ QString schemaFixtureSql()
         "doubled INTEGER GENERATED ALWAYS AS (owner * 2) VIRTUAL, plain) WITHOUT ROWID;\n"
         "CREATE TABLE seq(id INTEGER PRIMARY KEY AUTOINCREMENT, x);\n"
         "CREATE INDEX \"by name\" ON artist(name);\n"
+        "CREATE UNIQUE INDEX \"lower title\" ON \"album \"\"best\"\" of\"(lower(title), album_id);\n"
         "CREATE VIEW \"select\" AS SELECT name AS artist_name, title FROM artist JOIN \"album \"\"best\"\" of\" "
         "ON artist.id = artist;\n"
         "CREATE TRIGGER artist_gone AFTER DELETE ON artist BEGIN "

@@ -85,7 +85,7 @@ TEST_F(SchemaReadTest, ListsTheUsersObjectsByNameLeavingOutWhatSQLiteKeepsForIts
               QStringList({QStringLiteral("album \"best\" of"), QStringLiteral("artist"), QStringLiteral("docs"),
                            QStringLiteral("seq"), QStringLiteral("ünïcødé 表")}));
     EXPECT_EQ(namesOf(snapshot.views), QStringList{QStringLiteral("select")});
-    EXPECT_EQ(namesOf(snapshot.indexes), QStringList{QStringLiteral("by name")});
+    EXPECT_EQ(namesOf(snapshot.indexes), QStringList({QStringLiteral("by name"), QStringLiteral("lower title")}));
     EXPECT_EQ(namesOf(snapshot.triggers), QStringList{QStringLiteral("artist_gone")});
 }
 
@@ -146,9 +146,14 @@ TEST_F(SchemaReadTest, KeepsEachStatementAsStoredAndLinksIndexesAndTriggersToThe
     for (const QList<SchemaSnapshot::Object>* list : {&snapshot.indexes, &snapshot.triggers}) {
         for (const SchemaSnapshot::Object& object : *list) {
             EXPECT_EQ(object.sql, stored.value(object.name)) << qPrintable(object.name);
-            EXPECT_EQ(object.table, QStringLiteral("artist"));
         }
     }
+    EXPECT_EQ(snapshot.indexes.at(0).table, QStringLiteral("artist"));
+    EXPECT_EQ(snapshot.indexes.at(1).table, QStringLiteral("album \"best\" of"));
+    EXPECT_EQ(snapshot.triggers.at(0).table, QStringLiteral("artist"));
+    // An expression has no name.
+    EXPECT_EQ(snapshot.indexes.at(0).indexedColumns, QStringList{QStringLiteral("name")});
+    EXPECT_EQ(snapshot.indexes.at(1).indexedColumns, QStringList({QString(), QStringLiteral("album_id")}));
     const SchemaSnapshot::Relation* artist = relationNamed(snapshot, QStringLiteral("artist"));
     ASSERT_NE(artist, nullptr);
     EXPECT_EQ(artist->indexes, QList<qsizetype>{0});

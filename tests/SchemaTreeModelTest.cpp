@@ -62,7 +62,7 @@ TEST_F(SchemaTreeModelTest, ShowsTheFourListsWithCountsAndATableOpensToColumnsIn
     QStringList lists;
     for (int row = 0; row < model.rowCount(); ++row)
         lists.append(model.index(row, 0).data().toString());
-    EXPECT_EQ(lists, QStringList({QStringLiteral("Tables (5)"), QStringLiteral("Views (1)"), QStringLiteral("Indexes (1)"),
+    EXPECT_EQ(lists, QStringList({QStringLiteral("Tables (5)"), QStringLiteral("Views (1)"), QStringLiteral("Indexes (2)"),
                                   QStringLiteral("Triggers (1)")}));
 
     const QModelIndex artist = at({"table", "artist"});
@@ -105,9 +105,10 @@ TEST_F(SchemaTreeModelTest, AColumnReadsAsItsTypeWithMarksForKeysNotNullAndWhatI
         {path({"table", "ünïcødé 表", "column", "doubled"}), "INTEGER · GENERATED"},
         {path({"table", "ünïcødé 表", "column", "plain"}), ""},
         {path({"table", "docs", "column", "rank"}), "HIDDEN"},
-        {path({"index", "by name"}), "on artist"},
+        {path({"index", "by name"}), "on artist (name)"},
+        {path({"index", "lower title"}), "on album \"best\" of (expression, album_id)"},
         {path({"trigger", "artist_gone"}), "on artist"},
-        {path({"table", "artist", "index", "by name"}), ""},
+        {path({"table", "artist", "index", "by name"}), "name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.join(QLatin1Char('/')).toStdString());
