@@ -187,6 +187,15 @@ TEST_F(StructurePanelTest, CopyCreateStatementPutsTheObjectsOwnStatementOnTheCli
         action("structureCopyCreateAction")->trigger();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), c.statement);
     }
+
+    // Ctrl+C in the tree copies the same, not the node's name.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    tree()->setFocus();
+    tree()->setCurrentIndex(at({"view", "select"}));
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(tree(), QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), snapshot.views.at(0).sql);
 }
 
 TEST_F(StructurePanelTest, TheContextMenuOffersWhatTheNodeAllowsAndNamesIt)
