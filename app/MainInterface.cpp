@@ -29,6 +29,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -362,6 +363,8 @@ void MainInterface::addStructurePanel()
         emit popUp->activated(found);
     });
 
+    // Tab reaches the tree after the grid, before the value panel below it.
+    QWidget::setTabOrder(form.resultTableView, panel->tree());
     QAction* toggle = panel->toggleAction();
     toggle->setObjectName(QStringLiteral("actionStructurePanel"));
     toggle->setText(Localizer::text("ActionStructurePanel"));

@@ -12,6 +12,8 @@
 #include "ui_MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTableView>
 #include <QClipboard>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -408,4 +410,28 @@ TEST_F(StructurePanelWindowTest, ThePanelIsInTheViewMenuAndStaysAsLeftAtTheNextS
     interface->mainWindow()->findChild<QAction*>(QStringLiteral("actionStructurePanel"))->trigger();
     start();
     EXPECT_TRUE(panel()->dock()->isVisible());
+}
+
+TEST_F(StructurePanelWindowTest, TabReachesTheTreeBetweenTheGridAndTheValuePanel)
+{
+    const QString file = makeSchemaFixture(pathInHome(QStringLiteral("schema.sqlite3")));
+    start();
+    interface->openFiles({file});
+    ASSERT_TRUE(waitUntilIdle(*interface->resultDelegate()));
+    QApplication::setActiveWindow(interface->mainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(interface->mainWindow()));
+    QTableView* grid = form().resultTableView;
+    grid->setFocus();
+
+    QList<QWidget*> reached;
+    for (int step = 0; step < 40 && !reached.contains(form().valueCopyButton); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget());
+    }
+    QStringList names;
+    for (QWidget* widget : reached)
+        names.append(widget ? widget->objectName() : QStringLiteral("none"));
+    const qsizetype tree = reached.indexOf(panel()->tree());
+    ASSERT_GE(tree, 0) << qPrintable(names.join(QLatin1Char(' ')));
+    EXPECT_LT(tree, reached.indexOf(form().valueTextView)) << qPrintable(names.join(QLatin1Char(' ')));
 }
