@@ -8,6 +8,7 @@
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
 #include "browser/ValueInspector.h"
+#include "schema/StructurePanel.h"
 #include "ui_LoginWindow.h"
 #include "ui_MainWindow.h"
 #include "util/Localizer.h"
@@ -28,10 +29,12 @@
 #include <QSettings>
 #include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
 const QString kValuePanelVisibleKey = QStringLiteral("VALUE_PANEL_VISIBLE");
+const QString kStructurePanelVisibleKey = QStringLiteral("STRUCTURE_PANEL_VISIBLE");
 // The most of the available screen the first window takes.
 constexpr qreal kScreenShare = 0.92;
 
@@ -67,6 +70,7 @@ MainInterface::MainInterface(Prompter& prompter)
     addFileCommands();
     addViewCommands();
     addExportCommands();
+    addStructurePanel();
     m_workspace->restoreLayout();
 }
 
@@ -76,6 +80,7 @@ MainInterface::~MainInterface()
     m_workspace->saveNow();
     // Taking the window down hides the panel too; that is not the user's choice to remember.
     QObject::disconnect(m_valuePanelSaving);
+    QObject::disconnect(m_structurePanelSaving);
 }
 
 void MainInterface::setStandardIcons()
@@ -356,4 +361,47 @@ ValueInspector* MainInterface::valueInspector() const
 LoginDelegate* MainInterface::loginDelegate() const
 {
     return m_loginDelegate;
+}
+
+StructurePanel* MainInterface::structurePanel() const
+{
+    return m_structurePanel;
+}
+
+void MainInterface::addStructurePanel()
+{
+    const Ui::MainWindow& form = *m_mainForm;
+    m_structurePanel = new StructurePanel(m_resultDelegate->worker(), m_mainWindow.get(), form.valueDock, m_mainWindow.get());
+    StructurePanel* panel = m_structurePanel;
+    m_mainWindow->resizeDocks({panel->dock(), form.valueDock}, {320, 280}, Qt::Vertical);
+    // Wide enough for a column's type and marks beside its name.
+    m_mainWindow->resizeDocks({panel->dock()}, {310}, Qt::Horizontal);
+    const OpenFileController* file = m_resultDelegate->openFileController();
+    QObject::connect(file, &OpenFileController::opening, panel, &StructurePanel::fileOpening);
+    QObject::connect(file, &OpenFileController::letGo, panel, &StructurePanel::clear);
+    // Browsing from the panel is picking the name in the pop-up: the grid, the result tabs
+    // and the console follow as they follow a pick.
+    QObject::connect(panel, &StructurePanel::browseRequested, m_mainWindow.get(), [popUp = form.tablesPopUpButton,
+                                                                                   form = m_mainForm.get()](const QString& name) {
+        const int found = popUp->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found < 0)
+            return;
+        form->tabView->setCurrentWidget(form->sqlTab);
+        popUp->setCurrentIndex(found);
+        emit popUp->activated(found);
+    });
+
+    // Tab reaches the tree after the grid, before the value panel below it.
+    QWidget::setTabOrder(form.resultTableView, panel->tree());
+    QAction* toggle = panel->toggleAction();
+    toggle->setObjectName(QStringLiteral("actionStructurePanel"));
+    toggle->setText(Localizer::text("ActionStructurePanel"));
+    if (auto* viewMenu = m_mainWindow->findChild<QMenu*>(QStringLiteral("menuView")))
+        viewMenu->addAction(toggle);
+    if (!QSettings().value(kStructurePanelVisibleKey, true).toBool()) {
+        panel->dock()->hide();
+        toggle->setChecked(false);
+    }
+    m_structurePanelSaving = QObject::connect(toggle, &QAction::toggled, m_mainWindow.get(),
+                                              [](bool visible) { QSettings().setValue(kStructurePanelVisibleKey, visible); });
 }

@@ -16,6 +16,7 @@ class QMainWindow;
 class QPushButton;
 class QWidget;
 class ResultDelegate;
+class StructurePanel;
 class ValueInspector;
 class Workspace;
 
@@ -55,6 +56,7 @@ public:
     LoginDelegate* loginDelegate() const;
     ValueInspector* valueInspector() const;
     Workspace* workspace() const;
+    StructurePanel* structurePanel() const;
 
 private:
     void setStandardIcons();
@@ -67,6 +69,8 @@ private:
     void addExportCommands();
     // Bounds the first window by the screen's available area, whatever its scale.
     void fitWindowToScreen();
+    // The structure panel, docked above the value panel, shown or hidden as it was left.
+    void addStructurePanel();
 
     std::unique_ptr<QMainWindow> m_mainWindow;
     std::unique_ptr<Ui::MainWindow> m_mainForm;
@@ -81,4 +85,6 @@ private:
     ValueInspector* m_valueInspector = nullptr;
     Workspace* m_workspace = nullptr;
     QMetaObject::Connection m_valuePanelSaving;
+    StructurePanel* m_structurePanel = nullptr;
+    QMetaObject::Connection m_structurePanelSaving;
 };

@@ -556,3 +556,8 @@ void ResultDelegate::updateStopButton()
     if (m_stopButton)
         m_stopButton->setEnabled(isRunning() || isCounting());
 }
+
+SqlWorkerHost* ResultDelegate::worker() const
+{
+    return m_worker;
+}

@@ -201,6 +201,9 @@ public:
     void deleteRowsAction();
     void undoAction();
 
+    // The worker that holds the file shown (for the panels that read more of it).
+    SqlWorkerHost* worker() const;
+
 signals:
     // A console statement or read has finished, however it ended, and nothing else runs.
     void runFinished();

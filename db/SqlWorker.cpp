@@ -11,6 +11,7 @@
 #include "db/KeysetSource.h"
 #include "db/RowCount.h"
 #include "db/RowWriter.h"
+#include "db/SchemaRead.h"
 #include "db/StoredSource.h"
 #include "db/TableInfo.h"
 #include "db/TableRead.h"
@@ -673,4 +674,21 @@ void SqlWorker::dumpDatabase(TransferId id, const QString& path)
         return;
     }
     m_events.post(&WorkerEvents::exported, id, written.rows);
+}
+
+void SqlWorker::readStructure(ExecutionId id)
+{
+    if (!m_file.isOpen()) {
+        m_events.post(&WorkerEvents::structureRead, id, SQLITE_MISUSE, SqliteConnection::notOpenMessage(), SchemaSnapshot());
+        return;
+    }
+    if (beginJob(JobKind::Statements, id) != JobStart::Run) {
+        m_events.post(&WorkerEvents::structureRead, id, SQLITE_INTERRUPT, kInterrupted, SchemaSnapshot());
+        return;
+    }
+    SchemaSnapshot snapshot;
+    QString message;
+    const int code = SchemaRead::read(m_file.handle(), snapshot, message);
+    endJob();
+    m_events.post(&WorkerEvents::structureRead, id, code, message, snapshot);
 }

@@ -131,6 +131,10 @@ public slots:
     // an export does (exportProgress, exported, exportFailed); a stop leaves no file.
     void dumpDatabase(TransferId id, const QString& path);
 
+    // Reads the whole schema of the file (see SchemaRead) as statements do; Stop stops it
+    // (structureRead).
+    void readStructure(ExecutionId id);
+
 private:
     using JobKind = JobGate::Kind;
     using JobStart = JobGate::Start;

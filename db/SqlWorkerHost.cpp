@@ -228,3 +228,10 @@ TransferId SqlWorkerHost::dumpDatabase(const QString& path)
         m_worker, [worker = m_worker, id, path] { worker->dumpDatabase(id, path); }, Qt::QueuedConnection);
     return id;
 }
+
+ExecutionId SqlWorkerHost::readStructure()
+{
+    const ExecutionId id(++m_lastExecution);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id] { worker->readStructure(id); }, Qt::QueuedConnection);
+    return id;
+}

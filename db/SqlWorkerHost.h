@@ -102,6 +102,9 @@ public:
     // not yet started, and the count under way.
     void stop();
 
+    // Reads the whole schema of the file; returns the id structureRead carries. Stop stops it.
+    ExecutionId readStructure();
+
 private:
     ReadTicket nextReadTicket();
 

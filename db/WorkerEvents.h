@@ -5,6 +5,7 @@
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
+#include "db/SchemaSnapshot.h"
 #include "db/TableInfo.h"
 
 #include <QByteArray>
@@ -73,4 +74,7 @@ signals:
     void namesFailed(ExecutionId id, int code, const QString& message);
     // SQLITE_OK, or the failure that left the transaction open.
     void transactionCommitted(ExecutionId id, int code, const QString& message);
+
+    // The whole schema of the file (SQLITE_OK), or why it could not be read.
+    void structureRead(ExecutionId id, int code, const QString& message, const SchemaSnapshot& snapshot);
 };

@@ -1003,5 +1003,117 @@
         <source>One value is not pasted into every row; nothing was pasted. An UPDATE in the console sets a column of every row.</source>
         <translation>One value is not pasted into every row; nothing was pasted. An UPDATE in the console sets a column of every row.</translation>
     </message>
+    <message id="DockStructure">
+        <source>Structure</source>
+        <translation>Structure</translation>
+    </message>
+    <message id="ActionStructurePanel">
+        <source>Structure Panel</source>
+        <translation>Structure Panel</translation>
+    </message>
+    <message id="StructureTables">
+        <source>Tables (%1)</source>
+        <translation>Tables (%1)</translation>
+    </message>
+    <message id="StructureViews">
+        <source>Views (%1)</source>
+        <translation>Views (%1)</translation>
+    </message>
+    <message id="StructureIndexes">
+        <source>Indexes (%1)</source>
+        <translation>Indexes (%1)</translation>
+    </message>
+    <message id="StructureTriggers">
+        <source>Triggers (%1)</source>
+        <translation>Triggers (%1)</translation>
+    </message>
+    <message id="StructureHeaderName">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="StructureHeaderDetail">
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message id="StructureOneColumn">
+        <source>1 column</source>
+        <translation>1 column</translation>
+    </message>
+    <message id="StructureColumns">
+        <source>%1 columns</source>
+        <translation>%1 columns</translation>
+    </message>
+    <message id="StructureColumnsUnread">
+        <source>columns unknown to SQLite</source>
+        <translation>columns unknown to SQLite</translation>
+    </message>
+    <message id="StructureOnTable">
+        <source>on %1</source>
+        <translation>on %1</translation>
+    </message>
+    <message id="StructureMarkPrimaryKey">
+        <source>PK</source>
+        <translation>PK</translation>
+    </message>
+    <message id="StructureMarkNotNull">
+        <source>NOT NULL</source>
+        <translation>NOT NULL</translation>
+    </message>
+    <message id="StructureMarkForeignKey">
+        <source>→ %1</source>
+        <translation>→ %1</translation>
+    </message>
+    <message id="StructureMarkGenerated">
+        <source>GENERATED</source>
+        <translation>GENERATED</translation>
+    </message>
+    <message id="StructureMarkHidden">
+        <source>HIDDEN</source>
+        <translation>HIDDEN</translation>
+    </message>
+    <message id="StructureTipPrimaryKey">
+        <source>Primary key</source>
+        <translation>Primary key</translation>
+    </message>
+    <message id="StructureTipForeignKey">
+        <source>References %1</source>
+        <translation>References %1</translation>
+    </message>
+    <message id="StructureTipGenerated">
+        <source>Generated from other columns</source>
+        <translation>Generated from other columns</translation>
+    </message>
+    <message id="StructureBrowse">
+        <source>Browse</source>
+        <translation>Browse</translation>
+    </message>
+    <message id="StructureCreateTable">
+        <source>Create Table...</source>
+        <translation>Create Table...</translation>
+    </message>
+    <message id="StructureModifyTable">
+        <source>Modify Table...</source>
+        <translation>Modify Table...</translation>
+    </message>
+    <message id="StructureCreateIndex">
+        <source>Create Index...</source>
+        <translation>Create Index...</translation>
+    </message>
+    <message id="StructureRename">
+        <source>Rename...</source>
+        <translation>Rename...</translation>
+    </message>
+    <message id="StructureDrop">
+        <source>Drop...</source>
+        <translation>Drop...</translation>
+    </message>
+    <message id="StructureIndexExpression">
+        <source>expression</source>
+        <translation>expression</translation>
+    </message>
+    <message id="StructureCopyCreate">
+        <source>Copy Create Statement</source>
+        <translation>Copy Create Statement</translation>
+    </message>
 </context>
 </TS>

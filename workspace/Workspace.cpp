@@ -184,14 +184,15 @@ void Workspace::orderTabStops()
 {
     // The editor and the grid move between pages: the order of Tab is set again each time.
     const Ui::MainWindow& form = *m_peers.form;
-    QWidget* const order[] = {form.naviTableView, form.tablesPopUpButton, form.sqlTabs->tabBar(), form.textView,
-                              form.clearButton, form.execButton, form.stopButton, form.resultTabs->tabBar(),
-                              form.resultTableView, form.valueTextView, form.valuePreviousButton, form.valueNextButton,
-                              form.valueCopyButton, form.valueSaveButton};
-    for (size_t index = 0; index + 1 < std::size(order); ++index) {
-        if (order[index] && order[index + 1])
-            QWidget::setTabOrder(order[index], order[index + 1]);
-    }
+    // The structure panel's tree, docked above the value panel, comes between the grid and it.
+    QWidget* const structureTree = m_peers.window->findChild<QWidget*>(QStringLiteral("schemaTree"));
+    QList<QWidget*> order{form.naviTableView, form.tablesPopUpButton, form.sqlTabs->tabBar(), form.textView,
+                          form.clearButton, form.execButton, form.stopButton, form.resultTabs->tabBar(),
+                          form.resultTableView, structureTree, form.valueTextView, form.valuePreviousButton,
+                          form.valueNextButton, form.valueCopyButton, form.valueSaveButton};
+    order.removeAll(nullptr);
+    for (qsizetype index = 0; index + 1 < order.size(); ++index)
+        QWidget::setTabOrder(order[index], order[index + 1]);
 }
 
 bool Workspace::eventFilter(QObject* watched, QEvent* event)
