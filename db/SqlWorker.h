@@ -7,6 +7,7 @@
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
 #include "db/WorkerFile.h"
+#include "db/WorkerTask.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -48,6 +49,8 @@ public:
     static constexpr int kIdleReleaseMs = 250;
     // The type valueRead gives for a value that could not be read.
     static constexpr int kValueUnread = -1;
+    // How often, at most, a long job's progress is posted.
+    static constexpr int kTaskReportMs = 200;
 
     // Reports go to `events`, which lives on the window's thread and outlives the worker.
     explicit SqlWorker(WorkerEvents& events, QObject* parent = nullptr);
@@ -125,6 +128,10 @@ public slots:
     // Changes rows of a table (see RowWriter), whole or not at all; Stop, as for a statement
     // (changeApplied).
     void applyChange(ExecutionId id, const RowChange& change);
+    // Runs a long job that writes to the file (an import, say) as a statement: Stop ends it,
+    // and its progress is posted at most every kTaskReportMs (taskProgress, then taskEnded).
+    // Refused while no file is open.
+    void runTask(ExecutionId id, const WorkerTask::Run& task);
 
 private:
     using JobKind = JobGate::Kind;

@@ -220,3 +220,11 @@ ReadTicket SqlWorkerHost::nextReadTicket()
     m_worker->supersedeReads(ticket);
     return ticket;
 }
+
+ExecutionId SqlWorkerHost::runTask(const WorkerTask::Run& task)
+{
+    const ExecutionId id(++m_lastExecution);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, id, task] { worker->runTask(id, task); }, Qt::QueuedConnection);
+    return id;
+}

@@ -6,6 +6,7 @@
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
 #include "db/TableInfo.h"
+#include "db/WorkerTask.h"
 
 #include <QByteArray>
 #include <QMetaObject>
@@ -73,4 +74,7 @@ signals:
     void namesFailed(ExecutionId id, int code, const QString& message);
     // SQLITE_OK, or the failure that left the transaction open.
     void transactionCommitted(ExecutionId id, int code, const QString& message);
+    // A long job's progress (SqlWorker::runTask), then how it ended.
+    void taskProgress(ExecutionId id, const WorkerTask::Progress& progress);
+    void taskEnded(ExecutionId id, const WorkerTask::Outcome& outcome);
 };

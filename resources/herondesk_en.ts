@@ -907,5 +907,49 @@
         <source>TEXT, not UTF-8</source>
         <translation>TEXT, not UTF-8</translation>
     </message>
+    <message id="ImportQuoteNeverCloses">
+        <source>Line %1: a quoted field never closes</source>
+        <translation>Line %1: a quoted field never closes</translation>
+    </message>
+    <message id="ImportWrongFieldCount">
+        <source>Line %1: %2 fields where %3 were expected</source>
+        <translation>Line %1: %2 fields where %3 were expected</translation>
+    </message>
+    <message id="ImportJsonMalformed">
+        <source>Line %1: this is not valid JSON</source>
+        <translation>Line %1: this is not valid JSON</translation>
+    </message>
+    <message id="ImportJsonNotObject">
+        <source>Line %1: expected an object (JSON records are objects, in an array or one after the other)</source>
+        <translation>Line %1: expected an object (JSON records are objects, in an array or one after the other)</translation>
+    </message>
+    <message id="ImportJsonNeverCloses">
+        <source>Line %1: an object that never closes</source>
+        <translation>Line %1: an object that never closes</translation>
+    </message>
+    <message id="ImportInTransaction">
+        <source>A transaction is open: commit it or roll it back before importing.</source>
+        <translation>A transaction is open: commit it or roll it back before importing.</translation>
+    </message>
+    <message id="ImportNoSuchTable">
+        <source>No table named %1</source>
+        <translation>No table named %1</translation>
+    </message>
+    <message id="ImportTooManyColumns">
+        <source>The file has %1 columns; table %2 has only %3</source>
+        <translation>The file has %1 columns; table %2 has only %3</translation>
+    </message>
+    <message id="ImportColumnNotInTable">
+        <source>Column %1 of the file is not in table %2</source>
+        <translation>Column %1 of the file is not in table %2</translation>
+    </message>
+    <message id="ImportLineFailed">
+        <source>Line %1: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message id="ImportSkippedRows">
+        <source>%1 rows of the wrong length were skipped (lines %2)</source>
+        <translation>%1 rows of the wrong length were skipped (lines %2)</translation>
+    </message>
 </context>
 </TS>

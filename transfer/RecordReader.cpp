@@ -1,0 +1,35 @@
+#include "transfer/RecordReader.h"
+
+RecordReader::RecordReader(const QString& path, Utf8Stream::Encoding encoding) : m_stream(path, encoding)
+{
+}
+
+RecordReader::~RecordReader() = default;
+
+bool RecordReader::open()
+{
+    if (m_stream.open())
+        return true;
+    m_error = m_stream.error();
+    return false;
+}
+
+bool RecordReader::refill()
+{
+    m_buffer.erase(0, m_position);
+    m_position = 0;
+    while (m_buffer.empty()) {
+        if (!m_stream.readBlock(m_buffer)) {
+            if (!m_stream.error().isEmpty())
+                fail(m_stream.error());
+            return false;
+        }
+    }
+    return true;
+}
+
+void RecordReader::fail(const QString& message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
+}
