@@ -65,6 +65,9 @@ private:
     void addViewCommands();
     // Bounds the first window by the screen's available area, whatever its scale.
     void fitWindowToScreen();
+    // File › Import, and the import of files dropped on the window that are no databases.
+    void addImportCommands();
+    void openDroppedFiles(const QStringList& paths);
 
     std::unique_ptr<QMainWindow> m_mainWindow;
     std::unique_ptr<Ui::MainWindow> m_mainForm;

@@ -15,6 +15,7 @@ class ConsoleController;
 class ConsoleHistory;
 class CopyController;
 class ExportController;
+class ImportController;
 class MessageLine;
 class Prompter;
 class QComboBox;
@@ -101,6 +102,7 @@ public:
     OpenFileController* openFileController() const;
     ConsoleController* console() const;
     ResultGridController* grid() const;
+    ImportController* importer() const;
     // True while a console statement, the first rows of a read, an export, a copy, the file's
     // opening or a commit are on their way.
     bool isRunning() const;
@@ -246,4 +248,6 @@ private:
     SchemaViewController* m_schema;
     QPointer<QPushButton> m_stopButton;
     bool m_leaveConsoleOnce = false;  // the next table shown does not fill the console
+    ImportController* m_importer;
+    QString m_importedTable;  // shown once the names are listed again after its import
 };

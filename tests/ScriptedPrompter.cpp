@@ -65,3 +65,9 @@ std::optional<QString> ScriptedPrompter::chooseSqlSaveFile(QWidget*, const QStri
     asked.append(QStringLiteral("<save sql dialog>"));
     return sqlFiles.isEmpty() ? std::nullopt : sqlFiles.takeFirst();
 }
+
+std::optional<QString> ScriptedPrompter::chooseImportFile(QWidget*, bool)
+{
+    asked.append(QStringLiteral("<import dialog>"));
+    return importFiles.isEmpty() ? std::nullopt : importFiles.takeFirst();
+}

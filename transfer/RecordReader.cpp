@@ -1,5 +1,7 @@
 #include "transfer/RecordReader.h"
 
+#include "util/Localizer.h"
+
 RecordReader::RecordReader(const QString& path, Utf8Stream::Encoding encoding) : m_stream(path, encoding)
 {
 }
@@ -19,6 +21,10 @@ bool RecordReader::refill()
     m_buffer.erase(0, m_position);
     m_position = 0;
     while (m_buffer.empty()) {
+        if (m_readLimit > 0 && m_stream.bytesRead() >= m_readLimit) {
+            fail(Localizer::text("ImportFirstRowsTooLong").arg(m_readLimit >> 20));
+            return false;
+        }
         if (!m_stream.readBlock(m_buffer)) {
             if (!m_stream.error().isEmpty())
                 fail(m_stream.error());

@@ -24,6 +24,9 @@ public:
     QString error() const { return m_error; }
     qint64 bytesRead() const { return m_stream.bytesRead(); }
     qint64 size() const { return m_stream.size(); }
+    // Reads no further than about this many bytes (0: to the end); a record that goes past
+    // them is a fault.
+    void setReadLimit(qint64 bytes) { m_readLimit = bytes; }
 
 protected:
     // Makes sure at least one byte is there to read at m_position; false at the end of the
@@ -41,5 +44,6 @@ protected:
 
 private:
     Utf8Stream m_stream;
+    qint64 m_readLimit = 0;
     QString m_error;
 };

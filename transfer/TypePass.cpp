@@ -53,6 +53,8 @@ TypePass::Result TypePass::run(const ImportOptions& options, qint64 sampleRows, 
         result.error = reader->error();
         return result;
     }
+    if (rowLimit >= 0)
+        reader->setReadLimit(kFirstRowsBytes);
     RecordColumns columns(options.format);
     ImportRecord record;
     bool first = true;

@@ -30,7 +30,11 @@ public:
     // Hears of the bytes read and the rows; false stops the pass.
     using Progress = std::function<bool(qint64 bytes, qint64 total, qint64 rows)>;
 
-    // Reads up to `rowLimit` rows (all when negative), keeping the first `sampleRows`.
+    // A pass over the first rows reads at most this many bytes.
+    static constexpr qint64 kFirstRowsBytes = 16 << 20;
+
+    // Reads up to `rowLimit` rows (all when negative; the first rows within kFirstRowsBytes
+    // otherwise), keeping the first `sampleRows`.
     static Result run(const ImportOptions& options, qint64 sampleRows, qint64 rowLimit, const Progress& progress = {});
 
     // How a record fits the columns, for the options' handling of rows of the wrong length.

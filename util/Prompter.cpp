@@ -41,3 +41,8 @@ std::optional<QString> Prompter::askText(QWidget*, const QString&, const QString
 {
     return std::nullopt;
 }
+
+std::optional<QString> Prompter::chooseImportFile(QWidget*, bool)
+{
+    return std::nullopt;
+}

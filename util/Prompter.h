@@ -49,4 +49,6 @@ public:
     // A line of text, `current` offered to be changed; nothing when cancelled (and by default).
     virtual std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                            const QString& current);
+    // The file to import rows from (CSV or TSV, or JSON); nothing when cancelled (and by default).
+    virtual std::optional<QString> chooseImportFile(QWidget* parent, bool json);
 };
