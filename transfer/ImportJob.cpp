@@ -244,6 +244,12 @@ bool ImportJob::insertRows(sqlite3* connection, const WorkerTask::Report& report
         outcome.message = reader->error();
         return false;
     }
+    // A stop that came after the last look still keeps the rows out.
+    if (!report({reader->bytesRead(), reader->size(), outcome.count, Inserting})) {
+        outcome.code = SQLITE_INTERRUPT;
+        outcome.message = QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT));
+        return false;
+    }
     if (skipped > 0) {
         QString lines = skippedLines.join(QStringLiteral(", "));
         if (skipped > kListedLines)

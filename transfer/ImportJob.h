@@ -24,7 +24,7 @@ public:
     // The page cache while rows go in, in KiB (SQLite's negative cache_size).
     static constexpr int kCacheKiB = 65536;
     // How many rows go between two looks at whether to stop and two reports.
-    static constexpr qint64 kReportRows = 2048;
+    static constexpr qint64 kReportRows = 256;
     // How many skipped lines the outcome lists.
     static constexpr int kListedLines = 20;
 
