@@ -65,11 +65,9 @@ QString ImportDialog::tableNameFor(const QString& path, const QStringList& table
     return name;
 }
 
-QWidget* ImportDialog::buildCsvFields()
+void ImportDialog::buildCsvFields(QFormLayout* form)
 {
-    auto* fields = new QWidget(this);
-    auto* form = new QFormLayout(fields);
-    form->setContentsMargins(0, 0, 0, 0);
+    QWidget* fields = this;
     m_separatorBox = new QComboBox(fields);
     m_separatorBox->setObjectName(QStringLiteral("separatorBox"));
     m_separatorBox->addItems({Localizer::text("SeparatorComma"), Localizer::text("SeparatorSemicolon"),
@@ -86,7 +84,11 @@ QWidget* ImportDialog::buildCsvFields()
     m_quoteBox = new QComboBox(fields);
     m_quoteBox->setObjectName(QStringLiteral("quoteBox"));
     m_quoteBox->addItems({QStringLiteral("\""), QStringLiteral("'"), Localizer::text("QuoteNone")});
-    form->addRow(Localizer::text("ImportQuote"), m_quoteBox);
+    m_quoteBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* quoteRow = new QHBoxLayout;
+    quoteRow->addWidget(m_quoteBox);
+    quoteRow->addStretch();
+    form->addRow(Localizer::text("ImportQuote"), quoteRow);
     m_headerCheckBox = new QCheckBox(Localizer::text("ImportHeader"), fields);
     m_headerCheckBox->setObjectName(QStringLiteral("headerCheckBox"));
     form->addRow(QString(), m_headerCheckBox);
@@ -98,7 +100,6 @@ QWidget* ImportDialog::buildCsvFields()
     connect(m_otherSeparator, &QLineEdit::textChanged, this, &ImportDialog::refresh);
     connect(m_quoteBox, &QComboBox::currentIndexChanged, this, &ImportDialog::refresh);
     connect(m_headerCheckBox, &QCheckBox::toggled, this, &ImportDialog::refresh);
-    return fields;
 }
 
 void ImportDialog::buildForm(const QStringList& tables)
@@ -111,9 +112,9 @@ void ImportDialog::buildForm(const QStringList& tables)
     form->addRow(Localizer::text("ImportFile"), fileLabel);
     layout->addLayout(form);
     if (m_format == ImportOptions::Format::Csv)
-        layout->addWidget(buildCsvFields());
+        buildCsvFields(form);
 
-    auto* more = new QFormLayout;
+    QFormLayout* more = form;
     m_encodingBox = new QComboBox(this);
     m_encodingBox->setObjectName(QStringLiteral("encodingBox"));
     m_encodingBox->addItems({QStringLiteral("UTF-8"), QStringLiteral("UTF-16"), QStringLiteral("Latin-1 (ISO 8859-1)")});
@@ -149,7 +150,6 @@ void ImportDialog::buildForm(const QStringList& tables)
     tableRow->addWidget(m_tableNameField);
     tableRow->addWidget(m_existingTableBox);
     more->addRow(Localizer::text("ImportTable"), tableRow);
-    layout->addLayout(more);
 
     m_preview = new QTableWidget(this);
     m_preview->setObjectName(QStringLiteral("importPreview"));

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -47,7 +48,7 @@ signals:
 
 private:
     void buildForm(const QStringList& tables);
-    QWidget* buildCsvFields();
+    void buildCsvFields(QFormLayout* form);
     void guessFormat();
     // The options as the fields give them, the types left to be found.
     ImportOptions readingOptions() const;
