@@ -183,7 +183,8 @@ void ImportDialog::guessFormat()
 {
     const QByteArray first = FormatGuess::firstBytes(m_path);
     const QSignalBlocker encodingQuiet(m_encodingBox);
-    m_encodingBox->setCurrentIndex(Utf8Stream::detect(first) == Utf8Stream::Encoding::Utf16 ? 1 : 0);
+    const Utf8Stream::Encoding encoding = Utf8Stream::guess(first);
+    m_encodingBox->setCurrentIndex(encoding == Utf8Stream::Encoding::Utf16 ? 1 : encoding == Utf8Stream::Encoding::Latin1 ? 2 : 0);
     if (m_format != ImportOptions::Format::Csv)
         return;
     const QSignalBlocker separatorQuiet(m_separatorBox);

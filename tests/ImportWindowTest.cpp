@@ -90,6 +90,7 @@ TEST_F(ImportWindowTest, TheDialogGuessesHowTheFileIsWritten)
         int separatorIndex;  // comma, semicolon, tab, pipe
         bool header;
         const char* table;
+        int encodingIndex = 0;  // UTF-8, UTF-16, Latin-1
     };
     const Case cases[] = {
         {"people.csv", "id,name\n1,\"a;b\"\n2,c\n", 0, true, "people"},
@@ -97,6 +98,8 @@ TEST_F(ImportWindowTest, TheDialogGuessesHowTheFileIsWritten)
         {"tabs.tsv", "1\t2\t3\n4\t5\t6\n", 2, false, "tabs"},
         {"pipes.txt", "a|b\n\"x|y\"|1\n", 3, true, "pipes"},
         {"existing.csv", "a,b\n1,2\n", 0, true, "existing_2"},
+        {"latin.csv", "name;city\nJos\xE9;M\xE1laga\n", 1, true, "latin", 2},
+        {"utf16.csv", QByteArray("\xFF\xFEn\0,\0m\0\n\0x\0,\0y\0\n\0", 20), 0, true, "utf16", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +108,7 @@ TEST_F(ImportWindowTest, TheDialogGuessesHowTheFileIsWritten)
         EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("separatorBox"))->currentIndex(), c.separatorIndex);
         EXPECT_EQ(dialog.findChild<QCheckBox*>(QStringLiteral("headerCheckBox"))->isChecked(), c.header);
         EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("tableNameField"))->text(), QString::fromLatin1(c.table));
+        EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("encodingBox"))->currentIndex(), c.encodingIndex);
     }
 }
 

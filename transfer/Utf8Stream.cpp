@@ -1,5 +1,7 @@
 #include "transfer/Utf8Stream.h"
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray kUtf8Mark("\xEF\xBB\xBF", 3);
@@ -37,6 +39,16 @@ Utf8Stream::Encoding Utf8Stream::detect(const QByteArray& firstBytes)
     if (firstBytes.startsWith(kUtf16LeMark) || firstBytes.startsWith(kUtf16BeMark))
         return Encoding::Utf16;
     return Encoding::Utf8;
+}
+
+Utf8Stream::Encoding Utf8Stream::guess(const QByteArray& firstBytes)
+{
+    if (detect(firstBytes) == Encoding::Utf16)
+        return Encoding::Utf16;
+    // A UTF-8 character is at most 4 bytes: one cut at the end is left out of the look.
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString decoded = utf8.decode(firstBytes.first(std::max<qsizetype>(0, firstBytes.size() - 3)));
+    return utf8.hasError() ? Encoding::Latin1 : Encoding::Utf8;
 }
 
 bool Utf8Stream::readBlock(std::string& out)

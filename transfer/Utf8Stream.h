@@ -31,6 +31,9 @@ public:
 
     // The encoding that a file's first bytes name by their mark (Utf8 without one).
     static Encoding detect(const QByteArray& firstBytes);
+    // The encoding the first bytes are likely in: that of their mark; without one, Latin-1
+    // when they are no valid UTF-8 (a character cut at their end aside), else UTF-8.
+    static Encoding guess(const QByteArray& firstBytes);
 
 private:
     void skipMark(QByteArray& block);
