@@ -21,7 +21,6 @@ public:
         m_fields.clear();
     }
     qsizetype size() const { return qsizetype(m_fields.size()); }
-    bool isEmpty() const { return m_fields.empty(); }
     std::string_view value(qsizetype field) const
     {
         const Field& f = m_fields[size_t(field)];
@@ -57,14 +56,6 @@ public:
         clear();
         m_fieldBegin = 0;
         m_keyEnd = 0;
-    }
-    // Drops what was appended since the field began (a value that turned out to be nested).
-    size_t fieldBytes() const { return m_bytes.size(); }
-    void truncate(size_t bytes) { m_bytes.resize(bytes); }
-    // The key appended so far for the field under way (before its value).
-    std::string_view pendingKey() const
-    {
-        return std::string_view(m_bytes).substr(m_fieldBegin, m_keyEnd - m_fieldBegin);
     }
 
 private:

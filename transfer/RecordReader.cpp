@@ -2,6 +2,8 @@
 
 #include "util/Localizer.h"
 
+#include <algorithm>
+
 RecordReader::RecordReader(const QString& path, Utf8Stream::Encoding encoding) : m_stream(path, encoding)
 {
 }
@@ -14,6 +16,13 @@ bool RecordReader::open()
         return true;
     m_error = m_stream.error();
     return false;
+}
+
+void RecordReader::setReadLimit(qint64 bytes)
+{
+    m_readLimit = bytes;
+    // What is read within a limit is a look at the first lines: small blocks do.
+    m_stream.setBlockBytes(std::min<qint64>(kLimitedBlockBytes, Utf8Stream::kBlockBytes));
 }
 
 bool RecordReader::refill()

@@ -12,6 +12,9 @@
 class RecordReader
 {
 public:
+    // The blocks read under a limit (setReadLimit).
+    static constexpr qint64 kLimitedBlockBytes = 256 * 1024;
+
     RecordReader(const QString& path, Utf8Stream::Encoding encoding);
     virtual ~RecordReader();
     Q_DISABLE_COPY_MOVE(RecordReader)
@@ -26,7 +29,7 @@ public:
     qint64 size() const { return m_stream.size(); }
     // Reads no further than about this many bytes (0: to the end); a record that goes past
     // them is a fault.
-    void setReadLimit(qint64 bytes) { m_readLimit = bytes; }
+    void setReadLimit(qint64 bytes);
 
 protected:
     // Makes sure at least one byte is there to read at m_position; false at the end of the

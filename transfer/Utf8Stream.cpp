@@ -53,8 +53,8 @@ Utf8Stream::Encoding Utf8Stream::guess(const QByteArray& firstBytes)
 
 bool Utf8Stream::readBlock(std::string& out)
 {
-    m_block.resize(kBlockBytes);
-    const qint64 read = m_file.read(m_block.data(), kBlockBytes);
+    m_block.resize(m_blockBytes);
+    const qint64 read = m_file.read(m_block.data(), m_blockBytes);
     if (read < 0) {
         m_error = m_file.errorString();
         return false;

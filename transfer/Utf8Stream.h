@@ -14,7 +14,7 @@ class Utf8Stream final
 public:
     enum class Encoding { Detect, Utf8, Utf16, Latin1 };
 
-    // The file is read in blocks of this size.
+    // The file is read in blocks of this size, unless told otherwise.
     static constexpr qint64 kBlockBytes = 4 << 20;
 
     explicit Utf8Stream(const QString& path, Encoding encoding = Encoding::Detect);
@@ -25,6 +25,8 @@ public:
     bool readBlock(std::string& out);
     // The encoding the mark at the start named, or the one given; Utf8 when nothing tells.
     Encoding encoding() const { return m_encoding; }
+    // Smaller blocks for a look at the first lines.
+    void setBlockBytes(qint64 bytes) { m_blockBytes = bytes; }
     qint64 bytesRead() const { return m_bytesRead; }
     qint64 size() const { return m_size; }
     QString error() const { return m_error; }
@@ -44,6 +46,7 @@ private:
     QStringDecoder m_utf16;
     QString m_error;
     QByteArray m_block;
+    qint64 m_blockBytes = kBlockBytes;
     qint64 m_bytesRead = 0;
     qint64 m_size = 0;
     bool m_atStart = true;
