@@ -121,6 +121,16 @@ TEST_F(ImportJobTest, ValuesAreStoredAsTheirColumnsType)
               QStringList({"integer 7|'a, \"b\"'", "text +44 20|NULL", "integer 12|'two\nlines'"}));
 }
 
+TEST_F(ImportJobTest, IntegersPast64BitsAreKeptExactly)
+{
+    // 2^63 and 2^64 are doubles exactly; 2^64 + 1 is not, and stays the text it was.
+    ImportOptions chosen = options("exact,inexact\n9223372036854775808,18446744073709551617\n18446744073709551616,1\n");
+    ASSERT_TRUE(import(chosen).ok());
+    EXPECT_EQ(rows(QStringLiteral("SELECT typeof(exact), exact = 9223372036854775808.0 OR exact = 18446744073709551616.0, "
+                                  "typeof(inexact) || ' ' || inexact FROM imported")),
+              QStringList({"real|1|text 18446744073709551617", "real|1|text 1"}));
+}
+
 TEST_F(ImportJobTest, JsonMissingKeysAreNullAndNestedValuesAreJsonText)
 {
     ImportOptions chosen = options("[{\"id\": 1, \"ok\": true, \"tags\": [\"a\", 2]},\n"
