@@ -10,6 +10,7 @@
 #include "db/SqlWorkerHost.h"
 #include "db/WorkerEvents.h"
 #include "transfer/ImportJob.h"
+#include "transfer/TypePass.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -145,6 +146,20 @@ void BM_ImportCsv(benchmark::State& state)
     state.counters["fileMB"] = double(QFileInfo(csv).size()) / 1e6;
 }
 BENCHMARK(BM_ImportCsv)->Arg(0)->Arg(1)->ArgNames({"typesKnown"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The pass over the whole file alone: the reading and the types, without SQLite.
+void BM_ImportTypePass(benchmark::State& state)
+{
+    ImportOptions options;
+    options.path = ensureCsv(benchRows());
+    for (auto _ : state) {
+        const TypePass::Result pass = TypePass::run(options, 0, -1);
+        if (!pass.ok())
+            state.SkipWithError(pass.error.toUtf8().constData());
+        state.counters["rows"] = double(pass.rows);
+    }
+}
+BENCHMARK(BM_ImportTypePass)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The sqlite3 shell's own import of the same file into a table of the same column types.
 void BM_ShellImportCsv(benchmark::State& state)

@@ -115,6 +115,7 @@ void ImportController::start(const ImportDialog& dialog)
         return ImportJob(options).run(connection, report);
     });
     m_clock.start();
+    m_insertsBeganMs = 0;
     m_peers.messages->show(Localizer::text(options.columns.isEmpty() ? "ImportScanning" : "ImportStarting"));
     emit activityChanged();
 }
@@ -126,11 +127,12 @@ void ImportController::onProgress(ExecutionId id, const WorkerTask::Progress& pr
     const QString done = progress.total > 0 ? Localizer::text("ImportBytesOf").arg(sizeText(progress.done), sizeText(progress.total))
                                             : sizeText(progress.done);
     if (progress.phase == ImportJob::Scanning) {
+        m_insertsBeganMs = m_clock.elapsed();
         m_peers.messages->show(Localizer::text("ImportScanningProgress").arg(done));
         return;
     }
     // The rate and the time left are those of the rows going in, measured since they began.
-    const qint64 elapsedMs = std::max<qint64>(1, m_clock.elapsed());
+    const qint64 elapsedMs = std::max<qint64>(1, m_clock.elapsed() - m_insertsBeganMs);
     const qint64 rowsPerSecond = progress.count * 1000 / elapsedMs;
     QString left;
     if (progress.total > 0 && progress.done > 0) {

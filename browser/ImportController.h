@@ -76,4 +76,5 @@ private:
     ExecutionId m_importId;  // the import under way; 0: none
     QString m_table;
     QElapsedTimer m_clock;
+    qint64 m_insertsBeganMs = 0;  // on m_clock: when the pass for the types, if any, was last heard of
 };

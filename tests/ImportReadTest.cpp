@@ -236,6 +236,7 @@ TEST(ValueShapeTest, OnlyTextsThatReadBackAsWrittenAreNumbers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ValueShape::of(c.text).kind(), c.kind);
+        EXPECT_EQ(ValueShape::kindOf(c.text), c.kind);
     }
     EXPECT_EQ(ValueShape::of("-9223372036854775808").integer(), std::numeric_limits<qint64>::min());
 }

@@ -84,7 +84,7 @@ void RecordColumns::observe(int column, ImportRecord::Kind kind, std::string_vie
     if (value.empty() || (!guess.numbers && guess.seen))
         return;
     guess.seen = true;
-    switch (ValueShape::of(value).kind()) {
+    switch (ValueShape::kindOf(value)) {
     case ValueShape::Kind::Integer:
         break;
     case ValueShape::Kind::Real:

@@ -30,53 +30,68 @@ bool doubleHoldsExactly(std::string_view digits, double value)
 
 }  // namespace
 
-ValueShape ValueShape::of(std::string_view text)
+ValueShape::Form ValueShape::formOf(std::string_view text)
 {
-    ValueShape shape;
+    Form form;
     size_t at = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative)
+    form.negative = !text.empty() && text[0] == '-';
+    if (form.negative)
         ++at;
     const size_t integerBegin = at;
     const size_t integerDigits = skipDigits(text, at);
     // A leading zero is kept only by a text ("007"), except in "0" and "0.5".
     if (integerDigits == 0 || (integerDigits > 1 && text[integerBegin] == '0'))
-        return shape;
-    const size_t integerEnd = at;
-    bool fraction = false;
+        return form;
+    form.integerDigits = text.substr(integerBegin, integerDigits);
     if (at < text.size() && text[at] == '.') {
         ++at;
         if (skipDigits(text, at) == 0)
-            return shape;
-        fraction = true;
+            return form;
+        form.fraction = true;
     }
-    bool exponent = false;
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
         ++at;
         if (at < text.size() && (text[at] == '+' || text[at] == '-'))
             ++at;
         if (skipDigits(text, at) == 0)
-            return shape;
-        exponent = true;
+            return form;
+        form.exponent = true;
     }
-    if (at != text.size())
+    // "-0" would come back as "0": it stays a text, as the other signs do.
+    form.number = at == text.size() && !(form.negative && !form.fraction && !form.exponent && form.integerDigits == "0");
+    return form;
+}
+
+ValueShape::Kind ValueShape::kindOf(std::string_view text)
+{
+    const Form form = formOf(text);
+    if (!form.number)
+        return Kind::Text;
+    // Up to 18 digits are a 64-bit integer whatever they are; decimals without an exponent
+    // are a finite double however long (a double's range is far past what a line holds).
+    if (!form.fraction && !form.exponent && form.integerDigits.size() <= 18)
+        return Kind::Integer;
+    if (form.fraction && !form.exponent && form.integerDigits.size() <= 300)
+        return Kind::Real;
+    return of(text).kind();
+}
+
+ValueShape ValueShape::of(std::string_view text)
+{
+    ValueShape shape;
+    const Form form = formOf(text);
+    if (!form.number)
         return shape;
     const char* begin = text.data();
     const char* end = text.data() + text.size();
-    if (!fraction && !exponent) {
-        // "-0" would come back as "0": it stays a text, as the other signs do.
-        if (negative && integerDigits == 1 && text[integerBegin] == '0')
-            return shape;
-        if (std::from_chars(begin, end, shape.m_integer).ec == std::errc()) {
-            shape.m_kind = Kind::Integer;
-            return shape;
-        }
+    if (!form.fraction && !form.exponent && std::from_chars(begin, end, shape.m_integer).ec == std::errc()) {
+        shape.m_kind = Kind::Integer;
+        return shape;
     }
     const auto parsed = std::from_chars(begin, end, shape.m_real);
     if (parsed.ec != std::errc() || !std::isfinite(shape.m_real))
         return shape;
-    if (!fraction && !exponent &&
-        !doubleHoldsExactly(text.substr(integerBegin, integerEnd - integerBegin), shape.m_real))
+    if (!form.fraction && !form.exponent && !doubleHoldsExactly(form.integerDigits, shape.m_real))
         return shape;
     shape.m_kind = Kind::Real;
     return shape;
