@@ -3,11 +3,14 @@
 #include "util/Localizer.h"
 
 #include <algorithm>
+#include <cstring>
 
 CsvReader::CsvReader(const QString& path, Utf8Stream::Encoding encoding, char separator, char quote)
     : RecordReader(path, encoding), m_separator(static_cast<unsigned char>(separator)),
       m_quote(quote == 0 ? -1 : static_cast<unsigned char>(quote))
 {
+    m_endsField.fill(false);
+    m_endsField[m_separator] = m_endsField['\n'] = m_endsField['\r'] = true;
 }
 
 void CsvReader::skipLineFeedAfterReturn()
@@ -22,12 +25,8 @@ bool CsvReader::scanUnquoted(ImportRecord& record, bool& endsLine)
     const char* begin = m_buffer.data() + m_position;
     const char* end = m_buffer.data() + m_buffer.size();
     const char* at = begin;
-    while (at < end) {
-        const auto byte = static_cast<unsigned char>(*at);
-        if (byte == m_separator || byte == '\n' || byte == '\r')
-            break;
+    while (at < end && !m_endsField[static_cast<unsigned char>(*at)])
         ++at;
-    }
     record.append(begin, size_t(at - begin));
     m_position = size_t(at - m_buffer.data());
     if (at == end)
@@ -45,7 +44,8 @@ bool CsvReader::scanQuoted(ImportRecord& record)
 {
     const char* begin = m_buffer.data() + m_position;
     const char* end = m_buffer.data() + m_buffer.size();
-    const char* at = std::find(begin, end, char(m_quote));
+    const auto* found = static_cast<const char*>(std::memchr(begin, m_quote, size_t(end - begin)));
+    const char* at = found ? found : end;
     m_line += std::count(begin, at, '\n');
     record.append(begin, size_t(at - begin));
     m_position = size_t(at - m_buffer.data());

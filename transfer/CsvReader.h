@@ -2,6 +2,8 @@
 
 #include "transfer/RecordReader.h"
 
+#include <array>
+
 // Reads delimited text (CSV, TSV and the like) as RFC 4180 has it, with any separator and
 // quote character: a quoted field may hold separators, line breaks and doubled quotes; lines
 // end with LF, CR LF or CR; the last line needs no line break. A quote that never closes
@@ -30,4 +32,5 @@ private:
     unsigned char m_separator;
     int m_quote;  // -1: none
     bool m_afterReturn = false;
+    std::array<bool, 256> m_endsField;  // the bytes that end an unquoted field
 };

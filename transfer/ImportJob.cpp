@@ -146,6 +146,7 @@ bool ImportJob::prepareTarget(sqlite3* connection, WorkerTask::Outcome& outcome)
                                .arg(DB::quoteIdentifier(m_options.table), DB::quoteIdentifierList(targetColumns),
                                     QStringList(targetColumns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     m_insert = prepareStatement(connection, insert);
+    m_bound.assign(size_t(targetColumns.size()), false);
     if (!m_insert) {
         outcome.code = sqlite3_errcode(connection);
         outcome.message = lastError(connection);
@@ -157,15 +158,21 @@ bool ImportJob::prepareTarget(sqlite3* connection, WorkerTask::Outcome& outcome)
 void ImportJob::bindRecord(const ImportRecord& record, RecordColumns& columns)
 {
     sqlite3_stmt* insert = m_insert.get();
+    // A column no field of the record names (a missing key, a short row) is NULL; binding
+    // only those, not clearing every binding first, saves a call into SQLite a row.
+    std::fill(m_bound.begin(), m_bound.end(), false);
     for (qsizetype field = 0; field < record.size(); ++field) {
         const int column = columns.columnOf(record, field, false);
         if (column < 0)
             continue;  // a field past the columns of a fitted row
+        m_bound[size_t(column)] = true;
         const std::string_view value = record.value(field);
         const int parameter = column + 1;
         const ImportRecord::Kind kind = record.kind(field);
-        if (kind == ImportRecord::Kind::Null || TypePass::isNullText(m_options, value))
-            continue;  // the bindings were cleared to NULL
+        if (kind == ImportRecord::Kind::Null || TypePass::isNullText(m_options, value)) {
+            sqlite3_bind_null(insert, parameter);
+            continue;
+        }
         if (kind == ImportRecord::Kind::Boolean) {
             sqlite3_bind_int(insert, parameter, value == "1" ? 1 : 0);
             continue;
@@ -186,6 +193,10 @@ void ImportJob::bindRecord(const ImportRecord& record, RecordColumns& columns)
         }
         // The bytes stay where they are until the row is stepped.
         sqlite3_bind_text(insert, parameter, value.data(), int(value.size()), SQLITE_STATIC);
+    }
+    for (size_t column = 0; column < m_bound.size(); ++column) {
+        if (!m_bound[column])
+            sqlite3_bind_null(insert, int(column) + 1);
     }
 }
 
@@ -225,7 +236,6 @@ bool ImportJob::insertRows(sqlite3* connection, const WorkerTask::Report& report
         bindRecord(record, columns);
         const int code = sqlite3_step(insert);
         sqlite3_reset(insert);
-        sqlite3_clear_bindings(insert);
         if (code != SQLITE_DONE) {
             outcome.code = code;
             outcome.message = code == SQLITE_INTERRUPT ? lastError(connection)

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 class ImportRecord;
 class RecordColumns;
 
@@ -47,4 +49,5 @@ private:
     QStringList m_columns;
     QList<ImportOptions::ColumnType> m_types;
     SqliteStatement m_insert;
+    std::vector<bool> m_bound;  // by column: whether the record under way gave it a value
 };
