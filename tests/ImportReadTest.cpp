@@ -208,11 +208,13 @@ TEST(ValueShapeTest, OnlyTextsThatReadBackAsWrittenAreNumbers)
         {"-17", Kind::Integer},
         {"9223372036854775807", Kind::Integer},
         {"-9223372036854775808", Kind::Integer},
+        {"1234567890123456789", Kind::Integer},      // 19 digits, within 64 bits
         {"9223372036854775808", Kind::Real},        // 2^63: a double holds it exactly
         {"18446744073709551616", Kind::Real},       // 2^64
         {"18446744073709551617", Kind::Text},       // 2^64 + 1: a double would round it
         {"123456789012345678901234567890", Kind::Text},
         {"2.5", Kind::Real},
+        {"12345678901234567890123.25", Kind::Real},
         {"0.5", Kind::Real},
         {"-1e10", Kind::Real},
         {"6.02E+23", Kind::Real},
