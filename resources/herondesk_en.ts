@@ -1123,5 +1123,9 @@
         <source>Import failed, nothing was imported: %1</source>
         <translation>Import failed, nothing was imported: %1</translation>
     </message>
+    <message id="ImportRecordTooLong">
+        <source>Line %1: a row longer than %2 MB (is the quote character right?)</source>
+        <translation>Line %1: a row longer than %2 MB (is the quote character right?)</translation>
+    </message>
 </context>
 </TS>

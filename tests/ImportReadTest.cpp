@@ -134,6 +134,40 @@ TEST_F(ImportReadTest, AQuoteThatNeverClosesNamesTheLineItBeganOn)
     EXPECT_EQ(error.toStdString(), "Line 3: a quoted field never closes");
 }
 
+TEST_F(ImportReadTest, ARowTooLongToHoldIsAFaultNotAllTheMemory)
+{
+    // A quote that never closes would otherwise take the rest of the file into one field.
+    const QByteArray rest(qsizetype(RecordReader::kMaxRecordBytes) + 1024, 'x');
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        Utf8Stream::Encoding encoding;
+        bool json;
+    };
+    const Case cases[] = {
+        {"a quote that never closes", "a,b\n1,\"" + rest, Utf8Stream::Encoding::Detect, false},
+        {"a line without a break", "a\n" + rest, Utf8Stream::Encoding::Detect, false},
+        {"an object that never closes", "{\"a\": 1}\n{\"a\": \"" + rest, Utf8Stream::Encoding::Detect, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = write(c.bytes, QStringLiteral("long.txt"));
+        std::unique_ptr<RecordReader> reader;
+        if (c.json)
+            reader = std::make_unique<JsonReader>(path, c.encoding);
+        else
+            reader = std::make_unique<CsvReader>(path, c.encoding, ',', '"');
+        ASSERT_TRUE(reader->open());
+        ImportRecord record;
+        size_t largest = 0;
+        while (reader->next(record))
+            largest = std::max(largest, record.byteCount());
+        EXPECT_EQ(reader->error().toStdString(), "Line 2: a row longer than 64 MB (is the quote character right?)");
+        EXPECT_LE(largest, RecordReader::kMaxRecordBytes);
+    }
+}
+
 TEST_F(ImportReadTest, JsonValuesKeepTheirKinds)
 {
     const QByteArray array = R"([

@@ -87,8 +87,11 @@ bool CsvReader::next(ImportRecord& record)
             [[fallthrough]];
         case State::Unquoted: {
             bool endsLine = false;
-            if (!scanUnquoted(record, endsLine))
+            if (!scanUnquoted(record, endsLine)) {
+                if (tooLong(record.byteCount(), record.line()))
+                    return false;
                 break;
+            }
             record.endField();
             if (endsLine)
                 return true;
@@ -98,6 +101,8 @@ bool CsvReader::next(ImportRecord& record)
         case State::Quoted:
             if (scanQuoted(record))
                 state = State::AfterQuote;
+            else if (tooLong(record.byteCount(), record.line()))
+                return false;
             break;
         case State::AfterQuote:
             if (static_cast<unsigned char>(m_buffer[m_position]) == m_quote) {

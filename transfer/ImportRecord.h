@@ -21,6 +21,8 @@ public:
         m_fields.clear();
     }
     qsizetype size() const { return qsizetype(m_fields.size()); }
+    // The bytes of the record so far, keys included.
+    size_t byteCount() const { return m_bytes.size(); }
     std::string_view value(qsizetype field) const
     {
         const Field& f = m_fields[size_t(field)];

@@ -125,6 +125,8 @@ bool JsonReader::collectObject()
         }
         m_object.append(begin, size_t(at - begin));
         m_position = m_buffer.size();
+        if (tooLong(m_object.size(), m_objectLine))
+            return false;
     }
     if (error().isEmpty())
         fail(Localizer::text("ImportJsonNeverCloses").arg(m_objectLine));

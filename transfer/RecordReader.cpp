@@ -48,3 +48,11 @@ void RecordReader::fail(const QString& message)
     if (m_error.isEmpty())
         m_error = message;
 }
+
+bool RecordReader::tooLong(size_t bytes, qint64 line)
+{
+    if (bytes <= kMaxRecordBytes)
+        return false;
+    fail(Localizer::text("ImportRecordTooLong").arg(line).arg(kMaxRecordBytes >> 20));
+    return true;
+}

@@ -14,6 +14,9 @@ class RecordReader
 public:
     // The blocks read under a limit (setReadLimit).
     static constexpr qint64 kLimitedBlockBytes = 256 * 1024;
+    // A record longer than this is a fault: held whole, it would take that much memory (a
+    // quote that never closes would take the rest of the file).
+    static constexpr size_t kMaxRecordBytes = 64 << 20;
 
     RecordReader(const QString& path, Utf8Stream::Encoding encoding);
     virtual ~RecordReader();
@@ -40,6 +43,8 @@ protected:
     }
     bool refill();
     void fail(const QString& message);
+    // True, with the fault of a record too long, once `bytes` pass kMaxRecordBytes.
+    bool tooLong(size_t bytes, qint64 line);
 
     std::string m_buffer;
     size_t m_position = 0;
