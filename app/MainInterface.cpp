@@ -348,18 +348,18 @@ void MainInterface::addImportCommands()
 
 void MainInterface::openDroppedFiles(const QStringList& paths)
 {
-    // A text or JSON file that is no database is imported; the others are opened.
+    // A text or JSON file that is no database is imported (the first of them: one import
+    // at a time); the others are opened.
     QStringList databases;
-    QString imported;
+    QStringList imported;
     for (const QString& path : paths) {
-        if (imported.isEmpty() && ImportController::isImportable(path) &&
-            DatabaseFile::check(path) != DatabaseFile::State::Database)
-            imported = path;
+        if (ImportController::isImportable(path) && DatabaseFile::check(path) != DatabaseFile::State::Database)
+            imported.append(path);
         else
             databases.append(path);
     }
     if (!databases.isEmpty())
         m_naviDelegate->openFiles(databases);
     if (!imported.isEmpty())
-        m_resultDelegate->importer()->importFile(imported);
+        m_resultDelegate->importer()->importFile(imported.first());
 }

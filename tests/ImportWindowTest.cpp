@@ -6,6 +6,8 @@
 #include "browser/HoverTableAppDelegate.h"
 #include "browser/ImportController.h"
 #include "browser/ImportDialog.h"
+#include "browser/NaviItem.h"
+#include "browser/NaviListModel.h"
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
 #include "ui_MainWindow.h"
@@ -165,8 +167,9 @@ TEST_F(ImportWindowTest, ADroppedTextFileIsImportedAndADroppedDatabaseOpened)
 {
     const QString database = makeDatabase(pathInHome(QStringLiteral("farm.db")), QStringLiteral("CREATE TABLE cow(x)"));
     const QString json = write(QStringLiteral("animals.jsonl"), "{\"name\": \"cow\", \"legs\": 4}\n{\"name\": \"hen\", \"legs\": 2}\n");
+    const QString second = write(QStringLiteral("more.csv"), "a\n1\n");
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(json), QUrl::fromLocalFile(database)});
+    data.setUrls({QUrl::fromLocalFile(json), QUrl::fromLocalFile(database), QUrl::fromLocalFile(second)});
     QWidget* target = form().resultTableView->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -176,6 +179,10 @@ TEST_F(ImportWindowTest, ADroppedTextFileIsImportedAndADroppedDatabaseOpened)
     ASSERT_TRUE(dialog) << "the JSON file is imported, not opened as a database";
     ASSERT_TRUE(idle());
     EXPECT_EQ(results().filePath(), database);
+    QStringList listed;
+    for (const NaviItem& item : interface->naviDelegate()->model()->items())
+        listed.append(item.name);
+    EXPECT_FALSE(listed.contains(QStringLiteral("more.csv"))) << "a second text file is not taken for a database";
     ASSERT_TRUE(acceptAndWait(dialog, QStringLiteral("animals")));
     EXPECT_EQ(results().model()->rowCount(), 2);
     EXPECT_EQ(results().model()->index(1, 0).data().toString(), QStringLiteral("hen"));
