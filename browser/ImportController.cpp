@@ -16,13 +16,15 @@
 #include <QLocale>
 #include <QMenu>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
 
 QString sizeText(qint64 bytes)
 {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return MiscTool::convertBytes(quint64(std::max<qint64>(0, bytes)));
 }
 
 }  // namespace
