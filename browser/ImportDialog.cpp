@@ -272,7 +272,8 @@ void ImportDialog::showPreview(const TypePass::Result& firstRows)
         typeBox->setObjectName(QStringLiteral("typeBox%1").arg(column));
         for (const ColumnType type : kTypes)
             typeBox->addItem(ImportOptions::typeName(type));
-        typeBox->setCurrentIndex(typeIndex(m_detected.value(column)));
+        const ColumnType chosen = m_chosen.value(column, ColumnType::Detect);
+        typeBox->setCurrentIndex(typeIndex(chosen != ColumnType::Detect ? chosen : m_detected.value(column)));
         connect(typeBox, &QComboBox::activated, this, [this, column](int index) { m_chosen[column] = kTypes[index]; });
         m_preview->setCellWidget(0, column, typeBox);
         for (int row = 0; row < firstRows.sample.size(); ++row) {
