@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -75,6 +77,8 @@ void ImportDialog::buildCsvFields(QFormLayout* form)
     m_otherSeparator = new QLineEdit(fields);
     m_otherSeparator->setObjectName(QStringLiteral("otherSeparatorField"));
     m_otherSeparator->setMaxLength(1);
+    // Fields are split on a byte: a separator of its own is one ASCII character.
+    m_otherSeparator->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ -~]")), m_otherSeparator));
     m_otherSeparator->setMaximumWidth(40);
     auto* separatorRow = new QHBoxLayout;
     separatorRow->addWidget(m_separatorBox);
