@@ -145,6 +145,31 @@ TEST_F(ImportWindowTest, ThePreviewShowsTheFirstRowsWithTheTypesOfTheWholeFile)
     EXPECT_EQ(options.table, QStringLiteral("numbers"));
 }
 
+TEST_F(ImportWindowTest, WhatTheFieldsSayIsWhatTheImportIsTold)
+{
+    ImportDialog dialog(write(QStringLiteral("hash.txt"), "a#b\n1#NA\n"), ImportOptions::Format::Csv, {QStringLiteral("t1"), QStringLiteral("t2")});
+    dialog.findChild<QComboBox*>(QStringLiteral("separatorBox"))->setCurrentIndex(4);
+    dialog.findChild<QLineEdit*>(QStringLiteral("otherSeparatorField"))->setText(QStringLiteral("#"));
+    dialog.findChild<QComboBox*>(QStringLiteral("quoteBox"))->setCurrentIndex(2);
+    dialog.findChild<QComboBox*>(QStringLiteral("encodingBox"))->setCurrentIndex(2);
+    dialog.findChild<QCheckBox*>(QStringLiteral("nullCheckBox"))->setChecked(true);
+    dialog.findChild<QLineEdit*>(QStringLiteral("nullTextField"))->setText(QStringLiteral("NA"));
+    dialog.findChild<QComboBox*>(QStringLiteral("badRowsBox"))->setCurrentIndex(1);
+    dialog.findChild<QComboBox*>(QStringLiteral("targetBox"))->setCurrentIndex(2);
+    dialog.findChild<QComboBox*>(QStringLiteral("existingTableBox"))->setCurrentIndex(1);
+    const ImportOptions options = dialog.options();
+    EXPECT_EQ(options.separator, '#');
+    EXPECT_EQ(options.quote, 0);
+    EXPECT_EQ(options.encoding, Utf8Stream::Encoding::Latin1);
+    EXPECT_EQ(options.nullText, QByteArray("NA"));
+    EXPECT_EQ(options.badRows, ImportOptions::BadRows::Skip);
+    EXPECT_EQ(options.target, ImportOptions::Target::ExistingByPosition);
+    EXPECT_EQ(options.table, QStringLiteral("t2"));
+    auto* preview = dialog.findChild<QTableWidget*>(QStringLiteral("importPreview"));
+    EXPECT_EQ(preview->columnCount(), 2) << "the preview follows the separator";
+    EXPECT_EQ(preview->item(1, 1)->text(), QStringLiteral("NULL")) << "and the text that means NULL";
+}
+
 TEST_F(ImportWindowTest, ImportFromTheMenuShowsTheNewTable)
 {
     const QString database = makeDatabase(pathInHome(QStringLiteral("shop.db")), QStringLiteral("CREATE TABLE item(x)"));
