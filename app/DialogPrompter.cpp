@@ -158,3 +158,11 @@ std::optional<QString> DialogPrompter::chooseValueFile(QWidget* parent)
         return std::nullopt;
     return path;
 }
+
+std::optional<QString> DialogPrompter::chooseImportFile(QWidget* parent, bool json)
+{
+    const QString filter = Localizer::text(json ? "JsonFilesFilter" : "DelimitedFilesFilter") + QStringLiteral(";;") +
+                           Localizer::text("AllFilesFilter") + QStringLiteral(" (*)");
+    const QString path = QFileDialog::getOpenFileName(parent, Localizer::text("ImportDialogTitle"), QString(), filter);
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}

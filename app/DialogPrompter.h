@@ -20,6 +20,7 @@ public:
     std::optional<QString> chooseSqlSaveFile(QWidget* parent, const QString& suggested) override;
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& current) override;
+    std::optional<QString> chooseImportFile(QWidget* parent, bool json) override;
 
 private:
     // Database files are looked for, and made, where the user last opened or made one.

@@ -5,12 +5,14 @@
 #include "app/MainWindowEvents.h"
 #include "browser/AboutBox.h"
 #include "browser/HoverTableAppDelegate.h"
+#include "browser/ImportController.h"
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
 #include "browser/ValueInspector.h"
 #include "schema/StructurePanel.h"
 #include "ui_LoginWindow.h"
 #include "ui_MainWindow.h"
+#include "db/DatabaseFile.h"
 #include "util/Localizer.h"
 #include "util/ResourceBundle.h"
 #include "workspace/SqlTabs.h"
@@ -71,6 +73,7 @@ MainInterface::MainInterface(Prompter& prompter)
     addViewCommands();
     addExportCommands();
     addStructurePanel();
+    addImportCommands();
     m_workspace->restoreLayout();
 }
 
@@ -220,7 +223,7 @@ void MainInterface::addFileCommands()
     // Files dropped on the window are opened; coming back to the window looks for changes
     // that other programs made to the open file meanwhile.
     auto* events = new MainWindowEvents(m_mainWindow.get());
-    QObject::connect(events, &MainWindowEvents::filesDropped, m_naviDelegate, &HoverTableAppDelegate::openFiles);
+    QObject::connect(events, &MainWindowEvents::filesDropped, m_naviDelegate, [this](const QStringList& paths) { openDroppedFiles(paths); });
     QObject::connect(events, &MainWindowEvents::activated, m_resultDelegate, &ResultDelegate::checkFileAction);
 }
 
@@ -404,4 +407,37 @@ void MainInterface::addStructurePanel()
     }
     m_structurePanelSaving = QObject::connect(toggle, &QAction::toggled, m_mainWindow.get(),
                                               [](bool visible) { QSettings().setValue(kStructurePanelVisibleKey, visible); });
+}
+
+void MainInterface::addImportCommands()
+{
+    const Ui::MainWindow& form = *m_mainForm;
+    ImportController* importer = m_resultDelegate->importer();
+    importer->setWindow(m_mainWindow.get());
+    // Rows imported while no file is selected go into a new database, made first.
+    importer->setDatabaseMaker([this] {
+        m_naviDelegate->newDatabaseAction();
+        return !m_resultDelegate->filePath().isEmpty();
+    });
+    // File › Import comes just before File › Export.
+    const auto* exportMenu = form.menuFile->findChild<QMenu*>(QStringLiteral("menuExport"));
+    form.menuFile->insertMenu(exportMenu ? exportMenu->menuAction() : form.actionQuit, importer->makeMenu(m_mainWindow.get()));
+}
+
+void MainInterface::openDroppedFiles(const QStringList& paths)
+{
+    // A text or JSON file that is no database is imported (the first of them: one import
+    // at a time); the others are opened.
+    QStringList databases;
+    QStringList imported;
+    for (const QString& path : paths) {
+        if (ImportController::isImportable(path) && DatabaseFile::check(path) != DatabaseFile::State::Database)
+            imported.append(path);
+        else
+            databases.append(path);
+    }
+    if (!databases.isEmpty())
+        m_naviDelegate->openFiles(databases);
+    if (!imported.isEmpty())
+        m_resultDelegate->importer()->importFile(imported.first());
 }

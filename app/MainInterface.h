@@ -71,6 +71,9 @@ private:
     void fitWindowToScreen();
     // The structure panel, docked above the value panel, shown or hidden as it was left.
     void addStructurePanel();
+    // File › Import, and the import of files dropped on the window that are no databases.
+    void addImportCommands();
+    void openDroppedFiles(const QStringList& paths);
 
     std::unique_ptr<QMainWindow> m_mainWindow;
     std::unique_ptr<Ui::MainWindow> m_mainForm;

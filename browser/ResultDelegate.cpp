@@ -4,6 +4,7 @@
 #include "browser/CopyController.h"
 #include "browser/ExportController.h"
 #include "browser/GridSelection.h"
+#include "browser/ImportController.h"
 #include "browser/MessageLine.h"
 #include "browser/ResultGridController.h"
 #include "browser/ResultTableModel.h"
@@ -46,6 +47,19 @@ ResultDelegate::ResultDelegate(QObject* parent)
     connect(m_worker->events(), &WorkerEvents::resultsKept, this, [this](ExecutionId, const QList<QueryResult>& results) {
         emit resultsKept(results);
     });
+
+    // An imported table is shown once the file's names are listed again.
+    m_importer = new ImportController({m_worker, m_messages, m_file, m_picker}, this);
+    connect(m_importer, &ImportController::activityChanged, this, &ResultDelegate::onActivityChanged);
+    connect(m_importer, &ImportController::imported, this, [this](const QString& table) {
+        m_importedTable = table;
+        m_file->reloadAction();
+    });
+}
+
+ImportController* ResultDelegate::importer() const
+{
+    return m_importer;
 }
 
 ResultDelegate::~ResultDelegate() = default;
@@ -191,6 +205,7 @@ void ResultDelegate::setRowCountLabel(QLabel* label)
 
 void ResultDelegate::setPrompter(Prompter* prompter)
 {
+    m_importer->setPrompter(prompter);
     m_copier->setPrompter(prompter);
     m_exporter->setPrompter(prompter);
     m_rowEditor->setPrompter(prompter);
@@ -234,7 +249,7 @@ ResultGridController* ResultDelegate::grid() const
 bool ResultDelegate::isRunning() const
 {
     return m_file->isRunning() || m_console->isRunning() || m_grid->isReading() || m_exporter->isExporting() ||
-           m_copier->isCopying();
+           m_copier->isCopying() || m_importer->isImporting();
 }
 
 bool ResultDelegate::isCounting() const
@@ -340,6 +355,12 @@ void ResultDelegate::onNamesListedAgain(const QStringList& tables, const QString
 {
     // The table shown is gone or renamed: the first one shows; otherwise the rows shown are
     // read again where they are. A query's result is not run again.
+    if (!m_importedTable.isEmpty() && tables.contains(m_importedTable)) {
+        m_picker->clear();
+        m_picker->showNames(tables, views, std::exchange(m_importedTable, QString()));
+        showChosenTable();
+        return;
+    }
     if (m_picker->showNames(tables, views))
         showChosenTable();
     else if (!m_grid->showsQuery() && m_picker->hasSelection())

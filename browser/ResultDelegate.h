@@ -16,6 +16,7 @@ class ConsoleController;
 class ConsoleHistory;
 class CopyController;
 class ExportController;
+class ImportController;
 class MessageLine;
 class Prompter;
 class QComboBox;
@@ -102,6 +103,7 @@ public:
     OpenFileController* openFileController() const;
     ConsoleController* console() const;
     ResultGridController* grid() const;
+    ImportController* importer() const;
     // True while a console statement, the first rows of a read, an export, a copy, the file's
     // opening or a commit are on their way.
     bool isRunning() const;
@@ -253,4 +255,6 @@ private:
     SchemaViewController* m_schema;
     QPointer<QPushButton> m_stopButton;
     bool m_leaveConsoleOnce = false;  // the next table shown does not fill the console
+    ImportController* m_importer;
+    QString m_importedTable;  // shown once the names are listed again after its import
 };

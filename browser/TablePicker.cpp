@@ -20,6 +20,7 @@ void TablePicker::setPopUp(QComboBox* popUp)
 bool TablePicker::showNames(const QStringList& tables, const QStringList& views, const QString& preferred)
 {
     const QString before = selected();
+    m_tables = tables;
     const QStringList names = tables + views;
     m_selected = names.contains(before) ? before : names.contains(preferred) ? preferred : names.value(0);
     if (m_popUp) {
@@ -53,4 +54,10 @@ void TablePicker::clear()
     if (m_popUp)
         m_popUp->clear();
     m_selected.clear();
+    m_tables.clear();
+}
+
+QStringList TablePicker::tables() const
+{
+    return m_tables;
 }

@@ -26,8 +26,11 @@ public:
     QString selected() const;  // empty when there is none
     bool hasSelection() const;
     void clear();
+    // The tables listed last (no views).
+    QStringList tables() const;
 
 private:
     QPointer<QComboBox> m_popUp;
     QString m_selected;  // the name chosen, also without a pop-up
+    QStringList m_tables;
 };

@@ -692,3 +692,28 @@ void SqlWorker::readStructure(ExecutionId id)
     endJob();
     m_events.post(&WorkerEvents::structureRead, id, code, message, snapshot);
 }
+
+void SqlWorker::runTask(ExecutionId id, const WorkerTask::Run& task)
+{
+    if (!m_file.isOpen()) {
+        m_events.post(&WorkerEvents::taskEnded, id, WorkerTask::Outcome{SQLITE_MISUSE, SqliteConnection::notOpenMessage(), 0, {}});
+        return;
+    }
+    if (m_source)
+        m_source->suspend();  // a read under way would keep the task from committing
+    if (beginJob(JobKind::Statements, id) != JobStart::Run) {
+        m_events.post(&WorkerEvents::taskEnded, id, WorkerTask::Outcome{SQLITE_INTERRUPT, kInterrupted, 0, {}});
+        return;
+    }
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    const WorkerTask::Outcome outcome = task(m_file.handle(), [this, id, &sinceReport](const WorkerTask::Progress& progress) {
+        if (sinceReport.elapsed() >= kTaskReportMs) {
+            sinceReport.restart();
+            m_events.post(&WorkerEvents::taskProgress, id, progress);
+        }
+        return !m_gate.isInterrupted();
+    });
+    endJob();
+    m_events.post(&WorkerEvents::taskEnded, id, outcome);
+}

@@ -8,6 +8,7 @@
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
 #include "db/WorkerFile.h"
+#include "db/WorkerTask.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -49,6 +50,8 @@ public:
     static constexpr int kIdleReleaseMs = 250;
     // The type valueRead gives for a value that could not be read.
     static constexpr int kValueUnread = -1;
+    // How often, at most, a long job's progress is posted.
+    static constexpr int kTaskReportMs = 200;
 
     // Reports go to `events`, which lives on the window's thread and outlives the worker.
     explicit SqlWorker(WorkerEvents& events, QObject* parent = nullptr);
@@ -134,6 +137,10 @@ public slots:
     // Reads the whole schema of the file (see SchemaRead) as statements do; Stop stops it
     // (structureRead).
     void readStructure(ExecutionId id);
+    // Runs a long job that writes to the file (an import, say) as a statement: Stop ends it,
+    // and its progress is posted at most every kTaskReportMs (taskProgress, then taskEnded).
+    // Refused while no file is open.
+    void runTask(ExecutionId id, const WorkerTask::Run& task);
 
 private:
     using JobKind = JobGate::Kind;

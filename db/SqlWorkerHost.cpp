@@ -235,3 +235,11 @@ ExecutionId SqlWorkerHost::readStructure()
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, id] { worker->readStructure(id); }, Qt::QueuedConnection);
     return id;
 }
+
+ExecutionId SqlWorkerHost::runTask(const WorkerTask::Run& task)
+{
+    const ExecutionId id(++m_lastExecution);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, id, task] { worker->runTask(id, task); }, Qt::QueuedConnection);
+    return id;
+}

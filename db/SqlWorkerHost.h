@@ -6,6 +6,7 @@
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
+#include "db/WorkerTask.h"
 
 #include <QObject>
 #include <QStringList>
@@ -101,6 +102,9 @@ public:
     // Stops the statement, read, copy, export or value read that runs, those requested and
     // not yet started, and the count under way.
     void stop();
+    // Runs a long job that writes to the file (see SqlWorker::runTask); returns the id that
+    // taskProgress and taskEnded carry. Stop stops it.
+    ExecutionId runTask(const WorkerTask::Run& task);
 
     // Reads the whole schema of the file; returns the id structureRead carries. Stop stops it.
     ExecutionId readStructure();

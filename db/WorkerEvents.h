@@ -7,6 +7,7 @@
 #include "db/RunOutcome.h"
 #include "db/SchemaSnapshot.h"
 #include "db/TableInfo.h"
+#include "db/WorkerTask.h"
 
 #include <QByteArray>
 #include <QMetaObject>
@@ -77,4 +78,7 @@ signals:
 
     // The whole schema of the file (SQLITE_OK), or why it could not be read.
     void structureRead(ExecutionId id, int code, const QString& message, const SchemaSnapshot& snapshot);
+    // A long job's progress (SqlWorker::runTask), then how it ended.
+    void taskProgress(ExecutionId id, const WorkerTask::Progress& progress);
+    void taskEnded(ExecutionId id, const WorkerTask::Outcome& outcome);
 };

@@ -1115,5 +1115,225 @@
         <source>Copy Create Statement</source>
         <translation>Copy Create Statement</translation>
     </message>
+    <message id="ImportQuoteNeverCloses">
+        <source>Line %1: a quoted field never closes</source>
+        <translation>Line %1: a quoted field never closes</translation>
+    </message>
+    <message id="ImportWrongFieldCount">
+        <source>Line %1: %2 fields where %3 were expected</source>
+        <translation>Line %1: %2 fields where %3 were expected</translation>
+    </message>
+    <message id="ImportJsonMalformed">
+        <source>Line %1: this is not valid JSON</source>
+        <translation>Line %1: this is not valid JSON</translation>
+    </message>
+    <message id="ImportJsonNotObject">
+        <source>Line %1: expected an object (JSON records are objects, in an array or one after the other)</source>
+        <translation>Line %1: expected an object (JSON records are objects, in an array or one after the other)</translation>
+    </message>
+    <message id="ImportJsonNeverCloses">
+        <source>Line %1: an object that never closes</source>
+        <translation>Line %1: an object that never closes</translation>
+    </message>
+    <message id="ImportInTransaction">
+        <source>A transaction is open: commit it or roll it back before importing.</source>
+        <translation>A transaction is open: commit it or roll it back before importing.</translation>
+    </message>
+    <message id="ImportNoSuchTable">
+        <source>No table named %1</source>
+        <translation>No table named %1</translation>
+    </message>
+    <message id="ImportTooManyColumns">
+        <source>The file has %1 columns; table %2 has only %3</source>
+        <translation>The file has %1 columns; table %2 has only %3</translation>
+    </message>
+    <message id="ImportColumnNotInTable">
+        <source>Column %1 of the file is not in table %2</source>
+        <translation>Column %1 of the file is not in table %2</translation>
+    </message>
+    <message id="ImportLineFailed">
+        <source>Line %1: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message id="ImportSkippedRows">
+        <source>%1 rows of the wrong length were skipped (lines %2)</source>
+        <translation>%1 rows of the wrong length were skipped (lines %2)</translation>
+    </message>
+    <message id="ImportFirstRowsTooLong">
+        <source>The first rows do not end within the first %1 MB of the file: is the quote character right?</source>
+        <translation>The first rows do not end within the first %1 MB of the file: is the quote character right?</translation>
+    </message>
+    <message id="ImportDialogTitle">
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message id="DelimitedFilesFilter">
+        <source>CSV and TSV files (*.csv *.tsv *.txt)</source>
+        <translation>CSV and TSV files (*.csv *.tsv *.txt)</translation>
+    </message>
+    <message id="JsonFilesFilter">
+        <source>JSON files (*.json *.jsonl)</source>
+        <translation>JSON files (*.json *.jsonl)</translation>
+    </message>
+    <message id="MenuImport">
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message id="ActionImportCsv">
+        <source>Import CSV or TSV...</source>
+        <translation>Import CSV or TSV...</translation>
+    </message>
+    <message id="ActionImportJson">
+        <source>Import JSON...</source>
+        <translation>Import JSON...</translation>
+    </message>
+    <message id="SeparatorComma">
+        <source>Comma</source>
+        <translation>Comma</translation>
+    </message>
+    <message id="SeparatorSemicolon">
+        <source>Semicolon</source>
+        <translation>Semicolon</translation>
+    </message>
+    <message id="SeparatorTab">
+        <source>Tab</source>
+        <translation>Tab</translation>
+    </message>
+    <message id="SeparatorPipe">
+        <source>Pipe</source>
+        <translation>Pipe</translation>
+    </message>
+    <message id="SeparatorOther">
+        <source>Other:</source>
+        <translation>Other:</translation>
+    </message>
+    <message id="ImportSeparator">
+        <source>Separator:</source>
+        <translation>Separator:</translation>
+    </message>
+    <message id="ImportQuote">
+        <source>Quote character:</source>
+        <translation>Quote character:</translation>
+    </message>
+    <message id="QuoteNone">
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message id="ImportHeader">
+        <source>The first row holds the column names</source>
+        <translation>The first row holds the column names</translation>
+    </message>
+    <message id="ImportFile">
+        <source>File:</source>
+        <translation>File:</translation>
+    </message>
+    <message id="ImportEncoding">
+        <source>Encoding:</source>
+        <translation>Encoding:</translation>
+    </message>
+    <message id="ImportNullText">
+        <source>This text means NULL:</source>
+        <translation>This text means NULL:</translation>
+    </message>
+    <message id="ImportNullPlaceholder">
+        <source>(empty: empty fields are NULL)</source>
+        <translation>(empty: empty fields are NULL)</translation>
+    </message>
+    <message id="ImportBadRows">
+        <source>Rows of the wrong length:</source>
+        <translation>Rows of the wrong length:</translation>
+    </message>
+    <message id="BadRowsStop">
+        <source>Stop at the first, naming its line</source>
+        <translation>Stop at the first, naming its line</translation>
+    </message>
+    <message id="BadRowsSkip">
+        <source>Skip them and list their lines</source>
+        <translation>Skip them and list their lines</translation>
+    </message>
+    <message id="BadRowsFit">
+        <source>Pad them with NULL or cut them</source>
+        <translation>Pad them with NULL or cut them</translation>
+    </message>
+    <message id="ImportInto">
+        <source>Into:</source>
+        <translation>Into:</translation>
+    </message>
+    <message id="TargetNewTable">
+        <source>A new table</source>
+        <translation>A new table</translation>
+    </message>
+    <message id="TargetByName">
+        <source>An existing table, columns matched by name</source>
+        <translation>An existing table, columns matched by name</translation>
+    </message>
+    <message id="TargetByPosition">
+        <source>An existing table, columns matched by position</source>
+        <translation>An existing table, columns matched by position</translation>
+    </message>
+    <message id="ImportTable">
+        <source>Table:</source>
+        <translation>Table:</translation>
+    </message>
+    <message id="ImportTypeRow">
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message id="ImportButton">
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message id="ImportReadingTypes">
+        <source>Reading the whole file for the columns' types… %1%</source>
+        <translation>Reading the whole file for the columns' types… %1%</translation>
+    </message>
+    <message id="ImportTypesRead">
+        <source>Types from the whole file (%1 rows)</source>
+        <translation>Types from the whole file (%1 rows)</translation>
+    </message>
+    <message id="ImportBusy">
+        <source>An import is under way already.</source>
+        <translation>An import is under way already.</translation>
+    </message>
+    <message id="ImportScanning">
+        <source>Importing: reading the file for its columns' types…</source>
+        <translation>Importing: reading the file for its columns' types…</translation>
+    </message>
+    <message id="ImportStarting">
+        <source>Importing…</source>
+        <translation>Importing…</translation>
+    </message>
+    <message id="ImportBytesOf">
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message id="ImportScanningProgress">
+        <source>Importing: reading the file for its columns' types, %1…</source>
+        <translation>Importing: reading the file for its columns' types, %1…</translation>
+    </message>
+    <message id="ImportTimeLeft">
+        <source>about %1 left</source>
+        <translation>about %1 left</translation>
+    </message>
+    <message id="ImportProgress">
+        <source>Importing: %1, %2, %3 rows/s, %4</source>
+        <translation>Importing: %1, %2, %3 rows/s, %4</translation>
+    </message>
+    <message id="Imported">
+        <source>Imported %1 into %2 in %3</source>
+        <translation>Imported %1 into %2 in %3</translation>
+    </message>
+    <message id="ImportStopped">
+        <source>Import stopped; nothing was imported</source>
+        <translation>Import stopped; nothing was imported</translation>
+    </message>
+    <message id="ImportFailed">
+        <source>Import failed, nothing was imported: %1</source>
+        <translation>Import failed, nothing was imported: %1</translation>
+    </message>
+    <message id="ImportRecordTooLong">
+        <source>Line %1: a row longer than %2 MB (is the quote character right?)</source>
+        <translation>Line %1: a row longer than %2 MB (is the quote character right?)</translation>
+    </message>
 </context>
 </TS>

@@ -72,3 +72,9 @@ std::optional<QString> ScriptedPrompter::chooseExportPath(QWidget*, const QStrin
     exportFilters.append(filter);
     return exportPaths.isEmpty() ? std::nullopt : exportPaths.takeFirst();
 }
+
+std::optional<QString> ScriptedPrompter::chooseImportFile(QWidget*, bool)
+{
+    asked.append(QStringLiteral("<import dialog>"));
+    return importFiles.isEmpty() ? std::nullopt : importFiles.takeFirst();
+}

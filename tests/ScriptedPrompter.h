@@ -23,6 +23,7 @@ public:
     std::optional<QString> chooseSqlSaveFile(QWidget* parent, const QString& suggested) override;
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& current) override;
+    std::optional<QString> chooseImportFile(QWidget* parent, bool json) override;
 
     QList<std::optional<QString>> files;  // the next open dialogs' answers; nothing = cancel
     QList<bool> confirmations;            // the next confirmations' answers
@@ -35,6 +36,7 @@ public:
     QList<std::optional<QString>> newDatabaseFiles;     // the next "new database" dialogs' answers
     QList<std::optional<QString>> texts;                // the next text questions' answers
     QList<std::optional<QString>> sqlFiles;             // the next .sql open and save dialogs' answers
+    QList<std::optional<QString>> importFiles;          // the next "import from" dialogs' answers
     QStringList asked;                    // each question's message, in order
     QStringList informedDetails;          // the details of each message informed of, in order
 };

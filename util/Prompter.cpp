@@ -46,3 +46,8 @@ std::optional<QString> Prompter::chooseExportPath(QWidget*, const QString&)
 {
     return std::nullopt;
 }
+
+std::optional<QString> Prompter::chooseImportFile(QWidget*, bool)
+{
+    return std::nullopt;
+}

@@ -52,4 +52,6 @@ public:
     // The file to export to in a format of one kind of file, which `filter` names as a file
     // dialog's filter ("JSON (*.json)"); nothing when cancelled (and by default).
     virtual std::optional<QString> chooseExportPath(QWidget* parent, const QString& filter);
+    // The file to import rows from (CSV or TSV, or JSON); nothing when cancelled (and by default).
+    virtual std::optional<QString> chooseImportFile(QWidget* parent, bool json);
 };
