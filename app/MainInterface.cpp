@@ -14,6 +14,8 @@
 #include "util/ResourceBundle.h"
 #include "workspace/SqlTabs.h"
 #include "workspace/Workspace.h"
+#include "db/SqlText.h"
+#include "schema/SchemaEditController.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -28,6 +30,8 @@
 #include <QSettings>
 #include <QStyle>
 #include <QTimer>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace {
 
@@ -151,6 +155,25 @@ void MainInterface::createControllers(Prompter& prompter)
     m_loginDelegate->setPwdTextField(m_loginForm->pwdTextField);
     m_loginDelegate->setMessageLabel(m_loginForm->loginMessageLabel);
     m_loginDelegate->initLocalizable();
+
+    // Changes to the schema act on the table shown, on the same worker; the window then
+    // shows the file's tables and rows afresh, as after DDL typed in the console.
+    m_schemaEdit = new SchemaEditController(m_resultDelegate->worker(), prompter, m_mainWindow.get(), m_mainWindow.get());
+    QObject::connect(m_resultDelegate, &ResultDelegate::tableShown, m_schemaEdit, &SchemaEditController::setCurrentTable);
+    QObject::connect(m_schemaEdit, &SchemaEditController::schemaChanged, m_resultDelegate, &ResultDelegate::reloadAction);
+    QObject::connect(m_schemaEdit, &SchemaEditController::said, m_resultDelegate,
+                     [this](const QString& text, bool isError) { m_resultDelegate->sayAgain({text, isError}); });
+    m_schemaEdit->setQuerySource([this] {
+        const QPlainTextEdit* editor = m_resultDelegate->textView();
+        if (!editor)
+            return QString();
+        const QTextCursor cursor = editor->textCursor();
+        if (cursor.hasSelection())
+            return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+        const QString text = editor->toPlainText();
+        const SqlText::Span span = SqlText::statementAt(text, cursor.position());
+        return text.mid(span.begin, span.end - span.begin);
+    });
 }
 
 void MainInterface::connectCommands()
@@ -272,6 +295,14 @@ void MainInterface::addViewCommands()
     }
     m_valuePanelSaving = QObject::connect(valuePanel, &QAction::toggled, m_mainWindow.get(),
                                           [](bool visible) { QSettings().setValue(kValuePanelVisibleKey, visible); });
+
+    // The Database menu, before the View menu.
+    m_schemaEdit->createMenu(form.menuBar, viewMenu->menuAction());
+}
+
+SchemaEditController* MainInterface::schemaEdit() const
+{
+    return m_schemaEdit;
 }
 
 void MainInterface::launch()

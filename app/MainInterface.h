@@ -16,6 +16,7 @@ class QMainWindow;
 class QPushButton;
 class QWidget;
 class ResultDelegate;
+class SchemaEditController;
 class ValueInspector;
 class Workspace;
 
@@ -55,6 +56,7 @@ public:
     LoginDelegate* loginDelegate() const;
     ValueInspector* valueInspector() const;
     Workspace* workspace() const;
+    SchemaEditController* schemaEdit() const;
 
 private:
     void setStandardIcons();
@@ -79,4 +81,5 @@ private:
     ValueInspector* m_valueInspector = nullptr;
     Workspace* m_workspace = nullptr;
     QMetaObject::Connection m_valuePanelSaving;
+    SchemaEditController* m_schemaEdit = nullptr;
 };

@@ -322,6 +322,11 @@ void ResultDelegate::setBusyTimeout(int milliseconds)
     m_worker->setBusyTimeout(milliseconds);
 }
 
+SqlWorkerHost* ResultDelegate::worker() const
+{
+    return m_worker;
+}
+
 bool ResultDelegate::finishWorker()
 {
     m_file->stopWatching();

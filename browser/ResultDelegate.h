@@ -125,6 +125,8 @@ public:
     // it is caught where no stop reaches (the process should then end without waiting).
     // Nothing may be asked of this controller afterwards.
     bool finishWorker();
+    // The SQL worker of the file shown, for the controllers beside this one (schema changes).
+    SqlWorkerHost* worker() const;
 
     // Lists these tables, then these views, in the pop-up and shows the first one.
     void showTables(const QStringList& tables, const QStringList& views);

@@ -6,6 +6,7 @@
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
+#include "db/SchemaScript.h"
 #include "db/WorkerFile.h"
 
 #include <QElapsedTimer>
@@ -125,6 +126,14 @@ public slots:
     // Changes rows of a table (see RowWriter), whole or not at all; Stop, as for a statement
     // (changeApplied).
     void applyChange(ExecutionId id, const RowChange& change);
+
+    // What a change to the schema needs to know of the file, and of `table` when one is named
+    // (schemaContextRead).
+    void readSchemaContext(ExecutionId id, const QString& table);
+    // Runs the statements of a change to the schema (see SchemaRun), whole or not at all:
+    // the rows shown are let go first, a stop or a failure rolls everything back. Its
+    // progress (schemaProgress), the names afresh (namesListed), then how it ended (schemaChanged).
+    void changeSchema(ExecutionId id, const SchemaScript& script);
 
 private:
     using JobKind = JobGate::Kind;

@@ -5,6 +5,7 @@
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
+#include "db/SchemaScript.h"
 
 #include <QObject>
 #include <QStringList>
@@ -94,6 +95,10 @@ public:
     ExecutionId describeColumns(const QString& table);
     // Changes rows of a table; returns the id that changeApplied carries. Stop stops it.
     ExecutionId applyChange(const RowChange& change);
+    // What a change to the schema needs to know (schemaContextRead carries the id).
+    ExecutionId readSchemaContext(const QString& table = QString());
+    // Runs a change to the schema; returns the id its reports carry. Stop rolls it back.
+    ExecutionId changeSchema(const SchemaScript& script);
     // Stops the statement, read, copy, export or value read that runs, those requested and
     // not yet started, and the count under way.
     void stop();

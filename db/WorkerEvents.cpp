@@ -21,6 +21,8 @@ WorkerEvents::WorkerEvents(QObject* parent) : QObject(parent)
     qRegisterMetaType<QList<QueryResult>>();
     qRegisterMetaType<ChangeOutcome>();
     qRegisterMetaType<TableInfo::ColumnDefinition>();
+    qRegisterMetaType<SchemaChange::Context>();
+    qRegisterMetaType<SchemaRun::Outcome>();
     // A report's number reads as a plain number from a QVariant too (in a QSignalSpy, say).
     registerNumberConversion<ReadTicket>();
     registerNumberConversion<ExecutionId>();

@@ -5,6 +5,8 @@
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
+#include "db/SchemaChange.h"
+#include "db/SchemaRun.h"
 #include "db/TableInfo.h"
 
 #include <QByteArray>
@@ -73,4 +75,9 @@ signals:
     void namesFailed(ExecutionId id, int code, const QString& message);
     // SQLITE_OK, or the failure that left the transaction open.
     void transactionCommitted(ExecutionId id, int code, const QString& message);
+    // What a change to the schema needs to know; SQLITE_OK, or why it could not be read.
+    void schemaContextRead(ExecutionId id, int code, const QString& message, const SchemaChange::Context& context);
+    // A change to the schema runs: `done` of its `total` statements have run.
+    void schemaProgress(ExecutionId id, int done, int total);
+    void schemaChanged(ExecutionId id, const SchemaRun::Outcome& outcome);
 };
