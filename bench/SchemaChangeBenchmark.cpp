@@ -72,6 +72,8 @@ void BM_ModifyTableRebuild(benchmark::State& state)
     const QString shellCopy = folder.filePath(QStringLiteral("shell.sqlite3"));
     const QString scriptPath = folder.filePath(QStringLiteral("script.sql"));
     std::vector<double> ratios;
+    std::vector<double> workerTimes;
+    std::vector<double> shellTimes;
     for (auto _ : state) {
         QFile::remove(workerCopy);
         QFile::remove(shellCopy);
@@ -116,9 +118,12 @@ void BM_ModifyTableRebuild(benchmark::State& state)
         const double shellMs = millisecondsSince(shellStart);
 
         state.SetIterationTime(workerMs / 1000.0);
-        state.counters["shell_ms"] = shellMs;
+        workerTimes.push_back(workerMs);
+        shellTimes.push_back(shellMs);
         ratios.push_back(workerMs / shellMs);
     }
+    state.counters["worker_ms"] = median(workerTimes);
+    state.counters["shell_ms"] = median(shellTimes);
     state.counters["ratio"] = median(ratios);
 }
 

@@ -42,6 +42,8 @@ CREATE TABLE tag(album_id INTEGER, label TEXT, weight REAL, PRIMARY KEY (album_i
 INSERT INTO artist(name, country, born, note) VALUES ('Ädele', 'UK', 1988, 1), ('Björk', 'IS', 1965, 'x'), ('Lorde', NULL, NULL, 2.5),
     ('Gone', 'NZ', 1900, X'00ff'), ('Kiri', 'nz', 1944, NULL);
 DELETE FROM artist WHERE name = 'Gone';
+INSERT INTO artist(name) VALUES ('Last');
+DELETE FROM artist WHERE name = 'Last';
 INSERT INTO album(artist_id, title) VALUES (1, '19'), (1, '21'), (2, 'Debut'), (3, 'Melodrama'), (5, 'Aria');
 INSERT INTO tag VALUES (1, 'pop', 1.5), (1, 'soul', 2), (3, 'art', NULL);
 )sql";
