@@ -7,6 +7,7 @@
 #include "db/SqliteConnection.h"
 #include "db/SqliteStatement.h"
 #include "db/WorkerEvents.h"
+#include "schema/IndexDialog.h"
 #include "schema/SchemaEditController.h"
 #include "schema/TableDesignDialog.h"
 #include "ui_MainWindow.h"
@@ -210,6 +211,52 @@ TEST_F(SchemaEditTest, TheControllerRunsTheChangeAndTheDropNamesWhatGoesWithIt)
     for (const char* named : {"index big_a", "index big_b", "index big_c", "trigger big_insert", "trigger big_delete"})
         EXPECT_TRUE(prompter.asked.first().contains(QString::fromLatin1(named))) << named;
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE tbl_name = 'big'")), QStringLiteral("0"));
+}
+
+TEST_F(SchemaEditTest, TheIndexDialogBuildsTheIndexChecked)
+{
+    openOnWorker();
+    IndexDialog dialog(contextOnWorker(QStringLiteral("small")));
+    auto* columns = dialog.findChild<QTableView*>(QStringLiteral("indexColumnsTable"));
+    auto* preview = dialog.findChild<QPlainTextEdit*>(QStringLiteral("sqlPreview"));
+    ASSERT_TRUE(columns && preview);
+    auto* model = qobject_cast<QStandardItemModel*>(columns->model());
+    ASSERT_EQ(model->rowCount(), 3);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected) << "an index needs a column";
+    model->item(1, IndexDialog::Name)->setCheckState(Qt::Checked);
+    model->item(1, IndexDialog::Descending)->setCheckState(Qt::Checked);
+    model->item(1, IndexDialog::Collate)->setText(QStringLiteral("NOCASE"));
+    model->item(0, IndexDialog::Name)->setCheckState(Qt::Checked);
+    dialog.findChild<QCheckBox*>(QStringLiteral("uniqueBox"))->setChecked(true);
+    dialog.findChild<QLineEdit*>(QStringLiteral("whereField"))->setText(QStringLiteral("extra IS NOT NULL"));
+    EXPECT_EQ(preview->toPlainText(),
+              QStringLiteral("CREATE UNIQUE INDEX small_index ON small (id, name COLLATE NOCASE DESC) WHERE extra IS NOT NULL;\n"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(SchemaEditTest, AViewIsMadeFromTheQueryUnderTheNameGiven)
+{
+    openOnWorker();
+    ScriptedPrompter prompter;
+    QWidget window;
+    SchemaEditController controller(&host, prompter, &window);
+    QSignalSpy changed(&controller, &SchemaEditController::schemaChanged);
+    prompter.texts = {QStringLiteral("named ones")};
+    controller.createViewFromQuery(QStringLiteral("SELECT name FROM small WHERE name LIKE 't%';"));
+    ASSERT_TRUE(changed.wait(10000));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(name) FROM \"named ones\"")), QStringLiteral("two"));
+
+    // A name taken is refused with its reason; nothing runs.
+    QSignalSpy said(&controller, &SchemaEditController::said);
+    prompter.texts = {QStringLiteral("small")};
+    QSignalSpy read(host.events(), &WorkerEvents::schemaContextRead);
+    controller.createViewFromQuery(QStringLiteral("SELECT 1"));
+    ASSERT_TRUE(read.wait(10000));
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.last().at(1).toBool());
+    EXPECT_EQ(changed.size(), 1);
 }
 
 TEST_F(SchemaEditTest, TheDatabaseMenuComesBeforeTheViewMenu)
