@@ -110,9 +110,14 @@ std::optional<SchemaChange::Context> SchemaChange::readContext(sqlite3* connecti
     context.foreignKeys = pragmaValue(connection, "PRAGMA foreign_keys") == 1;
     context.legacyAlterTable = pragmaValue(connection, "PRAGMA legacy_alter_table") == 1;
     context.schemaVersion = pragmaValue(connection, "PRAGMA schema_version");
-    if (table.isEmpty())
+    const SchemaObject* named = table.isEmpty() ? nullptr : context.object(table);
+    if (!table.isEmpty() && !named) {
+        message = Localizer::text("NoSuchSchemaObject").arg(table);
+        return std::nullopt;
+    }
+    if (!named || named->type != u"table")
         return context;
-    context.design = TableDesign::read(connection, table, message);
+    context.design = TableDesign::read(connection, named->name, message);
     if (!context.design)
         return std::nullopt;
     SqliteStatement children = prepareStatement(
@@ -454,6 +459,16 @@ SchemaChange::Plan SchemaChange::drop(const Context& context, const QString& typ
             appendOnce(plan.dependents, {QStringLiteral("foreign key"), child.table + u'.' + child.column, true});
     }
     plan.script.schemaVersion = context.schemaVersion;
+    // With foreign keys on, DROP TABLE deletes the table's rows first, and the children's
+    // ON DELETE actions would fire on their rows: the keys are switched off around it, so
+    // that no child row changes.
+    const bool hasChildren = std::any_of(context.children.begin(), context.children.end(),
+                                         [&object](const Context::ChildKey& child) { return !sameName(child.table, object->name); });
+    if (type == u"table" && context.foreignKeys && hasChildren) {
+        plan.script.before.append(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        plan.script.after.append(QStringLiteral("PRAGMA foreign_keys = ON"));
+        plan.script.foreignKeys = 1;
+    }
     plan.script.body.append(QStringLiteral("DROP %1 %2").arg(type.toUpper(), quoted(object->name)));
     return plan;
 }

@@ -84,8 +84,9 @@ public:
         bool nameTaken(const QString& name) const;
         const SchemaObject* object(const QString& name) const;
     };
-    // The context of a change to `table` (none: a change to the schema as a whole); empty
-    // with the reason in `message` when it cannot be read.
+    // The context of a change to the object `table` (none: a change to the schema as a
+    // whole): a table's definition and the foreign keys that name it are read too. Empty,
+    // with the reason in `message`, when it cannot be read or there is no such object.
     static std::optional<Context> readContext(sqlite3* connection, const QString& table, QString& message);
 
     struct Plan

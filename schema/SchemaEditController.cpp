@@ -173,7 +173,7 @@ void SchemaEditController::dropObject(const QString& type, const QString& name)
 {
     if (name.isEmpty())
         return;
-    withContext(QString(), [this, type, name](const SchemaChange::Context& context) {
+    withContext(name, [this, type, name](const SchemaChange::Context& context) {
         const QString kind = type.isEmpty() ? typeOf(context, name) : type;
         const SchemaChange::Plan plan = SchemaChange::drop(context, kind, name);
         if (!plan.ok()) {

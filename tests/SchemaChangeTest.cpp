@@ -452,15 +452,24 @@ TEST_F(SchemaChangeTest, WhatCannotBeDoneIsRefusedWithItsReason)
 
 TEST_F(SchemaChangeTest, DropAndRenameNameWhatGoesWithThem)
 {
-    const SchemaChange::Context whole = context(QString());
-    const SchemaChange::Plan drop = SchemaChange::drop(whole, QStringLiteral("table"), QStringLiteral("artist"));
+    const SchemaChange::Plan drop = SchemaChange::drop(context(QStringLiteral("artist")), QStringLiteral("table"), QStringLiteral("artist"));
     QStringList named;
     for (const SchemaDependent& dependent : drop.dependents)
         named.append(dependent.type + u' ' + dependent.name);
     for (const char* expected : {"index artist_name", "index artist_born", "trigger artist_renamed", "view artist_albums", "view born_view"})
         EXPECT_TRUE(named.contains(QString::fromLatin1(expected))) << expected;
+    EXPECT_TRUE(named.contains(QStringLiteral("foreign key album.artist_id")));
     EXPECT_EQ(drop.script.body, QStringList{QStringLiteral("DROP TABLE artist")});
+    // Dropped with the child's ON DELETE CASCADE in force, the child's rows stay.
+    const QStringList albums = rows(QStringLiteral("SELECT * FROM album ORDER BY id"));
+    ASSERT_TRUE(run(drop.script).ok());
+    EXPECT_EQ(lines(rows(QStringLiteral("SELECT * FROM album ORDER BY id"))), lines(albums));
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")), QStringLiteral("1"));
+    m_connection.close();
+    QFile::remove(m_path);
+    SetUp();
 
+    const SchemaChange::Context whole = context(QString());
     const SchemaChange::Plan rename = SchemaChange::rename(whole, QStringLiteral("index"), QStringLiteral("artist_born"), QStringLiteral("born once"));
     ASSERT_TRUE(rename.ok());
     ASSERT_TRUE(run(rename.script).ok());
