@@ -15,7 +15,11 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -30,7 +34,12 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace {
+
+// Set for the child process of the test that kills the program during a change: the file to change.
+constexpr const char* kChildVariable = "HERONDESK_SCHEMA_CHANGE_CHILD";
 
 // A file for the worker: a big table with indexes and triggers, whose copy takes long enough
 // to be stopped, and a small one with a view that uses one of its columns.
@@ -140,6 +149,67 @@ TEST_F(SchemaEditTest, StopDuringTheCopyLeavesTheFileAsItWas)
     host.finish();
     EXPECT_EQ(fileHash(), hash);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'big_new'")), QStringLiteral("0"));
+}
+
+// Run as a child process by the test below: changes the big table's column type, says so on
+// its output when the copy begins, and waits to be killed.
+TEST(SchemaChangeChild, ChangesATableAndWaitsToBeKilled)
+{
+    if (qEnvironmentVariableIsEmpty(kChildVariable))
+        GTEST_SKIP() << "run by TheProgramKilledDuringTheCopyLeavesTheFileAsItWas";
+    SqlWorkerHost host;
+    QSignalSpy opened(host.events(), &WorkerEvents::fileOpened);
+    host.openFile(qEnvironmentVariable(kChildVariable));
+    ASSERT_TRUE(opened.wait(10000));
+    QSignalSpy read(host.events(), &WorkerEvents::schemaContextRead);
+    host.readSchemaContext(QStringLiteral("big"));
+    ASSERT_TRUE(read.wait(10000));
+    const SchemaChange::Context context = read.first().at(3).value<SchemaChange::Context>();
+    ASSERT_TRUE(context.design.has_value());
+    TableDesign target = *context.design;
+    target.columns[2].type = QStringLiteral("BLOB");
+    // Each row's check takes a moment, so that the copy outlasts the time the kill takes to come.
+    target.columns[2].check = QStringLiteral("length(printf('%.2000c', 'x')) = 2000");
+    const SchemaChange::Plan plan = SchemaChange::modifyTable(context, target);
+    const QStringList statements = plan.script.statements();
+    QObject::connect(host.events(), &WorkerEvents::schemaProgress, &host, [&statements](ExecutionId, int done, int) {
+        if (statements.value(done).startsWith(QStringLiteral("INSERT INTO big_new"))) {
+            std::fputs("copying\n", stdout);
+            std::fflush(stdout);
+        }
+    });
+    QObject::connect(host.events(), &WorkerEvents::schemaChanged, &host, [] {
+        std::fputs("ended\n", stdout);
+        std::fflush(stdout);
+    });
+    host.changeSchema(plan.script);
+    QEventLoop().exec();  // until killed
+}
+
+TEST_F(SchemaEditTest, TheProgramKilledDuringTheCopyLeavesTheFileAsItWas)
+{
+    const QByteArray hash = fileHash();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildVariable), m_path);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SchemaChangeChild.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains("copying\n") && !said.contains("ended\n") && child.state() == QProcess::Running) {
+        if (child.waitForReadyRead(30000))
+            said += child.readAllStandardOutput();
+    }
+    child.kill();  // SIGKILL: the transaction is never committed
+    child.waitForFinished();
+    said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("copying\n")) << said.right(2000).toStdString();
+    ASSERT_FALSE(said.contains("ended\n")) << "the copy ended before the kill came";
+    // The next connection finds the journal the killed one left and takes the change back.
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'big_new'")), QStringLiteral("0"));
+    EXPECT_EQ(fileHash(), hash);
 }
 
 TEST_F(SchemaEditTest, TheDialogShowsWhatWillRunAndWaitsForConsentToDropDependents)
