@@ -1191,5 +1191,9 @@
         <source>The change failed and nothing was changed: %1</source>
         <translation>The change failed and nothing was changed: %1</translation>
     </message>
+    <message id="SchemaChangeStep">
+        <source>Step %1 of %2: %3</source>
+        <translation>Step %1 of %2: %3</translation>
+    </message>
 </context>
 </TS>

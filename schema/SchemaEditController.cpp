@@ -195,6 +195,7 @@ bool SchemaEditController::runScript(const SchemaScript& script)
     if (m_runningId != 0 || script.isEmpty())
         return false;
     m_runningId = m_worker->changeSchema(script);
+    m_runningStatements = script.statements();
     emit said(Localizer::text("SchemaChangeRunning"), false);
     // Stop on the progress rolls the change back: the file stays as it was.
     m_progress = new QProgressDialog(Localizer::text("SchemaChangeRunning"), Localizer::text("Stop"), 0, 0, m_window);
@@ -209,6 +210,9 @@ void SchemaEditController::onProgress(ExecutionId id, int done, int total)
 {
     if (id != m_runningId || !m_progress)
         return;
+    // The step under way by its first line: a copy of many rows is the long one.
+    const QString statement = m_runningStatements.value(done).section(u'\n', 0, 0);
+    m_progress->setLabelText(Localizer::text("SchemaChangeStep").arg(done + 1).arg(total).arg(statement.left(80)));
     m_progress->setMaximum(total);
     m_progress->setValue(done);
 }

@@ -75,6 +75,7 @@ private:
     std::function<QString()> m_query;
     QHash<quint64, Continuation> m_waiting;  // by the id of the context read
     ExecutionId m_runningId;
+    QStringList m_runningStatements;  // of the change that runs, for its progress
     QPointer<QProgressDialog> m_progress;
     QAction* m_modifyAction = nullptr;
     QAction* m_indexAction = nullptr;
