@@ -399,8 +399,18 @@ SchemaChange::Plan SchemaChange::rebuild(const Context& context, const TableDesi
         if (object.type == u"view" && !droppedObject(object) && SqlTokens::mentions(object.sql, original.name))
             body.append(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(object.name)));
     }
-    if (context.foreignKeys)
-        body.append(QString::fromLatin1(SchemaScript::kForeignKeyCheck));
+    // The keys the change can break: the table's own, and those of the tables whose keys
+    // name it. Violations elsewhere in the file are none of this change's business.
+    if (context.foreignKeys) {
+        QStringList checked{target.name};
+        for (const Context::ChildKey& child : context.children) {
+            if (!sameName(child.table, original.name) &&
+                std::none_of(checked.begin(), checked.end(), [&child](const QString& name) { return sameName(name, child.table); }))
+                checked.append(child.table);
+        }
+        for (const QString& name : checked)
+            body.append(QStringLiteral("%1(%2)").arg(QString::fromLatin1(SchemaScript::kForeignKeyCheck), quoted(name)));
+    }
     return plan;
 }
 

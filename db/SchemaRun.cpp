@@ -61,7 +61,7 @@ int SchemaRun::execute(const QString& sql, Outcome& outcome)
     SqliteStatement statement = prepareStatement(m_connection, sql);
     if (!statement)
         return sqlite3_errcode(m_connection) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(m_connection);
-    const bool keyCheck = sql == QLatin1String(SchemaScript::kForeignKeyCheck);
+    const bool keyCheck = sql.startsWith(QLatin1String(SchemaScript::kForeignKeyCheck));
     int step;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
         if (keyCheck) {

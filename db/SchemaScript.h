@@ -18,6 +18,7 @@ struct SchemaScript
 
     static constexpr const char* kBegin = "BEGIN IMMEDIATE";
     static constexpr const char* kCommit = "COMMIT";
+    // A statement that begins so is a foreign key check: the rows it returns are violations.
     static constexpr const char* kForeignKeyCheck = "PRAGMA foreign_key_check";
 
     bool isEmpty() const { return body.isEmpty(); }

@@ -256,7 +256,9 @@ TEST_F(SchemaChangeTest, WhatRunsIsExactlyThePreviewStatementForStatement)
     EXPECT_EQ(lines(ran.sliced(first)), lines(plan.script.statements()));
     EXPECT_EQ(plan.script.statements().first(), QStringLiteral("PRAGMA foreign_keys = OFF"));
     EXPECT_EQ(plan.script.statements().last(), QStringLiteral("PRAGMA foreign_keys = ON"));
-    EXPECT_TRUE(plan.script.body.contains(QStringLiteral("PRAGMA foreign_key_check")));
+    EXPECT_EQ(plan.script.body.filter(QStringLiteral("PRAGMA foreign_key_check")),
+              (QStringList{QStringLiteral("PRAGMA foreign_key_check(artist)"), QStringLiteral("PRAGMA foreign_key_check(album)")}))
+        << "the table's keys and its children's";
 }
 
 TEST_F(SchemaChangeTest, TheNewTableTakesTheOldOnesNameOnlyAfterTheOldOneIsGone)
@@ -278,7 +280,7 @@ TEST_F(SchemaChangeTest, TheNewTableTakesTheOldOnesNameOnlyAfterTheOldOneIsGone)
     const qsizetype drop = body.indexOf(QStringLiteral("DROP TABLE artist"));
     const qsizetype rename = body.indexOf(QStringLiteral("ALTER TABLE artist_new RENAME TO artist"));
     const qsizetype index = body.indexOf(QStringLiteral("CREATE INDEX artist_name ON artist(name)"));
-    const qsizetype check = body.indexOf(QStringLiteral("PRAGMA foreign_key_check"));
+    const qsizetype check = body.indexOf(QStringLiteral("PRAGMA foreign_key_check(artist)"));
     EXPECT_TRUE(create >= 0 && create < copy && copy < drop && drop < rename && rename < index && index < check)
         << plan.script.text().toStdString();
     EXPECT_EQ(body.filter(QStringLiteral("RENAME TO")).size(), 1) << "the old table is never renamed";
@@ -304,6 +306,19 @@ TEST_F(SchemaChangeTest, AViolatedForeignKeyRollsEverythingBackAndNamesIt)
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = 'album'")),
               albumSql) << "the table is as it was";
+}
+
+TEST_F(SchemaChangeTest, AViolationElsewhereInTheFileDoesNotBlockTheChange)
+{
+    exec("PRAGMA foreign_keys = OFF");
+    exec("CREATE TABLE orphan(x INTEGER REFERENCES log(id)); INSERT INTO orphan VALUES (999)");
+    exec("PRAGMA foreign_keys = ON");
+    const SchemaChange::Context before = context(QStringLiteral("artist"));
+    const SchemaChange::Plan plan = SchemaChange::modifyTable(before, changed(before, [](TableDesign& d) {
+        d.columns[d.indexOf(QStringLiteral("born"))].type = QStringLiteral("TEXT");
+    }));
+    const SchemaRun::Outcome outcome = run(plan.script);
+    EXPECT_TRUE(outcome.ok()) << outcome.message.toStdString();
 }
 
 TEST_F(SchemaChangeTest, AFailingStepOrAnOpenTransactionLeavesTheFileAsItWas)

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -35,6 +36,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -230,6 +232,22 @@ TEST_F(SchemaEditTest, TheDialogShowsWhatWillRunAndWaitsForConsentToDropDependen
                                    QStringLiteral("Default"), QStringLiteral("Check"), QStringLiteral("Collate"),
                                    QStringLiteral("Foreign Key")}));
     EXPECT_TRUE(preview->toPlainText().isEmpty()) << "nothing changed yet";
+
+    // A STRICT table offers the types it allows.
+    auto* strict = dialog.findChild<QCheckBox*>(QStringLiteral("strictBox"));
+    ASSERT_NE(strict, nullptr);
+    strict->setChecked(true);
+    {
+        const QModelIndex type = model->index(1, TableDesignDialog::Type);
+        std::unique_ptr<QWidget> editor(columns->itemDelegateForIndex(type)->createEditor(columns, {}, type));
+        auto* box = qobject_cast<QComboBox*>(editor.get());
+        ASSERT_NE(box, nullptr);
+        QStringList offered;
+        for (int item = 0; item < box->count(); ++item)
+            offered.append(box->itemText(item));
+        EXPECT_EQ(offered, TableDesign::strictTypes());
+    }
+    strict->setChecked(false);
 
     // A type changed: the preview follows at once.
     ASSERT_TRUE(model->setData(model->index(1, TableDesignDialog::Type), QStringLiteral("VARCHAR(20)")));
