@@ -1195,5 +1195,9 @@
         <source>Step %1 of %2: %3</source>
         <translation>Step %1 of %2: %3</translation>
     </message>
+    <message id="SchemaChangeStillRunning">
+        <source>Another change to the schema is still running: wait for it, or stop it.</source>
+        <translation>Another change to the schema is still running: wait for it, or stop it.</translation>
+    </message>
 </context>
 </TS>

@@ -192,8 +192,12 @@ void SchemaEditController::dropObject(const QString& type, const QString& name)
 
 bool SchemaEditController::runScript(const SchemaScript& script)
 {
-    if (m_runningId != 0 || script.isEmpty())
+    if (script.isEmpty())
         return false;
+    if (m_runningId != 0) {
+        emit said(Localizer::text("SchemaChangeStillRunning"), true);
+        return false;
+    }
     m_runningId = m_worker->changeSchema(script);
     m_runningStatements = script.statements();
     emit said(Localizer::text("SchemaChangeRunning"), false);
