@@ -56,24 +56,6 @@ QString dependentText(const QList<SchemaDependent>& dependents)
 
 }  // namespace
 
-QString IndexDesign::statement() const
-{
-    QStringList terms;
-    for (const Part& part : parts) {
-        QString term = quoted(part.column);
-        if (!part.collate.trimmed().isEmpty())
-            term += QStringLiteral(" COLLATE ") + part.collate.trimmed();
-        if (part.descending)
-            term += QStringLiteral(" DESC");
-        terms.append(term);
-    }
-    QString sql = QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ") +
-                  quoted(name) + QStringLiteral(" ON ") + quoted(table) + QStringLiteral(" (") + terms.join(QStringLiteral(", ")) + u')';
-    if (!where.trimmed().isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.trimmed();
-    return sql;
-}
-
 bool SchemaChange::Context::nameTaken(const QString& name) const
 {
     return object(name) != nullptr;

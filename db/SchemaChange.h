@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/IndexDesign.h"
 #include "db/SchemaScript.h"
 #include "db/TableDesign.h"
 
@@ -29,24 +30,6 @@ struct SchemaDependent
     QString name;            // for a foreign key: the child table and column
     bool droppable = true;   // false: it lives in another table, which the change does not touch
     bool operator==(const SchemaDependent&) const = default;
-};
-
-// An index as the user defines it.
-struct IndexDesign
-{
-    struct Part
-    {
-        QString column;
-        bool descending = false;
-        QString collate;  // empty: the column's own
-    };
-    QString name;
-    QString table;
-    bool unique = false;
-    QList<Part> parts;
-    QString where;  // a partial index's condition; empty: every row
-
-    QString statement() const;
 };
 
 // Builds the exact statements of a change to a file's schema: a table made, reshaped,
