@@ -33,6 +33,7 @@ SchemaRun::Outcome SchemaRun::run(const Progress& progress)
             return refuse(SQLITE_SCHEMA, Localizer::text("SchemaChangedSince"));
     }
     sqlite3_db_config(m_connection, SQLITE_DBCONFIG_LEGACY_ALTER_TABLE, -1, &m_legacyAlterTable);
+    m_started = true;
 
     const QStringList statements = m_script.statements();
     Outcome outcome;
@@ -82,6 +83,9 @@ int SchemaRun::execute(const QString& sql, Outcome& outcome)
 
 void SchemaRun::settle()
 {
+    // A run refused before its first statement changed nothing, the connection's settings included.
+    if (!m_started)
+        return;
     if (m_begun && !sqlite3_get_autocommit(m_connection))
         sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
     m_begun = false;

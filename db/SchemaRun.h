@@ -48,6 +48,7 @@ private:
     sqlite3* m_connection;
     const SchemaScript& m_script;
     int m_legacyAlterTable = 0;  // as the connection had it before the run
+    bool m_started = false;  // past the checks: statements may have run
     bool m_begun = false;
 };
 

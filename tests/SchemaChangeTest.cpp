@@ -357,6 +357,15 @@ TEST_F(SchemaChangeTest, AFailingStepOrAnOpenTransactionLeavesTheFileAsItWas)
         }));
         exec("CREATE TABLE other(x)");
         EXPECT_EQ(run(plan.script).code, SQLITE_SCHEMA);
+        exec("PRAGMA foreign_keys = OFF");
+        const SchemaChange::Plan again = SchemaChange::modifyTable(context(QStringLiteral("artist")), changed(before, [](TableDesign& d) {
+            d.columns[d.indexOf(QStringLiteral("born"))].type = QStringLiteral("TEXT");
+        }));
+        exec("PRAGMA foreign_keys = ON");
+        EXPECT_EQ(run(again.script).code, SQLITE_SCHEMA) << "made while foreign keys were off";
+        exec("PRAGMA foreign_keys = OFF");
+        EXPECT_EQ(run(plan.script).code, SQLITE_SCHEMA);
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")), QStringLiteral("0")) << "a refused change leaves the setting as it was";
         EXPECT_EQ(scalar(QStringLiteral("SELECT type FROM pragma_table_info('artist') WHERE name = 'born'")),
                   QStringLiteral("INTEGER"));
     }
