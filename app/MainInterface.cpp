@@ -17,6 +17,8 @@
 #include "util/ResourceBundle.h"
 #include "workspace/SqlTabs.h"
 #include "workspace/Workspace.h"
+#include "db/SqlText.h"
+#include "schema/SchemaEditController.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -32,6 +34,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace {
 
@@ -160,6 +164,25 @@ void MainInterface::createControllers(Prompter& prompter)
     m_loginDelegate->setPwdTextField(m_loginForm->pwdTextField);
     m_loginDelegate->setMessageLabel(m_loginForm->loginMessageLabel);
     m_loginDelegate->initLocalizable();
+
+    // Changes to the schema act on the table shown, on the same worker; the window then
+    // shows the file's tables and rows afresh, as after DDL typed in the console.
+    m_schemaEdit = new SchemaEditController(m_resultDelegate->worker(), prompter, m_mainWindow.get(), m_mainWindow.get());
+    QObject::connect(m_resultDelegate, &ResultDelegate::tableShown, m_schemaEdit, &SchemaEditController::setCurrentTable);
+    QObject::connect(m_schemaEdit, &SchemaEditController::schemaChanged, m_resultDelegate, &ResultDelegate::reloadAction);
+    QObject::connect(m_schemaEdit, &SchemaEditController::said, m_resultDelegate,
+                     [this](const QString& text, bool isError) { m_resultDelegate->sayAgain({text, isError}); });
+    m_schemaEdit->setQuerySource([this] {
+        const QPlainTextEdit* editor = m_resultDelegate->textView();
+        if (!editor)
+            return QString();
+        const QTextCursor cursor = editor->textCursor();
+        if (cursor.hasSelection())
+            return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+        const QString text = editor->toPlainText();
+        const SqlText::Span span = SqlText::statementAt(text, cursor.position());
+        return text.mid(span.begin, span.end - span.begin);
+    });
 }
 
 void MainInterface::connectCommands()
@@ -281,6 +304,14 @@ void MainInterface::addViewCommands()
     }
     m_valuePanelSaving = QObject::connect(valuePanel, &QAction::toggled, m_mainWindow.get(),
                                           [](bool visible) { QSettings().setValue(kValuePanelVisibleKey, visible); });
+
+    // The Database menu, before the View menu.
+    m_schemaEdit->createMenu(form.menuBar, viewMenu->menuAction());
+}
+
+SchemaEditController* MainInterface::schemaEdit() const
+{
+    return m_schemaEdit;
 }
 
 void MainInterface::addExportCommands()
@@ -393,6 +424,13 @@ void MainInterface::addStructurePanel()
         popUp->setCurrentIndex(found);
         emit popUp->activated(found);
     });
+
+    // The panel's commands that change the schema are the Database menu's, on the node chosen.
+    QObject::connect(panel, &StructurePanel::createTableRequested, m_schemaEdit, &SchemaEditController::createTable);
+    QObject::connect(panel, &StructurePanel::modifyTableRequested, m_schemaEdit, &SchemaEditController::modifyTable);
+    QObject::connect(panel, &StructurePanel::createIndexRequested, m_schemaEdit, &SchemaEditController::createIndex);
+    QObject::connect(panel, &StructurePanel::renameRequested, m_schemaEdit, &SchemaEditController::renameObject);
+    QObject::connect(panel, &StructurePanel::dropRequested, m_schemaEdit, &SchemaEditController::dropObject);
 
     // Tab reaches the tree after the grid, before the value panel below it.
     QWidget::setTabOrder(form.resultTableView, panel->tree());

@@ -17,6 +17,7 @@ class QPushButton;
 class QWidget;
 class ResultDelegate;
 class StructurePanel;
+class SchemaEditController;
 class ValueInspector;
 class Workspace;
 
@@ -57,6 +58,7 @@ public:
     ValueInspector* valueInspector() const;
     Workspace* workspace() const;
     StructurePanel* structurePanel() const;
+    SchemaEditController* schemaEdit() const;
 
 private:
     void setStandardIcons();
@@ -90,4 +92,5 @@ private:
     QMetaObject::Connection m_valuePanelSaving;
     StructurePanel* m_structurePanel = nullptr;
     QMetaObject::Connection m_structurePanelSaving;
+    SchemaEditController* m_schemaEdit = nullptr;
 };

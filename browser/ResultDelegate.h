@@ -203,7 +203,8 @@ public:
     void deleteRowsAction();
     void undoAction();
 
-    // The worker that holds the file shown (for the panels that read more of it).
+    // The worker that holds the file shown, for the panels and controllers beside this one
+    // (the structure panel, schema changes).
     SqlWorkerHost* worker() const;
 
 signals:

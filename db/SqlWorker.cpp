@@ -12,6 +12,8 @@
 #include "db/RowCount.h"
 #include "db/RowWriter.h"
 #include "db/SchemaRead.h"
+#include "db/SchemaChange.h"
+#include "db/SchemaRun.h"
 #include "db/StoredSource.h"
 #include "db/TableInfo.h"
 #include "db/TableRead.h"
@@ -483,6 +485,56 @@ void SqlWorker::applyChange(ExecutionId id, const RowChange& change)
     if (!outcome.ok() && outcome.code != SQLITE_INTERRUPT)
         MiscTool::printMsg("RowWriter", QStringLiteral("apply"), outcome.message);
     m_events.post(&WorkerEvents::changeApplied, id, outcome);
+}
+
+void SqlWorker::readSchemaContext(ExecutionId id, const QString& table)
+{
+    if (!m_file.isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run) {
+        m_events.post(&WorkerEvents::schemaContextRead, id, SQLITE_MISUSE, SqliteConnection::notOpenMessage(), SchemaChange::Context());
+        return;
+    }
+    QString message;
+    std::optional<SchemaChange::Context> context = SchemaChange::readContext(m_file.handle(), table, message);
+    endJob();
+    if (context)
+        m_events.post(&WorkerEvents::schemaContextRead, id, SQLITE_OK, QString(), *context);
+    else
+        m_events.post(&WorkerEvents::schemaContextRead, id, SQLITE_ERROR, message, SchemaChange::Context());
+}
+
+void SqlWorker::changeSchema(ExecutionId id, const SchemaScript& script)
+{
+    SchemaRun::Outcome refused;
+    refused.code = SQLITE_MISUSE;
+    refused.message = SqliteConnection::notOpenMessage();
+    if (!m_file.isOpen()) {
+        m_events.post(&WorkerEvents::schemaChanged, id, refused);
+        return;
+    }
+    // The rows shown hold statements on the table that the change drops: they go, and the
+    // window reads them again once the change has ended.
+    dropSource();
+    if (beginJob(JobKind::Statements, id) != JobStart::Run) {
+        refused.code = SQLITE_INTERRUPT;
+        refused.message = kInterrupted;
+        m_events.post(&WorkerEvents::schemaChanged, id, refused);
+        return;
+    }
+    SchemaRun run(m_file.handle(), script);
+    const SchemaRun::Outcome outcome =
+        run.run([this, id](int done, int total) { m_events.post(&WorkerEvents::schemaProgress, id, done, total); });
+    endJob();
+    // Settled once the stop no longer holds, so that the rollback itself is never stopped.
+    if (!outcome.ok())
+        run.settle();
+    if (!outcome.ok() && outcome.code != SQLITE_INTERRUPT)
+        MiscTool::printMsg("SchemaRun", QStringLiteral("run"), outcome.message);
+    QStringList tables;
+    QStringList views;
+    QString message;
+    if (m_file.readNames(tables, views, message) == SQLITE_OK)
+        m_events.post(&WorkerEvents::namesListed, id, tables, views);
+    m_events.post(&WorkerEvents::schemaChanged, id, outcome);
 }
 
 void SqlWorker::readPage(ReadTicket ticket, qint64 page)

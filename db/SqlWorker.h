@@ -7,6 +7,7 @@
 #include "db/RowChange.h"
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
+#include "db/SchemaScript.h"
 #include "db/WorkerFile.h"
 #include "db/WorkerTask.h"
 
@@ -141,6 +142,14 @@ public slots:
     // and its progress is posted at most every kTaskReportMs (taskProgress, then taskEnded).
     // Refused while no file is open.
     void runTask(ExecutionId id, const WorkerTask::Run& task);
+
+    // What a change to the schema needs to know of the file, and of `table` when one is named
+    // (schemaContextRead).
+    void readSchemaContext(ExecutionId id, const QString& table);
+    // Runs the statements of a change to the schema (see SchemaRun), whole or not at all:
+    // the rows shown are let go first, a stop or a failure rolls everything back. Its
+    // progress (schemaProgress), the names afresh (namesListed), then how it ended (schemaChanged).
+    void changeSchema(ExecutionId id, const SchemaScript& script);
 
 private:
     using JobKind = JobGate::Kind;

@@ -159,6 +159,22 @@ ExecutionId SqlWorkerHost::applyChange(const RowChange& change)
     return id;
 }
 
+ExecutionId SqlWorkerHost::readSchemaContext(const QString& table)
+{
+    const ExecutionId id(++m_lastExecution);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, id, table] { worker->readSchemaContext(id, table); }, Qt::QueuedConnection);
+    return id;
+}
+
+ExecutionId SqlWorkerHost::changeSchema(const SchemaScript& script)
+{
+    const ExecutionId id(++m_lastExecution);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, id, script] { worker->changeSchema(id, script); }, Qt::QueuedConnection);
+    return id;
+}
+
 void SqlWorkerHost::readPage(ReadTicket ticket, qint64 page)
 {
     QMetaObject::invokeMethod(

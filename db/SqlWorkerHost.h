@@ -7,6 +7,7 @@
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
 #include "db/WorkerTask.h"
+#include "db/SchemaScript.h"
 
 #include <QObject>
 #include <QStringList>
@@ -99,6 +100,10 @@ public:
     // Writes the whole file as SQL (see SqlWorker::dumpDatabase); returns the id its export
     // signals carry. Stop cancels it.
     TransferId dumpDatabase(const QString& path);
+    // What a change to the schema needs to know (schemaContextRead carries the id).
+    ExecutionId readSchemaContext(const QString& table = QString());
+    // Runs a change to the schema; returns the id its reports carry. Stop rolls it back.
+    ExecutionId changeSchema(const SchemaScript& script);
     // Stops the statement, read, copy, export or value read that runs, those requested and
     // not yet started, and the count under way.
     void stop();

@@ -22,6 +22,8 @@ WorkerEvents::WorkerEvents(QObject* parent) : QObject(parent)
     qRegisterMetaType<ChangeOutcome>();
     qRegisterMetaType<TableInfo::ColumnDefinition>();
     qRegisterMetaType<SchemaSnapshot>();
+    qRegisterMetaType<SchemaChange::Context>();
+    qRegisterMetaType<SchemaRun::Outcome>();
     // A report's number reads as a plain number from a QVariant too (in a QSignalSpy, say).
     registerNumberConversion<ReadTicket>();
     registerNumberConversion<ExecutionId>();

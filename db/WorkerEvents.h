@@ -6,6 +6,8 @@
 #include "db/RowPage.h"
 #include "db/RunOutcome.h"
 #include "db/SchemaSnapshot.h"
+#include "db/SchemaChange.h"
+#include "db/SchemaRun.h"
 #include "db/TableInfo.h"
 #include "db/WorkerTask.h"
 
@@ -81,4 +83,9 @@ signals:
     // A long job's progress (SqlWorker::runTask), then how it ended.
     void taskProgress(ExecutionId id, const WorkerTask::Progress& progress);
     void taskEnded(ExecutionId id, const WorkerTask::Outcome& outcome);
+    // What a change to the schema needs to know; SQLITE_OK, or why it could not be read.
+    void schemaContextRead(ExecutionId id, int code, const QString& message, const SchemaChange::Context& context);
+    // A change to the schema runs: `done` of its `total` statements have run.
+    void schemaProgress(ExecutionId id, int done, int total);
+    void schemaChanged(ExecutionId id, const SchemaRun::Outcome& outcome);
 };

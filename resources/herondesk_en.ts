@@ -1335,5 +1335,297 @@
         <source>Line %1: a row longer than %2 MB (is the quote character right?)</source>
         <translation>Line %1: a row longer than %2 MB (is the quote character right?)</translation>
     </message>
+    <message id="TableNeedsName">
+        <source>The table needs a name.</source>
+        <translation>The table needs a name.</translation>
+    </message>
+    <message id="TableNeedsColumn">
+        <source>The table needs at least one column.</source>
+        <translation>The table needs at least one column.</translation>
+    </message>
+    <message id="ColumnNeedsName">
+        <source>Every column needs a name.</source>
+        <translation>Every column needs a name.</translation>
+    </message>
+    <message id="ColumnNameTwice">
+        <source>Two columns are named %1.</source>
+        <translation>Two columns are named %1.</translation>
+    </message>
+    <message id="StrictTypeNotAllowed">
+        <source>Column %1: a STRICT table allows only these types: %2.</source>
+        <translation>Column %1: a STRICT table allows only these types: %2.</translation>
+    </message>
+    <message id="StrictNeedsType">
+        <source>Column %1: a STRICT table needs a type for every column.</source>
+        <translation>Column %1: a STRICT table needs a type for every column.</translation>
+    </message>
+    <message id="AutoincrementNeedsIntegerKey">
+        <source>Column %1: AUTOINCREMENT is only allowed on the table's INTEGER PRIMARY KEY.</source>
+        <translation>Column %1: AUTOINCREMENT is only allowed on the table's INTEGER PRIMARY KEY.</translation>
+    </message>
+    <message id="WithoutRowidNeedsKey">
+        <source>A WITHOUT ROWID table needs a primary key.</source>
+        <translation>A WITHOUT ROWID table needs a primary key.</translation>
+    </message>
+    <message id="SchemaNameTaken">
+        <source>The file already has an object named %1.</source>
+        <translation>The file already has an object named %1.</translation>
+    </message>
+    <message id="TableNotRead">
+        <source>The table's definition could not be read.</source>
+        <translation>The table's definition could not be read.</translation>
+    </message>
+    <message id="DependentsBlockChange">
+        <source>Other tables depend on what this change removes: %1. Change them first.</source>
+        <translation>Other tables depend on what this change removes: %1. Change them first.</translation>
+    </message>
+    <message id="RenameAndAddClash">
+        <source>Column %1 would be there twice: rename it and add the new one in two steps.</source>
+        <translation>Column %1 would be there twice: rename it and add the new one in two steps.</translation>
+    </message>
+    <message id="RenameOntoColumn">
+        <source>Column %1 cannot be renamed to %2 while a column of that name is there: do it in two steps.</source>
+        <translation>Column %1 cannot be renamed to %2 while a column of that name is there: do it in two steps.</translation>
+    </message>
+    <message id="IndexNeedsName">
+        <source>The index needs a name.</source>
+        <translation>The index needs a name.</translation>
+    </message>
+    <message id="IndexNeedsColumn">
+        <source>The index needs at least one column.</source>
+        <translation>The index needs at least one column.</translation>
+    </message>
+    <message id="ViewNeedsName">
+        <source>The view needs a name.</source>
+        <translation>The view needs a name.</translation>
+    </message>
+    <message id="ViewNeedsQuery">
+        <source>The view needs a query: type one in the console first.</source>
+        <translation>The view needs a query: type one in the console first.</translation>
+    </message>
+    <message id="NoSuchSchemaObject">
+        <source>The file has no object named %1.</source>
+        <translation>The file has no object named %1.</translation>
+    </message>
+    <message id="RenameNeedsNewName">
+        <source>Give a new name.</source>
+        <translation>Give a new name.</translation>
+    </message>
+    <message id="SchemaChangeInTransaction">
+        <source>A transaction is open in the console: commit or roll it back first. Foreign keys can only be switched off outside a transaction, and the change needs them off.</source>
+        <translation>A transaction is open in the console: commit or roll it back first. Foreign keys can only be switched off outside a transaction, and the change needs them off.</translation>
+    </message>
+    <message id="SchemaChangedSince">
+        <source>The file's schema or its foreign key setting changed since the change was prepared: nothing was changed. Open it again.</source>
+        <translation>The file's schema or its foreign key setting changed since the change was prepared: nothing was changed. Open it again.</translation>
+    </message>
+    <message id="ChangeViolatesKeys">
+        <source>The change would leave foreign keys violated (table, row, parent): %1. Nothing was changed.</source>
+        <translation>The change would leave foreign keys violated (table, row, parent): %1. Nothing was changed.</translation>
+    </message>
+    <message id="MenuDatabase">
+        <source>&amp;Database</source>
+        <translation>&amp;Database</translation>
+    </message>
+    <message id="ActionCreateTable">
+        <source>Create Table...</source>
+        <translation>Create Table...</translation>
+    </message>
+    <message id="ActionModifyTable">
+        <source>Modify Table...</source>
+        <translation>Modify Table...</translation>
+    </message>
+    <message id="ActionCreateIndex">
+        <source>Create Index...</source>
+        <translation>Create Index...</translation>
+    </message>
+    <message id="ActionCreateView">
+        <source>Create View from Query...</source>
+        <translation>Create View from Query...</translation>
+    </message>
+    <message id="ActionRenameObject">
+        <source>Rename...</source>
+        <translation>Rename...</translation>
+    </message>
+    <message id="ActionDropObject">
+        <source>Drop...</source>
+        <translation>Drop...</translation>
+    </message>
+    <message id="CreateTableTitle">
+        <source>Create Table</source>
+        <translation>Create Table</translation>
+    </message>
+    <message id="ModifyTableTitle">
+        <source>Modify Table</source>
+        <translation>Modify Table</translation>
+    </message>
+    <message id="NewTableName">
+        <source>new_table</source>
+        <translation>new_table</translation>
+    </message>
+    <message id="NewColumnName">
+        <source>column%1</source>
+        <translation>column%1</translation>
+    </message>
+    <message id="ColumnHeaderName">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="ColumnHeaderType">
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message id="ColumnHeaderNotNull">
+        <source>Not Null</source>
+        <translation>Not Null</translation>
+    </message>
+    <message id="ColumnHeaderPrimaryKey">
+        <source>Primary Key</source>
+        <translation>Primary Key</translation>
+    </message>
+    <message id="ColumnHeaderAutoincrement">
+        <source>Autoincrement</source>
+        <translation>Autoincrement</translation>
+    </message>
+    <message id="ColumnHeaderUnique">
+        <source>Unique</source>
+        <translation>Unique</translation>
+    </message>
+    <message id="ColumnHeaderDefault">
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message id="ColumnHeaderCheck">
+        <source>Check</source>
+        <translation>Check</translation>
+    </message>
+    <message id="ColumnHeaderCollate">
+        <source>Collate</source>
+        <translation>Collate</translation>
+    </message>
+    <message id="ColumnHeaderForeignKey">
+        <source>Foreign Key</source>
+        <translation>Foreign Key</translation>
+    </message>
+    <message id="AddColumn">
+        <source>Add Column</source>
+        <translation>Add Column</translation>
+    </message>
+    <message id="RemoveColumn">
+        <source>Remove Column</source>
+        <translation>Remove Column</translation>
+    </message>
+    <message id="MoveColumnUp">
+        <source>Move Up</source>
+        <translation>Move Up</translation>
+    </message>
+    <message id="MoveColumnDown">
+        <source>Move Down</source>
+        <translation>Move Down</translation>
+    </message>
+    <message id="TableNameLabel">
+        <source>Table name:</source>
+        <translation>Table name:</translation>
+    </message>
+    <message id="SqlPreviewLabel">
+        <source>The statements that will run:</source>
+        <translation>The statements that will run:</translation>
+    </message>
+    <message id="DropDependents">
+        <source>Drop them with the change</source>
+        <translation>Drop them with the change</translation>
+    </message>
+    <message id="ChangeDropsDependents">
+        <source>This change also drops what uses the columns removed: %1.</source>
+        <translation>This change also drops what uses the columns removed: %1.</translation>
+    </message>
+    <message id="NothingToChange">
+        <source>Nothing to change yet.</source>
+        <translation>Nothing to change yet.</translation>
+    </message>
+    <message id="CreateIndexTitle">
+        <source>Create Index</source>
+        <translation>Create Index</translation>
+    </message>
+    <message id="IndexHeaderDescending">
+        <source>Descending</source>
+        <translation>Descending</translation>
+    </message>
+    <message id="IndexNameLabel">
+        <source>Index name:</source>
+        <translation>Index name:</translation>
+    </message>
+    <message id="IndexTableLabel">
+        <source>On table:</source>
+        <translation>On table:</translation>
+    </message>
+    <message id="IndexWhereLabel">
+        <source>Only rows where (partial index):</source>
+        <translation>Only rows where (partial index):</translation>
+    </message>
+    <message id="CreateViewTitle">
+        <source>Create View from Query</source>
+        <translation>Create View from Query</translation>
+    </message>
+    <message id="CreateViewLabel">
+        <source>Name of the new view:</source>
+        <translation>Name of the new view:</translation>
+    </message>
+    <message id="RenameTitle">
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message id="RenameLabel">
+        <source>New name of %1 %2:</source>
+        <translation>New name of %1 %2:</translation>
+    </message>
+    <message id="RenameBreaksDependents">
+        <source>These use the old name and will no longer work: %1. Rename anyway?</source>
+        <translation>These use the old name and will no longer work: %1. Rename anyway?</translation>
+    </message>
+    <message id="RenameAnyway">
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message id="DropQuestion">
+        <source>Drop %1 %2? This cannot be undone.</source>
+        <translation>Drop %1 %2? This cannot be undone.</translation>
+    </message>
+    <message id="DropQuestionWithDependents">
+        <source>Drop %1 %2? This cannot be undone. It takes with it, or leaves without what they use: %3.</source>
+        <translation>Drop %1 %2? This cannot be undone. It takes with it, or leaves without what they use: %3.</translation>
+    </message>
+    <message id="Drop">
+        <source>Drop</source>
+        <translation>Drop</translation>
+    </message>
+    <message id="Stop">
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message id="SchemaChangeRunning">
+        <source>Changing the schema…</source>
+        <translation>Changing the schema…</translation>
+    </message>
+    <message id="SchemaChanged">
+        <source>The schema was changed.</source>
+        <translation>The schema was changed.</translation>
+    </message>
+    <message id="SchemaChangeStopped">
+        <source>Stopped: nothing was changed.</source>
+        <translation>Stopped: nothing was changed.</translation>
+    </message>
+    <message id="SchemaChangeFailed">
+        <source>The change failed and nothing was changed: %1</source>
+        <translation>The change failed and nothing was changed: %1</translation>
+    </message>
+    <message id="SchemaChangeStep">
+        <source>Step %1 of %2: %3</source>
+        <translation>Step %1 of %2: %3</translation>
+    </message>
+    <message id="SchemaChangeStillRunning">
+        <source>Another change to the schema is still running: wait for it, or stop it.</source>
+        <translation>Another change to the schema is still running: wait for it, or stop it.</translation>
+    </message>
 </context>
 </TS>
