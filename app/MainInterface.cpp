@@ -66,6 +66,7 @@ MainInterface::MainInterface(Prompter& prompter)
     connectCommands();
     addFileCommands();
     addViewCommands();
+    addReadOnlyCommands();
     m_workspace->restoreLayout();
 }
 
@@ -218,9 +219,11 @@ void MainInterface::addFileCommands()
     QObject::connect(events, &MainWindowEvents::activated, m_resultDelegate, &ResultDelegate::checkFileAction);
 }
 
-void MainInterface::openFiles(const QStringList& paths)
+void MainInterface::openFiles(const QStringList& paths, bool readOnly)
 {
-    if (!paths.isEmpty())
+    if (!paths.isEmpty() && readOnly)
+        m_naviDelegate->openFilesReadOnly(paths);
+    else if (!paths.isEmpty())
         m_naviDelegate->openFiles(paths);
     else if (m_naviDelegate->isFirstStart())
         m_naviDelegate->selectSampleOnFirstStart();
@@ -328,4 +331,15 @@ ValueInspector* MainInterface::valueInspector() const
 LoginDelegate* MainInterface::loginDelegate() const
 {
     return m_loginDelegate;
+}
+
+void MainInterface::addReadOnlyCommands()
+{
+    const Ui::MainWindow& form = *m_mainForm;
+    auto* openReadOnly = new QAction(Localizer::text("ActionOpenReadOnly"), m_mainWindow.get());
+    openReadOnly->setObjectName(QStringLiteral("actionOpenReadOnly"));
+    const QList<QAction*> fileActions = form.menuFile->actions();
+    const qsizetype afterOpen = fileActions.indexOf(form.actionOpen) + 1;
+    form.menuFile->insertAction(afterOpen < fileActions.size() ? fileActions.at(afterOpen) : nullptr, openReadOnly);
+    QObject::connect(openReadOnly, &QAction::triggered, m_naviDelegate, &HoverTableAppDelegate::openReadOnlyAction);
 }

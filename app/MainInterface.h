@@ -41,8 +41,8 @@ public:
     // Shows the main window; the login window is put away once the event loop runs.
     void launch();
     // Lists the files (those not listed yet) and selects the last: names given on the
-    // command line. Without any, a first start selects the sample.
-    void openFiles(const QStringList& paths);
+    // command line (`readOnly`: opened read-only). Without any, a first start selects the sample.
+    void openFiles(const QStringList& paths, bool readOnly = false);
 
     QMainWindow* mainWindow() const;
     QWidget* loginWindow() const;
@@ -63,6 +63,8 @@ private:
     void addFileCommands();
     // The View menu: the value panel, shown or hidden as it was left.
     void addViewCommands();
+    // File › Open Read-Only... and the navigation list's Reopen for Writing.
+    void addReadOnlyCommands();
     // Bounds the first window by the screen's available area, whatever its scale.
     void fitWindowToScreen();
 

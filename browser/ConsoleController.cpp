@@ -254,7 +254,7 @@ void ConsoleController::showRunOutcome()
         if (!FailureText::isStopMessage(outcome.message))
             message = MessageLine::joined({message, outcome.message});
     } else if (outcome.code != SQLITE_OK) {
-        const QString failure = FailureText::of(outcome.code, outcome.message);
+        const QString failure = m_peers.file->failureText(outcome.code, outcome.message);
         message = outcome.severalStatements ? Localizer::text("StatementFailed").arg(outcome.failedStatement).arg(failure) : failure;
         isError = true;
     } else if (outcome.showsQuery) {

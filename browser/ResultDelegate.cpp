@@ -245,6 +245,7 @@ bool ResultDelegate::isCounting() const
 void ResultDelegate::openFile(const QString& path)
 {
     m_file->openFile(path);
+    m_grid->setFileReadOnly(m_file->isReadOnly());
 }
 
 void ResultDelegate::closeFile()

@@ -907,5 +907,49 @@
         <source>TEXT, not UTF-8</source>
         <translation>TEXT, not UTF-8</translation>
     </message>
+    <message id="ActionOpenReadOnly">
+        <source>Open Read-Only...</source>
+        <translation>Open Read-Only...</translation>
+    </message>
+    <message id="ActionReopenForWriting">
+        <source>Reopen for Writing</source>
+        <translation>Reopen for Writing</translation>
+    </message>
+    <message id="FileOpenReadOnly">
+        <source>The file is open read-only.</source>
+        <translation>The file is open read-only.</translation>
+    </message>
+    <message id="OpenedReadOnly">
+        <source>Open read-only: nothing is written to the file or its folder.</source>
+        <translation>Open read-only: nothing is written to the file or its folder.</translation>
+    </message>
+    <message id="OpenedReadOnlyFile">
+        <source>Open read-only: you cannot write to this file.</source>
+        <translation>Open read-only: you cannot write to this file.</translation>
+    </message>
+    <message id="OpenedReadOnlyFolder">
+        <source>Open read-only: you cannot write to the file's folder.</source>
+        <translation>Open read-only: you cannot write to the file's folder.</translation>
+    </message>
+    <message id="ReadOnlySnapshot">
+        <source>The view is a snapshot: what other programs write later is not shown.</source>
+        <translation>The view is a snapshot: what other programs write later is not shown.</translation>
+    </message>
+    <message id="EntryReadOnly">
+        <source>Open read-only.</source>
+        <translation>Open read-only.</translation>
+    </message>
+    <message id="EntryReadOnlyFile">
+        <source>Open read-only: you cannot write to this file.</source>
+        <translation>Open read-only: you cannot write to this file.</translation>
+    </message>
+    <message id="EntryReadOnlyFolder">
+        <source>Open read-only: you cannot write to its folder.</source>
+        <translation>Open read-only: you cannot write to its folder.</translation>
+    </message>
+    <message id="ReadOnlyNeedsShm">
+        <source>%1 has a write-ahead log (-wal) but no index of it (-shm): SQLite cannot read it without creating that file beside it. Copy the database and its -wal to another folder and open the copy, or reopen it for writing.</source>
+        <translation>%1 has a write-ahead log (-wal) but no index of it (-shm): SQLite cannot read it without creating that file beside it. Copy the database and its -wal to another folder and open the copy, or reopen it for writing.</translation>
+    </message>
 </context>
 </TS>
