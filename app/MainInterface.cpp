@@ -4,6 +4,7 @@
 #include "app/LoginDelegate.h"
 #include "app/MainWindowEvents.h"
 #include "browser/AboutBox.h"
+#include "browser/DatabaseToolsController.h"
 #include "browser/HoverTableAppDelegate.h"
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
@@ -67,6 +68,7 @@ MainInterface::MainInterface(Prompter& prompter)
     addFileCommands();
     addViewCommands();
     addReadOnlyCommands();
+    addDatabaseCommands(prompter);
     m_workspace->restoreLayout();
 }
 
@@ -342,4 +344,32 @@ void MainInterface::addReadOnlyCommands()
     const qsizetype afterOpen = fileActions.indexOf(form.actionOpen) + 1;
     form.menuFile->insertAction(afterOpen < fileActions.size() ? fileActions.at(afterOpen) : nullptr, openReadOnly);
     QObject::connect(openReadOnly, &QAction::triggered, m_naviDelegate, &HoverTableAppDelegate::openReadOnlyAction);
+}
+
+void MainInterface::addDatabaseCommands(Prompter& prompter)
+{
+    const Ui::MainWindow& form = *m_mainForm;
+    m_databaseTools = new DatabaseToolsController(m_resultDelegate->console(), m_resultDelegate->openFileController(),
+                                                  prompter, m_mainWindow.get());
+    m_databaseTools->setDialogParent(m_mainWindow.get());
+    auto* menu = form.menuBar->findChild<QMenu*>(QStringLiteral("menuDatabase"));
+    if (!menu) {
+        menu = new QMenu(Localizer::text("MenuDatabase"), form.menuBar);
+        menu->setObjectName(QStringLiteral("menuDatabase"));
+        const auto* viewMenu = form.menuBar->findChild<QMenu*>(QStringLiteral("menuView"));
+        form.menuBar->insertMenu(viewMenu ? viewMenu->menuAction() : form.menuHelp->menuAction(), menu);
+    }
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    for (QAction* action : m_databaseTools->actions()) {
+        if (action)
+            menu->addAction(action);
+        else
+            menu->addSeparator();
+    }
+}
+
+DatabaseToolsController* MainInterface::databaseTools() const
+{
+    return m_databaseTools;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class AppDelegate;
+class DatabaseToolsController;
 class QApplication;
 class HoverTableAppDelegate;
 class LoginDelegate;
@@ -55,6 +56,7 @@ public:
     LoginDelegate* loginDelegate() const;
     ValueInspector* valueInspector() const;
     Workspace* workspace() const;
+    DatabaseToolsController* databaseTools() const;
 
 private:
     void setStandardIcons();
@@ -65,6 +67,8 @@ private:
     void addViewCommands();
     // File › Open Read-Only... and the navigation list's Reopen for Writing.
     void addReadOnlyCommands();
+    // The Database menu's checks and upkeep (the menu is made here when no one made it yet).
+    void addDatabaseCommands(Prompter& prompter);
     // Bounds the first window by the screen's available area, whatever its scale.
     void fitWindowToScreen();
 
@@ -80,5 +84,6 @@ private:
     LoginDelegate* m_loginDelegate = nullptr;
     ValueInspector* m_valueInspector = nullptr;
     Workspace* m_workspace = nullptr;
+    DatabaseToolsController* m_databaseTools = nullptr;
     QMetaObject::Connection m_valuePanelSaving;
 };

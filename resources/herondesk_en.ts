@@ -951,5 +951,41 @@
         <source>%1 has a write-ahead log (-wal) but no index of it (-shm): SQLite cannot read it without creating that file beside it. Copy the database and its -wal to another folder and open the copy, or reopen it for writing.</source>
         <translation>%1 has a write-ahead log (-wal) but no index of it (-shm): SQLite cannot read it without creating that file beside it. Copy the database and its -wal to another folder and open the copy, or reopen it for writing.</translation>
     </message>
+    <message id="MenuDatabase">
+        <source>Database</source>
+        <translation>Database</translation>
+    </message>
+    <message id="ActionIntegrityCheck">
+        <source>Integrity Check</source>
+        <translation>Integrity Check</translation>
+    </message>
+    <message id="ActionQuickCheck">
+        <source>Quick Check</source>
+        <translation>Quick Check</translation>
+    </message>
+    <message id="ActionForeignKeyCheck">
+        <source>Foreign Key Check</source>
+        <translation>Foreign Key Check</translation>
+    </message>
+    <message id="ActionOptimize">
+        <source>Optimize</source>
+        <translation>Optimize</translation>
+    </message>
+    <message id="ActionVacuum">
+        <source>Vacuum</source>
+        <translation>Vacuum</translation>
+    </message>
+    <message id="ActionVacuumInto">
+        <source>Vacuum Into...</source>
+        <translation>Vacuum Into...</translation>
+    </message>
+    <message id="ActionWalCheckpoint">
+        <source>WAL Checkpoint (Truncate)</source>
+        <translation>WAL Checkpoint (Truncate)</translation>
+    </message>
+    <message id="ActionDatabaseInfo">
+        <source>Database Info</source>
+        <translation>Database Info</translation>
+    </message>
 </context>
 </TS>
