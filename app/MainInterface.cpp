@@ -367,6 +367,10 @@ void MainInterface::addDatabaseCommands(Prompter& prompter)
         else
             menu->addSeparator();
     }
+    // Each attachment's Detach is in the navigation list's context menu; attachments are part
+    // of the session.
+    m_databaseTools->setDetachView(form.naviTableView);
+    QObject::connect(m_databaseTools, &DatabaseToolsController::attachmentsChanged, m_workspace, &Workspace::saveNow);
 }
 
 DatabaseToolsController* MainInterface::databaseTools() const

@@ -164,7 +164,11 @@ ReadOnlyOpen::Mode ReadOnlyOpen::modeOf(const QString& path)
 
 QByteArray ReadOnlyOpen::nameFor(const QString& path)
 {
-    const Mode mode = modeOf(path);
+    return nameFor(path, modeOf(path));
+}
+
+QByteArray ReadOnlyOpen::nameFor(const QString& path, Mode mode)
+{
     if (mode == Mode::ReadWrite)
         return path.toUtf8();
     // A URI, so that its parameters apply; the path's own '?', '#' and '%' are escaped.

@@ -57,5 +57,6 @@ public:
 
     // The name and flags SQLite opens the file with, for its mode.
     static QByteArray nameFor(const QString& path);
+    static QByteArray nameFor(const QString& path, Mode mode);
     static int flagsFor(const QString& path);
 };

@@ -987,5 +987,21 @@
         <source>Database Info</source>
         <translation>Database Info</translation>
     </message>
+    <message id="ActionAttach">
+        <source>Attach Database...</source>
+        <translation>Attach Database...</translation>
+    </message>
+    <message id="ActionDetach">
+        <source>Detach “%1”</source>
+        <translation>Detach “%1”</translation>
+    </message>
+    <message id="AttachTitle">
+        <source>Attach Database</source>
+        <translation>Attach Database</translation>
+    </message>
+    <message id="AttachSchemaLabel">
+        <source>Its tables are known under this name, as name.table:</source>
+        <translation>Its tables are known under this name, as name.table:</translation>
+    </message>
 </context>
 </TS>
