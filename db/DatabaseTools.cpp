@@ -11,6 +11,13 @@ namespace {
 // The header keeps the version number of the library that last wrote the file at byte 96.
 constexpr qint64 kWriterVersionOffset = 96;
 
+// The first 100 bytes of the file, where SQLite keeps its header.
+QByteArray headerOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? file.read(100) : QByteArray();
+}
+
 QString quoted(const QString& text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
@@ -24,7 +31,10 @@ QString infoStatement(const QString& path)
         QStringLiteral("SELECT 'page count', page_count FROM pragma_page_count"),
         QStringLiteral("SELECT 'free pages', freelist_count FROM pragma_freelist_count"),
         QStringLiteral("SELECT 'encoding', encoding FROM pragma_encoding"),
-        QStringLiteral("SELECT 'journal mode', journal_mode FROM pragma_journal_mode"),
+        // A WAL file opened read-only as a snapshot reports the mode of its connection, not its own.
+        headerOf(path).mid(18, 2) == QByteArray("\x02\x02", 2)
+            ? QStringLiteral("SELECT 'journal mode', 'wal'")
+            : QStringLiteral("SELECT 'journal mode', journal_mode FROM pragma_journal_mode"),
         QStringLiteral("SELECT 'auto-vacuum', CASE auto_vacuum WHEN 0 THEN 'none' WHEN 1 THEN 'full' ELSE 'incremental' END"
                        " FROM pragma_auto_vacuum"),
         QStringLiteral("SELECT 'user_version', user_version FROM pragma_user_version"),
@@ -71,10 +81,7 @@ bool DatabaseTools::writesToFile(Tool tool)
 
 QString DatabaseTools::lastWriterVersion(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(kWriterVersionOffset))
-        return {};
-    const QByteArray bytes = file.read(4);
+    const QByteArray bytes = headerOf(path).mid(kWriterVersionOffset, 4);
     if (bytes.size() != 4)
         return {};
     const quint32 number = qFromBigEndian<quint32>(bytes.constData());

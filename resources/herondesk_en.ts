@@ -920,20 +920,20 @@
         <translation>The file is open read-only.</translation>
     </message>
     <message id="OpenedReadOnly">
-        <source>Open read-only: nothing is written to the file or its folder.</source>
-        <translation>Open read-only: nothing is written to the file or its folder.</translation>
+        <source>Open read-only.</source>
+        <translation>Open read-only.</translation>
     </message>
     <message id="OpenedReadOnlyFile">
         <source>Open read-only: you cannot write to this file.</source>
         <translation>Open read-only: you cannot write to this file.</translation>
     </message>
     <message id="OpenedReadOnlyFolder">
-        <source>Open read-only: you cannot write to the file's folder.</source>
-        <translation>Open read-only: you cannot write to the file's folder.</translation>
+        <source>Open read-only: you cannot write to its folder.</source>
+        <translation>Open read-only: you cannot write to its folder.</translation>
     </message>
     <message id="ReadOnlySnapshot">
-        <source>The view is a snapshot: what other programs write later is not shown.</source>
-        <translation>The view is a snapshot: what other programs write later is not shown.</translation>
+        <source>A snapshot: later changes by other programs do not show.</source>
+        <translation>A snapshot: later changes by other programs do not show.</translation>
     </message>
     <message id="EntryReadOnly">
         <source>Open read-only.</source>

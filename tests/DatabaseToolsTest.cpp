@@ -199,4 +199,14 @@ TEST_F(DatabaseToolsTest, TheMenuOffersTheToolsAndThoseThatWriteAreOffWhileReadO
     run(Tool::VacuumInto);
     EXPECT_TRUE(QFileInfo::exists(copy)) << message();
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("ro.db")});
+
+    // A WAL file read as a snapshot is still said to be one.
+    const QString wal = makeDatabase(pathInHome(QStringLiteral("kept/wal.db")), QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE t(a);"));
+    open(wal, true);
+    QString mode;
+    for (const QStringList& row : run(Tool::Info)) {
+        if (row.value(0) == QLatin1StringView("journal mode"))
+            mode = row.value(1);
+    }
+    EXPECT_EQ(mode, QStringLiteral("wal"));
 }
