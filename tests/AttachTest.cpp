@@ -8,10 +8,12 @@
 #include "browser/ResultTableModel.h"
 #include "db/AttachedFiles.h"
 #include "db/DB.h"
+#include "util/Localizer.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -196,6 +198,24 @@ TEST_F(AttachTest, AttachmentsComeBackAfterARestartAndCancelAttachesNothing)
     EXPECT_EQ(tools().detachActions().size(), 1);
     runConsole(QStringLiteral("SELECT sum(amount) FROM sales.orders"));
     EXPECT_EQ(allCells(*results().model()), (QList<QStringList>{{"12"}})) << message();
+}
+
+TEST_F(AttachTest, AFileAttachedToOneOpenReadOnlyIsOnlyReadToo)
+{
+    interface->openFiles({mainPath}, true);
+    ASSERT_TRUE(idle());
+    attachAs(QStringLiteral("sales"));
+    const auto listing = [] { return QDir(QDir::homePath()).entryList(QDir::Files); };
+    const QStringList before = listing();
+    const QString stored = scalar(otherPath, "SELECT group_concat(amount) FROM orders");
+
+    runConsole(QStringLiteral("UPDATE sales.orders SET amount = 0"));
+    EXPECT_EQ(message(), Localizer::text("FileOpenReadOnly").toStdString());
+    form().textView->clear();
+    ASSERT_TRUE(pick(QStringLiteral("sales.orders")));
+    EXPECT_FALSE(results().model()->index(0, 2).flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(scalar(otherPath, "SELECT group_concat(amount) FROM orders"), stored);
+    EXPECT_EQ(listing(), before);
 }
 
 TEST(AttachedFilesTest, TheSchemaNameComesFromTheFileNameAndIsFree)
