@@ -103,6 +103,7 @@ QString AttachedFiles::attachStatement(const Attachment& attachment, bool readOn
     if (readOnly) {
         // Opened as the main file would be if it were opened read-only itself.
         const ReadOnlyOpen::Decision decision = ReadOnlyOpen::decide(attachment.path, true);
+        ReadOnlyOpen::remember(attachment.path, decision);
         file = QString::fromUtf8(ReadOnlyOpen::nameFor(attachment.path, decision.mode));
     }
     return QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quotedText(file), DB::quoteIdentifier(attachment.schema));
