@@ -153,6 +153,17 @@ TEST_F(AttachTest, AnAttachedFileIsListedQueriedBrowsedAndEditedLikeTheFilesOwn)
     ASSERT_TRUE(idle());
     EXPECT_TRUE(QTest::qWaitFor([&] { return scalar(otherPath, "SELECT amount FROM orders WHERE id = 10") == QStringLiteral("5"); }, kWaitMs))
         << message();
+    // Exported as SQL, the attached table is written under its own name and reads back whole.
+    const QString exported = pathInHome(QStringLiteral("orders.sql"));
+    prompter.exportTargets = {Prompter::ExportTarget{exported, ','}};
+    results().exportAction(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !results().isExporting(); }, kWaitMs));
+    QFile script(exported);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QString copy = makeDatabase(pathInHome(QStringLiteral("copy.db")), QString::fromUtf8(script.readAll()));
+    EXPECT_EQ(scalar(copy, "SELECT group_concat(id || ':' || customer || ':' || amount) FROM orders"),
+              QStringLiteral("10:2:5,11:1:7"));
+
     // The main file has no such table: nothing was written there.
     EXPECT_EQ(scalar(mainPath, "SELECT count(*) FROM sqlite_master WHERE name = 'orders'"), QStringLiteral("0"));
 
