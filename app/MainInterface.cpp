@@ -4,6 +4,7 @@
 #include "app/LoginDelegate.h"
 #include "app/MainWindowEvents.h"
 #include "browser/AboutBox.h"
+#include "browser/DatabaseToolsController.h"
 #include "browser/HoverTableAppDelegate.h"
 #include "browser/ImportController.h"
 #include "browser/ResultDelegate.h"
@@ -78,6 +79,8 @@ MainInterface::MainInterface(Prompter& prompter)
     addExportCommands();
     addStructurePanel();
     addImportCommands();
+    addReadOnlyCommands();
+    addDatabaseCommands(prompter);
     m_workspace->restoreLayout();
 }
 
@@ -250,9 +253,11 @@ void MainInterface::addFileCommands()
     QObject::connect(events, &MainWindowEvents::activated, m_resultDelegate, &ResultDelegate::checkFileAction);
 }
 
-void MainInterface::openFiles(const QStringList& paths)
+void MainInterface::openFiles(const QStringList& paths, bool readOnly)
 {
-    if (!paths.isEmpty())
+    if (!paths.isEmpty() && readOnly)
+        m_naviDelegate->openFilesReadOnly(paths);
+    else if (!paths.isEmpty())
         m_naviDelegate->openFiles(paths);
     else if (m_naviDelegate->isFirstStart())
         m_naviDelegate->selectSampleOnFirstStart();
@@ -478,4 +483,47 @@ void MainInterface::openDroppedFiles(const QStringList& paths)
         m_naviDelegate->openFiles(databases);
     if (!imported.isEmpty())
         m_resultDelegate->importer()->importFile(imported.first());
+}
+
+void MainInterface::addReadOnlyCommands()
+{
+    const Ui::MainWindow& form = *m_mainForm;
+    auto* openReadOnly = new QAction(Localizer::text("ActionOpenReadOnly"), m_mainWindow.get());
+    openReadOnly->setObjectName(QStringLiteral("actionOpenReadOnly"));
+    const QList<QAction*> fileActions = form.menuFile->actions();
+    const qsizetype afterOpen = fileActions.indexOf(form.actionOpen) + 1;
+    form.menuFile->insertAction(afterOpen < fileActions.size() ? fileActions.at(afterOpen) : nullptr, openReadOnly);
+    QObject::connect(openReadOnly, &QAction::triggered, m_naviDelegate, &HoverTableAppDelegate::openReadOnlyAction);
+}
+
+void MainInterface::addDatabaseCommands(Prompter& prompter)
+{
+    const Ui::MainWindow& form = *m_mainForm;
+    m_databaseTools = new DatabaseToolsController(m_resultDelegate->console(), m_resultDelegate->openFileController(),
+                                                  prompter, m_mainWindow.get());
+    m_databaseTools->setDialogParent(m_mainWindow.get());
+    auto* menu = form.menuBar->findChild<QMenu*>(QStringLiteral("menuDatabase"));
+    if (!menu) {
+        menu = new QMenu(Localizer::text("MenuDatabase"), form.menuBar);
+        menu->setObjectName(QStringLiteral("menuDatabase"));
+        const auto* viewMenu = form.menuBar->findChild<QMenu*>(QStringLiteral("menuView"));
+        form.menuBar->insertMenu(viewMenu ? viewMenu->menuAction() : form.menuHelp->menuAction(), menu);
+    }
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    for (QAction* action : m_databaseTools->actions()) {
+        if (action)
+            menu->addAction(action);
+        else
+            menu->addSeparator();
+    }
+    // Each attachment's Detach is in the navigation list's context menu; attachments are part
+    // of the session.
+    m_databaseTools->setDetachView(form.naviTableView);
+    QObject::connect(m_databaseTools, &DatabaseToolsController::attachmentsChanged, m_workspace, &Workspace::saveNow);
+}
+
+DatabaseToolsController* MainInterface::databaseTools() const
+{
+    return m_databaseTools;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class AppDelegate;
+class DatabaseToolsController;
 class QApplication;
 class HoverTableAppDelegate;
 class LoginDelegate;
@@ -43,8 +44,8 @@ public:
     // Shows the main window; the login window is put away once the event loop runs.
     void launch();
     // Lists the files (those not listed yet) and selects the last: names given on the
-    // command line. Without any, a first start selects the sample.
-    void openFiles(const QStringList& paths);
+    // command line (`readOnly`: opened read-only). Without any, a first start selects the sample.
+    void openFiles(const QStringList& paths, bool readOnly = false);
 
     QMainWindow* mainWindow() const;
     QWidget* loginWindow() const;
@@ -59,6 +60,7 @@ public:
     Workspace* workspace() const;
     StructurePanel* structurePanel() const;
     SchemaEditController* schemaEdit() const;
+    DatabaseToolsController* databaseTools() const;
 
 private:
     void setStandardIcons();
@@ -69,6 +71,10 @@ private:
     void addViewCommands();
     // File › Export: what is shown in each format, and the whole file as SQL.
     void addExportCommands();
+    // File › Open Read-Only... and the navigation list's Reopen for Writing.
+    void addReadOnlyCommands();
+    // The Database menu's checks and upkeep (the menu is made here when no one made it yet).
+    void addDatabaseCommands(Prompter& prompter);
     // Bounds the first window by the screen's available area, whatever its scale.
     void fitWindowToScreen();
     // The structure panel, docked above the value panel, shown or hidden as it was left.
@@ -89,6 +95,7 @@ private:
     LoginDelegate* m_loginDelegate = nullptr;
     ValueInspector* m_valueInspector = nullptr;
     Workspace* m_workspace = nullptr;
+    DatabaseToolsController* m_databaseTools = nullptr;
     QMetaObject::Connection m_valuePanelSaving;
     StructurePanel* m_structurePanel = nullptr;
     QMetaObject::Connection m_structurePanelSaving;

@@ -19,8 +19,10 @@ int main(int argc, char** argv)
     interface.launch();
     // Files named on the command line (the desktop entry passes them) are listed and the last
     // is selected, once the window is up; without any, a first start selects the sample.
-    const QStringList files = QApplication::arguments().mid(1);
-    QTimer::singleShot(0, &app, [&interface, files] { interface.openFiles(files); });
+    // With --read-only they open read-only.
+    QStringList files = QApplication::arguments().mid(1);
+    const bool readOnly = files.removeAll(QStringLiteral("--read-only")) > 0;
+    QTimer::singleShot(0, &app, [&interface, files, readOnly] { interface.openFiles(files, readOnly); });
     const int code = app.exec();
     if (!interface.appDelegate()->finishWork()) {
         // The worker is caught where nothing stops it (a journal on a file system that does

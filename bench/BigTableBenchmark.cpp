@@ -8,6 +8,8 @@
 #include "BenchTiming.h"
 #include "BenchDatabase.h"
 #include "app/MainInterface.h"
+#include "browser/HoverTableAppDelegate.h"
+#include "browser/NaviListModel.h"
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
 #include "db/DB.h"
@@ -93,6 +95,7 @@ public:
     }
 
     const Ui::MainWindow& form() const { return m_interface->mainForm(); }
+    MainInterface& interface() const { return *m_interface; }
     BenchPrompter& prompter() { return m_prompter; }
     ResultDelegate& results() const { return *m_interface->resultDelegate(); }
     ResultTableModel& model() const { return *results().model(); }
@@ -588,3 +591,31 @@ void BM_ResultTabsMemory(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ResultTabsMemory)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+namespace {
+
+// The 10-million-row table's first rows, its file opened read-only and opened as ever, in
+// turns under the same load.
+void BM_FirstRowsReadOnly(benchmark::State& state)
+{
+    Browser browser;
+    NaviListModel& entries = *browser.interface().naviDelegate()->model();
+    const int row = Browser::rowOf(kHugeRowCount);
+    std::vector<double> normal;
+    std::vector<double> readOnly;
+    for (auto _ : state) {
+        entries.setReadOnly(row, false);
+        normal.push_back(browser.showFirstRows(kHugeRowCount));
+        entries.setReadOnly(row, true);
+        readOnly.push_back(browser.showFirstRows(kHugeRowCount));
+        state.SetIterationTime(readOnly.back() / 1000.0);
+    }
+    entries.setReadOnly(row, false);
+    state.counters["first_rows_ms_median"] = median(normal);
+    state.counters["first_rows_read_only_ms_median"] = median(readOnly);
+    state.counters["read_only_ratio"] = median(readOnly) / median(normal);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstRowsReadOnly)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();

@@ -136,11 +136,17 @@ void ConsoleController::run(const QString& text)
     dialog->open();
 }
 
-void ConsoleController::start(const QString& text, const QVariantHash& parameters)
+void ConsoleController::runStatements(const QString& sql)
+{
+    start(sql, {}, false);
+}
+
+void ConsoleController::start(const QString& text, const QVariantHash& parameters, bool remember)
 {
     if (isRunning())
         return;
-    m_history->remember(text);
+    if (remember)
+        m_history->remember(text);
     const SqlWorkerHost::ConsoleRun run = m_peers.worker->runConsole(text, parameters);
     m_runningId = run.id;
     m_queryTicket = run.ticket;
@@ -254,7 +260,7 @@ void ConsoleController::showRunOutcome()
         if (!FailureText::isStopMessage(outcome.message))
             message = MessageLine::joined({message, outcome.message});
     } else if (outcome.code != SQLITE_OK) {
-        const QString failure = FailureText::of(outcome.code, outcome.message);
+        const QString failure = m_peers.file->failureText(outcome.code, outcome.message);
         message = outcome.severalStatements ? Localizer::text("StatementFailed").arg(outcome.failedStatement).arg(failure) : failure;
         isError = true;
     } else if (outcome.showsQuery) {

@@ -51,6 +51,10 @@ public:
     void execAction();
     // Runs only the statement the cursor is in (the one before, in the blanks between two).
     void runCurrentAction();
+    // Runs statements that are not the console's text (a database tool's) as Run does: on the
+    // worker, with Stop and the elapsed time, their rows in a result tab. The console's text
+    // and its history stay as they are.
+    void runStatements(const QString& sql);
     void clearAction();
     // Replaces the text, in one step that Undo takes back.
     void setText(const QString& text);
@@ -83,7 +87,7 @@ private:
     QString textToRun() const;
     // Asks for the values of the text's parameters, if it has any, then starts the run.
     void run(const QString& text);
-    void start(const QString& text, const QVariantHash& parameters);
+    void start(const QString& text, const QVariantHash& parameters, bool remember = true);
 
     static const char* const kPrepared;  // an editor's property: highlighted, its history attached
     static const char* const kOffered;   // an editor's property: the text the last offer put there

@@ -4,6 +4,7 @@
 #include "browser/ResultDelegate.h"
 #include "db/DB.h"
 #include "db/DatabaseFile.h"
+#include "db/ReadOnlyOpen.h"
 #include "util/Localizer.h"
 #include "util/MiscTool.h"
 #include "util/Prompter.h"
@@ -40,8 +41,12 @@ QIcon entryIcon(const QString& image)
 }  // namespace
 
 HoverTableAppDelegate::HoverTableAppDelegate(Prompter& prompter, QObject* parent)
-    : QObject(parent), m_prompter(prompter), m_entryIcon(entryIcon(kEntryImage)), m_model(new NaviListModel(this))
+    : QObject(parent), m_prompter(prompter), m_reopenForWriting(new QAction(Localizer::text("ActionReopenForWriting"), this)),
+      m_entryIcon(entryIcon(kEntryImage)), m_model(new NaviListModel(this))
 {
+    m_reopenForWriting->setObjectName(QStringLiteral("actionReopenForWriting"));
+    m_reopenForWriting->setEnabled(false);
+    connect(m_reopenForWriting, &QAction::triggered, this, &HoverTableAppDelegate::reopenForWritingAction);
     copySampleDB();
     m_model->append(sharedIconItem(kSampleFileName, MiscTool::bookmarkForURL(QUrl::fromLocalFile(samplePath()))));
     loadStoredItems();
@@ -97,6 +102,8 @@ void HoverTableAppDelegate::setTableView(QTableView* tableView)
     if (!m_tableView)
         return;
     m_tableView->setModel(m_model);
+    m_tableView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_tableView->addAction(m_reopenForWriting);
     // Tab moves on to the next control, as everywhere else; arrows move between entries.
     m_tableView->setTabKeyNavigation(false);
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -146,6 +153,8 @@ void HoverTableAppDelegate::save2UserDefaults() const
         QVariantMap record{{kNameKey, item.name}};
         if (!item.bookmark.isNull())
             record.insert(kFilePath, item.bookmark);
+        if (item.readOnly)
+            record.insert(kReadOnlyKey, true);
         records.append(record);
     }
     QSettings settings;
@@ -168,16 +177,27 @@ void HoverTableAppDelegate::loadStoredItems()
         if (name.isEmpty() || hasItem(name))
             continue;
         const QVariant bookmark = record.value(kFilePath);
-        m_model->append(sharedIconItem(name, bookmark.isValid() ? bookmark.toByteArray() : QByteArray()));
+        NaviItem item = sharedIconItem(name, bookmark.isValid() ? bookmark.toByteArray() : QByteArray());
+        item.readOnly = record.value(kReadOnlyKey).toBool();
+        m_model->append(item);
     }
 }
 
 void HoverTableAppDelegate::openAction()
 {
-    const std::optional<QString> chosen = m_prompter.chooseFile(dialogParent());
-    if (!chosen)
-        return;
-    const QFileInfo info(*chosen);
+    if (const std::optional<QString> chosen = m_prompter.chooseFile(dialogParent()))
+        openChosen(*chosen, false);
+}
+
+void HoverTableAppDelegate::openReadOnlyAction()
+{
+    if (const std::optional<QString> chosen = m_prompter.chooseFile(dialogParent()))
+        openChosen(*chosen, true);
+}
+
+void HoverTableAppDelegate::openChosen(const QString& path, bool readOnly)
+{
+    const QFileInfo info(path);
     // The file opened is the file shown: a file listed already is selected again.
     int row = m_model->rowOfPath(info.canonicalFilePath());
     if (row < 0) {
@@ -185,11 +205,50 @@ void HoverTableAppDelegate::openAction()
             m_prompter.inform(dialogParent(), Localizer::text("AlreadyOpenedAlert"), Localizer::text("AlreadyOpenedInfo"));
             return;
         }
-        row = addEntry(*chosen);
+        row = addEntry(path, readOnly);
         save2UserDefaults();
+    } else if (readOnly) {
+        markReadOnly(row);
     }
     if (m_tableView)
         m_tableView->selectRow(row);  // the selection connects to it
+}
+
+void HoverTableAppDelegate::markReadOnly(int row)
+{
+    if (m_model->items().at(row).readOnly)
+        return;
+    m_model->setReadOnly(row, true);
+    save2UserDefaults();
+    if (row == m_connectedRow && row == selectedRow())
+        reopenConnected();
+}
+
+void HoverTableAppDelegate::reopenForWritingAction()
+{
+    const int row = selectedRow();
+    if (row < 0 || !m_model->isReadOnly(row))
+        return;
+    m_model->setReadOnly(row, false);
+    save2UserDefaults();
+    if (row == m_connectedRow)
+        reopenConnected();
+}
+
+void HoverTableAppDelegate::reopenConnected()
+{
+    // A transaction the console left open is settled first, as when another entry is selected.
+    whenSettled([this] { naviItemSelectAction(); }, {});
+}
+
+QAction* HoverTableAppDelegate::reopenForWritingItem() const
+{
+    return m_reopenForWriting;
+}
+
+void HoverTableAppDelegate::updateReopenItem()
+{
+    m_reopenForWriting->setEnabled(m_model->isReadOnly(selectedRow()));
 }
 
 void HoverTableAppDelegate::selectSampleOnFirstStart()
@@ -218,6 +277,16 @@ bool HoverTableAppDelegate::isFirstStart() const
 
 void HoverTableAppDelegate::openFiles(const QStringList& paths)
 {
+    openPaths(paths, false);
+}
+
+void HoverTableAppDelegate::openFilesReadOnly(const QStringList& paths)
+{
+    openPaths(paths, true);
+}
+
+void HoverTableAppDelegate::openPaths(const QStringList& paths, bool readOnly)
+{
     QStringList problems;
     int last = -1;
     bool added = false;
@@ -234,8 +303,13 @@ void HoverTableAppDelegate::openFiles(const QStringList& paths)
                 problems.append(Localizer::text("NameAlreadyListed").arg(QDir::toNativeSeparators(path)));
                 continue;
             }
-            row = addEntry(info.absoluteFilePath());
+            row = addEntry(info.absoluteFilePath(), readOnly);
             added = true;
+        } else if (readOnly && !m_model->items().at(row).readOnly) {
+            m_model->setReadOnly(row, true);
+            added = true;
+            if (row == m_connectedRow && row == selectedRow())
+                reopenConnected();
         }
         last = row;
     }
@@ -267,9 +341,11 @@ void HoverTableAppDelegate::newDatabaseAction()
         m_tableView->selectRow(row);
 }
 
-int HoverTableAppDelegate::addEntry(const QString& path)
+int HoverTableAppDelegate::addEntry(const QString& path, bool readOnly)
 {
-    m_model->append(sharedIconItem(QFileInfo(path).fileName(), MiscTool::bookmarkForURL(QUrl::fromLocalFile(path))));
+    NaviItem item = sharedIconItem(QFileInfo(path).fileName(), MiscTool::bookmarkForURL(QUrl::fromLocalFile(path)));
+    item.readOnly = readOnly;
+    m_model->append(item);
     return int(m_model->items().size()) - 1;
 }
 
@@ -355,6 +431,7 @@ void HoverTableAppDelegate::tableViewSelectionDidChange()
     if (m_restoringSelection)
         return;
     const int row = selectedRow();
+    updateReopenItem();
     const auto connectSelected = [this] {
         const int selected = selectedRow();
         m_model->setBoldRow(selected);
@@ -412,6 +489,17 @@ int HoverTableAppDelegate::openDB()
     }
     m_accessBegun = SecurityScope::begin(m_bookmarkURL);
     const QString path = m_bookmarkURL.toLocalFile();
+    // Read-only, asked for or because the user cannot write there: every connection to the
+    // file opens it so, and nothing is created beside it.
+    const ReadOnlyOpen::Decision decision = ReadOnlyOpen::decide(path, m_model->items().at(row).readOnly);
+    m_model->setOpenedReadOnly(row, decision.reason);
+    updateReopenItem();
+    if (!decision.refusal.isEmpty()) {
+        if (m_resultDelegate)
+            m_resultDelegate->reportFileProblem(decision.refusal);
+        return SQLITE_CANTOPEN;
+    }
+    ReadOnlyOpen::remember(path, decision);
     // DB's connection follows the selection, for DB's own callers (the table stores and
     // whoever asks DB for the open file); the browser reads nothing through it. The rows
     // and the console run on the worker, over a connection of its own to the file.
@@ -450,6 +538,8 @@ void HoverTableAppDelegate::closeDB()
         m_resultDelegate->closeFile();
     if (DB::closeDB() != SQLITE_OK)
         qWarning().noquote() << QStringLiteral("Database close failed.");
+    if (!m_bookmarkURL.isEmpty())
+        ReadOnlyOpen::forget(m_bookmarkURL.toLocalFile());
     emit openFileChanged(QString(), QString());
 }
 

@@ -47,11 +47,19 @@ public:
     void save2UserDefaults() const;
 
     void openAction();
+    // Opens a file read-only: nothing is written to it or its folder (see ReadOnlyOpen).
+    void openReadOnlyAction();
+    // Opens the selected entry's file again for reading and writing.
+    void reopenForWritingAction();
+    // The navigation list's context menu: Reopen for Writing, enabled for an entry open read-only.
+    QAction* reopenForWritingItem() const;
     void closeAction();
     // Adds the files that are not listed yet (a file found in the list is not added again)
     // and selects the last one: from the command line, or dropped on the window. A name that
     // is not an existing file is said, and nothing is created for it.
     void openFiles(const QStringList& paths);
+    // The same, each file opened read-only (the command line's --read-only).
+    void openFilesReadOnly(const QStringList& paths);
     // On the first start (no list remembered) selects the sample, so that a new user sees a
     // file and its first table at once.
     void selectSampleOnFirstStart();
@@ -74,7 +82,13 @@ signals:
     void openFileChanged(const QString& name, const QString& path);
 
 private:
-    int addEntry(const QString& path);  // returns its row
+    int addEntry(const QString& path, bool readOnly = false);  // returns its row
+    void openPaths(const QStringList& paths, bool readOnly);
+    void openChosen(const QString& path, bool readOnly);
+    // The entry is to open read-only: its file is opened again so when it is the one open.
+    void markReadOnly(int row);
+    void reopenConnected();
+    void updateReopenItem();
     // An entry with the icon every entry shares: one image in memory, however long the list.
     NaviItem sharedIconItem(const QString& name, const QByteArray& bookmark) const;
     void reportProblem(int row, DatabaseFile::State state);
@@ -95,6 +109,7 @@ private:
     QPointer<QAction> m_openItem;
     QPointer<QAction> m_closeItem;
     QPointer<QTableView> m_tableView;
+    QAction* m_reopenForWriting;  // child of this controller
     const QIcon m_entryIcon;
     NaviListModel* m_model;  // child of this controller
     QUrl m_bookmarkURL;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DatabaseFile.h"
+#include "db/ReadOnlyOpen.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -12,6 +13,7 @@
 extern const QString kIconKey;   // "icon"
 extern const QString kNameKey;   // "name"
 extern const QString kFilePath;  // "path": holds the bookmark bytes, not a path
+extern const QString kReadOnlyKey;  // "readOnly": opened read-only at the user's wish
 
 // One entry of the navigation list: an opened database file.
 struct NaviItem
@@ -22,4 +24,7 @@ struct NaviItem
     // What is at the bookmarked path, looked at when the entry is first shown and again when
     // it is selected or its file fails; absent until then.
     mutable std::optional<DatabaseFile::State> state;
+    bool readOnly = false;  // the user asked for the file to be opened read-only
+    // Why the file is open read-only, once it has been opened (None: read and write).
+    ReadOnlyOpen::Reason openedReadOnly = ReadOnlyOpen::Reason::None;
 };

@@ -36,6 +36,44 @@ QIcon withBadge(const QIcon& icon, const QColor& colour, const QString& mark)
     return QIcon(canvas);
 }
 
+// The entry's own icon with a padlock over its lower right corner: the file is open read-only.
+QIcon withLock(const QIcon& icon)
+{
+    QPixmap canvas(kIconSize, kIconSize);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(canvas.rect(), icon.pixmap(kIconSize, kIconSize));
+    const QColor lock(0x2C, 0x5A, 0x8C);
+    const QRectF body(kIconSize * 0.52, kIconSize * 0.64, kIconSize * 0.44, kIconSize * 0.34);
+    const QRectF shackle(kIconSize * 0.59, kIconSize * 0.42, kIconSize * 0.30, kIconSize * 0.40);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, kIconSize / 8.0));
+    painter.drawArc(shackle, 0, 180 * 16);
+    painter.setPen(QPen(lock, kIconSize / 14.0));
+    painter.drawArc(shackle, 0, 180 * 16);
+    painter.setPen(QPen(Qt::white, kIconSize / 24.0));
+    painter.setBrush(lock);
+    painter.drawRoundedRect(body, kIconSize / 16.0, kIconSize / 16.0);
+    painter.end();
+    return QIcon(canvas);
+}
+
+const char* readOnlyKey(ReadOnlyOpen::Reason reason)
+{
+    switch (reason) {
+    case ReadOnlyOpen::Reason::FileNotWritable:
+        return "EntryReadOnlyFile";
+    case ReadOnlyOpen::Reason::FolderNotWritable:
+        return "EntryReadOnlyFolder";
+    case ReadOnlyOpen::Reason::Asked:
+    case ReadOnlyOpen::Reason::None:
+        break;
+    }
+    return "EntryReadOnly";
+}
+
 const char* problemKey(DatabaseFile::State state)
 {
     switch (state) {
@@ -154,6 +192,12 @@ QIcon NaviListModel::iconOf(int row) const
 {
     const NaviItem& item = m_items.at(row);
     const DatabaseFile::State state = stateOf(row);
+    if (state == DatabaseFile::State::Database && isReadOnly(row)) {
+        const QString key = QString::number(item.icon.cacheKey()) + QStringLiteral("/lock");
+        if (const auto made = m_badgedIcons.constFind(key); made != m_badgedIcons.cend())
+            return *made;
+        return *m_badgedIcons.insert(key, withLock(item.icon));
+    }
     if (state == DatabaseFile::State::Database)
         return item.icon;
     // Painted once for each icon and state, not at every repaint.
@@ -183,8 +227,33 @@ QString NaviListModel::toolTipOf(int row) const
     const QString path = pathOf(row);
     if (path.isEmpty())
         return m_items.at(row).name;
-    const QString problem = problemText(stateOf(row));
+    QString problem = problemText(stateOf(row));
+    if (problem.isEmpty() && isReadOnly(row))
+        problem = Localizer::text(readOnlyKey(m_items.at(row).openedReadOnly));
     return problem.isEmpty() ? path : path + QLatin1Char('\n') + problem;
+}
+
+void NaviListModel::setReadOnly(int row, bool readOnly)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    m_items[row].readOnly = readOnly;
+    emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+void NaviListModel::setOpenedReadOnly(int row, ReadOnlyOpen::Reason reason)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    m_items[row].openedReadOnly = reason;
+    emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+bool NaviListModel::isReadOnly(int row) const
+{
+    if (row < 0 || row >= m_items.size())
+        return false;
+    return m_items[row].readOnly || m_items[row].openedReadOnly != ReadOnlyOpen::Reason::None;
 }
 
 QString NaviListModel::problemText(DatabaseFile::State state)

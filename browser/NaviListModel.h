@@ -8,8 +8,8 @@
 
 // The navigation list's entries: one row per opened file, one column showing
 // the icon and the name; the selected entry's name shows in bold. An entry whose file is
-// missing, unreadable or not a database shows an icon that says so, and each entry's
-// tooltip is its file's full path.
+// missing, unreadable or not a database shows an icon that says so, one opened read-only a
+// lock, and each entry's tooltip is its file's full path (and, read-only, why).
 class NaviListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -39,6 +39,11 @@ public:
     static QString problemText(DatabaseFile::State state);
     // Looks at the entry's file again; its icon and tooltip follow.
     void recheck(int row);
+    // Whether the user asked for the entry's file to be opened read-only.
+    void setReadOnly(int row, bool readOnly);
+    // Why the entry's file is open read-only (None: it is not); a lock badge and the tooltip say so.
+    void setOpenedReadOnly(int row, ReadOnlyOpen::Reason reason);
+    bool isReadOnly(int row) const;
 
 private:
     QVariant itemMap(const NaviItem& item) const;

@@ -2,6 +2,7 @@
 
 #include "browser/FailureText.h"
 #include "browser/MessageLine.h"
+#include "db/ReadOnlyOpen.h"
 #include "db/SqlWorkerHost.h"
 #include "db/WorkerEvents.h"
 #include "util/Localizer.h"
@@ -67,6 +68,9 @@ void OpenFileController::onFileOpened(ExecutionId id, int code, const QString& m
     if (code == SQLITE_OK) {
         m_messages->show(QString());
         emit tablesListed(tables, views);
+        // Said once the first table is chosen, which empties the line.
+        if (const QString note = readOnlyNote(); !note.isEmpty())
+            m_messages->show(note);
     } else {
         emit openFailed();
         // Held by another program: the connection is there, and the tables are listed again
@@ -206,6 +210,9 @@ bool OpenFileController::fileReplaced() const
 
 QString OpenFileController::failureText(int code, const QString& message) const
 {
+    // A file open read-only refuses every write the same way, whatever SQLite calls it.
+    if ((code & 0xff) == SQLITE_READONLY && isReadOnly())
+        return Localizer::text("FileOpenReadOnly");
     // Without its extended code, a write refused because the file opened is no longer at its
     // place looks like one refused by a read-only file: the path tells them apart.
     const bool moved = (code & 0xff) == SQLITE_READONLY && !m_filePath.isEmpty() &&
@@ -216,6 +223,25 @@ QString OpenFileController::failureText(int code, const QString& message) const
 QString OpenFileController::filePath() const
 {
     return m_filePath;
+}
+
+bool OpenFileController::isReadOnly() const
+{
+    return ReadOnlyOpen::modeOf(m_filePath) != ReadOnlyOpen::Mode::ReadWrite;
+}
+
+QString OpenFileController::readOnlyNote() const
+{
+    const ReadOnlyOpen::Decision decision = ReadOnlyOpen::decisionFor(m_filePath);
+    if (decision.mode == ReadOnlyOpen::Mode::ReadWrite)
+        return {};
+    const char* why = decision.reason == ReadOnlyOpen::Reason::FileNotWritable     ? "OpenedReadOnlyFile"
+                      : decision.reason == ReadOnlyOpen::Reason::FolderNotWritable ? "OpenedReadOnlyFolder"
+                                                                                   : "OpenedReadOnly";
+    QString note = Localizer::text(why);
+    if (decision.mode == ReadOnlyOpen::Mode::Snapshot)
+        note += QLatin1Char(' ') + Localizer::text("ReadOnlySnapshot");
+    return note;
 }
 
 bool OpenFileController::isOpening() const

@@ -38,6 +38,8 @@ public:
     // No more looks at the file (the program is ending).
     void stopWatching();
     QString filePath() const;
+    // The file is open read-only (see ReadOnlyOpen): writes are refused, rows are not edited.
+    bool isReadOnly() const;
     bool isOpening() const;
     bool isRunning() const;  // opening or committing
 
@@ -79,6 +81,8 @@ private:
     void listNamesAgain();
     void retryWhileLocked(const QString& message);
     bool fileReplaced() const;
+    // What the message line says of a file opened read-only; empty for one opened to write.
+    QString readOnlyNote() const;
 
     SqlWorkerHost* m_worker;
     MessageLine* m_messages;

@@ -12,6 +12,7 @@
 #include "browser/SchemaViewController.h"
 #include "browser/TableEditor.h"
 #include "browser/TablePicker.h"
+#include "db/AttachedFiles.h"
 #include "db/DB.h"
 #include "db/RunOutcome.h"
 #include "db/SqlWorkerHost.h"
@@ -260,6 +261,7 @@ bool ResultDelegate::isCounting() const
 void ResultDelegate::openFile(const QString& path)
 {
     m_file->openFile(path);
+    m_grid->setFileReadOnly(m_file->isReadOnly());
 }
 
 void ResultDelegate::closeFile()
@@ -396,8 +398,13 @@ void ResultDelegate::leaveConsoleEmptyOnce()
 
 void ResultDelegate::showChosenTable()
 {
-    if (m_picker->hasSelection() && !std::exchange(m_leaveConsoleOnce, false))
-        m_console->offerText(QStringLiteral("SELECT * FROM ") + DB::quoteIdentifierIfNeeded(m_picker->selected()));
+    if (m_picker->hasSelection() && !std::exchange(m_leaveConsoleOnce, false)) {
+        // A table of an attached file is named with its schema: "sales"."orders".
+        const QString table = m_picker->selected();
+        const QString quoted = AttachedFiles::quotedName(filePath(), table);
+        m_console->offerText(QStringLiteral("SELECT * FROM ") +
+                             (quoted == DB::quoteIdentifier(table) ? DB::quoteIdentifierIfNeeded(table) : quoted));
+    }
     updateTableView();
 }
 

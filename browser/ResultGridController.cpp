@@ -283,7 +283,14 @@ bool ResultGridController::showsQuery() const
 
 bool ResultGridController::canChangeRows() const
 {
-    return !m_showingQuery && m_peers.picker->hasSelection() && m_model->rowsHaveKeys();
+    return !m_showingQuery && !m_fileReadOnly && m_peers.picker->hasSelection() && m_model->rowsHaveKeys();
+}
+
+void ResultGridController::setFileReadOnly(bool readOnly)
+{
+    m_fileReadOnly = readOnly;
+    m_model->setReadOnly(readOnly);
+    emit editabilityChanged();
 }
 
 TransferId ResultGridController::readValue(const QModelIndex& index)

@@ -96,6 +96,8 @@ public:
     bool showsQuery() const;
     // The rows of a table are shown with their keys: they can be changed.
     bool canChangeRows() const;
+    // The file is open read-only: no row is changed (editabilityChanged tells).
+    void setFileReadOnly(bool readOnly);
     // Asks for the whole value of a cell; valueRead of the worker answers with the id.
     TransferId readValue(const QModelIndex& index);
 
@@ -156,6 +158,7 @@ private:
     QPointer<QLabel> m_rowCountLabel;
     PendingRead m_read;
     bool m_showingQuery = false;
+    bool m_fileReadOnly = false;
     bool m_querySortable = false;
     int m_sortColumn = -1;
     bool m_sortDescending = false;

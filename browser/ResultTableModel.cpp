@@ -368,10 +368,15 @@ qint64 ResultTableModel::estimatedCharacters(qint64 rows, const QList<int>& colu
     return sampled == 0 ? 0 : characters * rows / sampled;
 }
 
+void ResultTableModel::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+}
+
 bool ResultTableModel::isEditable(const QModelIndex& index) const
 {
     // A value the page holds whole, of a row that has a key to find it by.
-    const RowPage* page = holds(index) ? pageOf(wholeRow(index.row())) : nullptr;
+    const RowPage* page = holds(index) && !m_readOnly ? pageOf(wholeRow(index.row())) : nullptr;
     return page && page->keyCount > 0 && wholeValue(index).has_value();
 }
 

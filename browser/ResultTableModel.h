@@ -37,6 +37,8 @@ public:
     bool isCountComplete() const;
     // True when the rows shown come with their keys: the rows of a table, which can be changed.
     bool rowsHaveKeys() const;
+    // No cell is edited while the file is open read-only.
+    void setReadOnly(bool readOnly);
 
     // A read has begun; results of earlier reads are ignored from now on. What is shown
     // stays until the new rows arrive.
@@ -118,6 +120,7 @@ private:
     ReadTicket m_shownTicket;
     bool m_countComplete = true;
     bool m_rowsHaveKeys = false;
+    bool m_readOnly = false;
     QHash<qint64, RowPage> m_pages;
     QHash<qint64, RowPage> m_stalePages;  // shown until fresh ones replace them
     qsizetype m_cachedBytes = 0;

@@ -126,7 +126,7 @@ bool RowEditController::refuseReadOnly()
 {
     if (m_peers.grid->canChangeRows())
         return false;
-    m_peers.messages->show(Localizer::text("ReadOnlyRows"), true);
+    m_peers.messages->show(Localizer::text(m_peers.file->isReadOnly() ? "FileOpenReadOnly" : "ReadOnlyRows"), true);
     return true;
 }
 

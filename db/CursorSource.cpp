@@ -38,7 +38,7 @@ std::unique_ptr<CursorSource> CursorSource::ofTable(sqlite3* connection, const Q
                                                     const QString& orderBy, const RowFilter& filter,
                                                     const QList<TableInfo::KeyColumn>& key)
 {
-    QString from = QStringLiteral(" FROM ") + DB::quoteIdentifier(table);
+    QString from = QStringLiteral(" FROM ") + TableInfo::quotedName(connection, table);
     if (!filter.isEmpty())
         from += QStringLiteral(" WHERE ") + filter.where;
     const QString order = orderBy.isEmpty() ? QString() : QLatin1Char(' ') + orderBy;

@@ -1,5 +1,6 @@
 #include "db/DB.h"
 
+#include "db/ReadOnlyOpen.h"
 #include "db/SqliteConnection.h"
 #include "db/SqliteStatement.h"
 #include "db/TableInfo.h"
@@ -44,7 +45,10 @@ int openConnection(const QString& path, DB::Connection& connection)
 {
     const char16_t* name = path.isEmpty() ? u"" : reinterpret_cast<const char16_t*>(path.utf16());
     sqlite3* opened = nullptr;
-    const int result = sqlite3_open16(name, &opened);
+    // A file open read-only opens so here too (see ReadOnlyOpen).
+    const int result = ReadOnlyOpen::modeOf(path) == ReadOnlyOpen::Mode::ReadWrite
+                           ? sqlite3_open16(name, &opened)
+                           : sqlite3_open_v2(ReadOnlyOpen::nameFor(path).constData(), &opened, ReadOnlyOpen::flagsFor(path), nullptr);
     // Another program may hold the file for a moment: wait a little before giving up.
     if (result == SQLITE_OK)
         sqlite3_busy_timeout(opened, SqliteConnection::kBusyTimeoutMs);

@@ -150,11 +150,13 @@ ExportFormat ExportFormat::forShownRows(sqlite3* connection, const QString& tabl
     }
     if (table.isEmpty())
         return ofOwnTable(QStringLiteral("result"), columns);
-    // A view, or a name the catalog no longer knows: a table of the columns shown.
+    // A view, or a name the catalog no longer knows: a table of the columns shown. One of an
+    // attached file ("sales.orders") is written under its own name, as its statement makes it.
     const TableInfo::Kind shown = TableInfo::kind(connection, table);
+    const QString ownName = TableInfo::qualifiedName(connection, table).table;
     if (shown == TableInfo::Kind::View || shown == TableInfo::Kind::Missing)
-        return ofOwnTable(table, columns);
-    if (table.startsWith(QLatin1StringView("sqlite_"), Qt::CaseInsensitive))
+        return ofOwnTable(ownName, columns);
+    if (ownName.startsWith(QLatin1StringView("sqlite_"), Qt::CaseInsensitive))
         return refused(Localizer::text("ExportInternalTableAsSql").arg(table));
     return ofTable(connection, table, columns);
 }
@@ -163,7 +165,7 @@ ExportFormat ExportFormat::ofTable(sqlite3* connection, const QString& table, co
 {
     const QStringList schema = TableInfo::schema(connection, table).value_or(QStringList());
     if (schema.isEmpty())  // a temporary table: its statement is not in the file's schema
-        return ofOwnTable(table, columns);
+        return ofOwnTable(TableInfo::qualifiedName(connection, table).table, columns);
     ExportFormat format(Kind::Sql, ',');
     // The table's own statement first; its indexes and triggers after the rows, so that
     // neither slows the rows down nor acts on them.
@@ -180,7 +182,7 @@ ExportFormat ExportFormat::ofTable(sqlite3* connection, const QString& table, co
             }
         }
     }
-    QString target = DB::quoteIdentifier(table);
+    QString target = DB::quoteIdentifier(TableInfo::qualifiedName(connection, table).table);
     if (!named.isEmpty())
         target += QLatin1Char('(') + DB::quoteIdentifierList(named, u",") + QLatin1Char(')');
     format.m_insertPrefix = "INSERT INTO " + target.toUtf8() + " VALUES(";

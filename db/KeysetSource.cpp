@@ -8,7 +8,7 @@
 
 KeysetSource::KeysetSource(sqlite3* connection, const QString& table, const QStringList& columns,
                            const QList<TableInfo::KeyColumn>& key)
-    : RowSource(connection), m_table(DB::quoteIdentifier(table)), m_columns(columns), m_key(key)
+    : RowSource(connection), m_table(TableInfo::quotedName(connection, table)), m_columns(columns), m_key(key)
 {
     QStringList keys;
     for (const TableInfo::KeyColumn& column : key)

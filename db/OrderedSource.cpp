@@ -1,5 +1,7 @@
 #include "db/OrderedSource.h"
 
+#include "db/TableInfo.h"
+
 #include "db/DB.h"
 
 #include <sqlite3.h>
@@ -19,7 +21,7 @@ OrderedSource::OrderedSource(sqlite3* connection, const QString& table, const QS
     : RowSource(connection), m_columns(columns), m_parameters(filter.values)
 {
     const QString rowid = DB::quoteIdentifier(rowidName);
-    QString from = QStringLiteral(" FROM ") + DB::quoteIdentifier(table);
+    QString from = QStringLiteral(" FROM ") + TableInfo::quotedName(connection, table);
     const QString where = filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter.where;
     // The rowid after the column keeps rows of equal values in a steady order.
     const QString orderBy = QStringLiteral(" ORDER BY ") + (order.isEmpty() ? rowid : order + QStringLiteral(", ") + rowid);

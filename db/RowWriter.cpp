@@ -49,7 +49,7 @@ class Writer
 {
 public:
     Writer(sqlite3* connection, const RowChange& change, const QStringList& keyColumns, qint64 mostBytesHeld)
-        : m_connection(connection), m_change(change), m_keyColumns(keyColumns), m_table(DB::quoteIdentifier(change.table)),
+        : m_connection(connection), m_change(change), m_keyColumns(keyColumns), m_table(TableInfo::quotedName(connection, change.table)),
           m_where(QStringLiteral(" WHERE ") + keyCondition(keyColumns, 1)), m_mostBytesHeld(mostBytesHeld),
           m_textEncoding(textEncodingOf(connection)), m_value(change.value)
     {

@@ -1,6 +1,7 @@
 #include "db/SqliteConnection.h"
 
 #include "db/FoldedContains.h"
+#include "db/ReadOnlyOpen.h"
 #include "util/MiscTool.h"
 
 #include <QMutexLocker>
@@ -23,9 +24,9 @@ int SqliteConnection::open(const QString& path)
 {
     close();
     sqlite3* opened = nullptr;
-    const QByteArray name = path.toUtf8();
-    const int result =
-        sqlite3_open_v2(name.constData(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    // A file open read-only opens so on every connection (see ReadOnlyOpen).
+    const QByteArray name = ReadOnlyOpen::nameFor(path);
+    const int result = sqlite3_open_v2(name.constData(), &opened, ReadOnlyOpen::flagsFor(path), nullptr);
     if (result != SQLITE_OK) {
         m_path = path;
         // Even a failed open leaves a connection object, which carries the message.

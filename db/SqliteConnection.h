@@ -19,7 +19,8 @@ public:
     ~SqliteConnection();
     Q_DISABLE_COPY_MOVE(SqliteConnection)
 
-    // Opens the file (read and write where the file allows it), closing whatever was open.
+    // Opens the file (read and write where the file allows it, read-only when ReadOnlyOpen
+    // says so), closing whatever was open.
     // A file that does not exist is not created. The connection offers the SQL function of
     // FoldedContains. Returns SQLite's result code; on failure
     // nothing stays open and errorMessage() says why.

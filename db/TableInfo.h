@@ -60,6 +60,8 @@ public:
 
     // The primary key of a WITHOUT ROWID table, in the order of its index; empty otherwise.
     static QList<KeyColumn> primaryKey(sqlite3* connection, const QString& table);
+    // names() of one schema (empty: main), without the schema in front.
+    static std::optional<QStringList> namesIn(sqlite3* connection, const QString& schema, const QString& type);
 
     // What finds one row of a table again: its rowid (under rowidName()), or the primary key
     // of a WITHOUT ROWID table. Empty for views, virtual tables, and tables whose columns
@@ -73,6 +75,18 @@ public:
     // holding the file, say), with its message; SQLITE_OK when the catalog was read and the
     // answer is truly empty.
     static int lastReadFailure(sqlite3* connection, QString& message);
+
+    // A table or view of an attached file is listed as "schema.table": the schema it is in
+    // (empty for main's and temp's) and its own name. A name with a dot that main or temp
+    // holds as it is stays whole.
+    struct QualifiedName
+    {
+        QString schema;
+        QString table;
+    };
+    static QualifiedName qualifiedName(sqlite3* connection, const QString& name);
+    // The name quoted for SQL: "schema"."table", or "name".
+    static QString quotedName(sqlite3* connection, const QString& name);
 
     // A name under which the rowid can be selected ("rowid", "_rowid_" or "oid"), or an empty
     // text when the table's own columns hide all three.

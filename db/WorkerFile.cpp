@@ -1,9 +1,11 @@
 #include "db/WorkerFile.h"
 
+#include "db/AttachedFiles.h"
 #include "db/DatabaseFile.h"
 #include "db/SqliteStatement.h"
 #include "db/TableInfo.h"
 
+#include <QDebug>
 #include <QSettings>
 
 #include <optional>
@@ -24,6 +26,9 @@ int WorkerFile::open(const QString& path, QString& message)
         message = m_connection.errorMessage();
         return opened;
     }
+    // The files attached to it come with it; one that cannot be attached is left out.
+    if (QString failure; !AttachedFiles::attachAll(m_connection.handle(), path, failure))
+        qWarning().noquote() << QStringLiteral("Not attached: ") + failure;
     return SQLITE_OK;
 }
 

@@ -1627,5 +1627,97 @@
         <source>Another change to the schema is still running: wait for it, or stop it.</source>
         <translation>Another change to the schema is still running: wait for it, or stop it.</translation>
     </message>
+    <message id="ActionOpenReadOnly">
+        <source>Open Read-Only...</source>
+        <translation>Open Read-Only...</translation>
+    </message>
+    <message id="ActionReopenForWriting">
+        <source>Reopen for Writing</source>
+        <translation>Reopen for Writing</translation>
+    </message>
+    <message id="FileOpenReadOnly">
+        <source>The file is open read-only.</source>
+        <translation>The file is open read-only.</translation>
+    </message>
+    <message id="OpenedReadOnly">
+        <source>Open read-only.</source>
+        <translation>Open read-only.</translation>
+    </message>
+    <message id="OpenedReadOnlyFile">
+        <source>Open read-only: you cannot write to this file.</source>
+        <translation>Open read-only: you cannot write to this file.</translation>
+    </message>
+    <message id="OpenedReadOnlyFolder">
+        <source>Open read-only: you cannot write to its folder.</source>
+        <translation>Open read-only: you cannot write to its folder.</translation>
+    </message>
+    <message id="ReadOnlySnapshot">
+        <source>A snapshot: later changes by other programs do not show.</source>
+        <translation>A snapshot: later changes by other programs do not show.</translation>
+    </message>
+    <message id="EntryReadOnly">
+        <source>Open read-only.</source>
+        <translation>Open read-only.</translation>
+    </message>
+    <message id="EntryReadOnlyFile">
+        <source>Open read-only: you cannot write to this file.</source>
+        <translation>Open read-only: you cannot write to this file.</translation>
+    </message>
+    <message id="EntryReadOnlyFolder">
+        <source>Open read-only: you cannot write to its folder.</source>
+        <translation>Open read-only: you cannot write to its folder.</translation>
+    </message>
+    <message id="ReadOnlyNeedsShm">
+        <source>%1 has a write-ahead log (-wal) but no index of it (-shm): SQLite cannot read it without creating that file beside it. Copy the database and its -wal to another folder and open the copy, or reopen it for writing.</source>
+        <translation>%1 has a write-ahead log (-wal) but no index of it (-shm): SQLite cannot read it without creating that file beside it. Copy the database and its -wal to another folder and open the copy, or reopen it for writing.</translation>
+    </message>
+    <message id="ActionIntegrityCheck">
+        <source>Integrity Check</source>
+        <translation>Integrity Check</translation>
+    </message>
+    <message id="ActionQuickCheck">
+        <source>Quick Check</source>
+        <translation>Quick Check</translation>
+    </message>
+    <message id="ActionForeignKeyCheck">
+        <source>Foreign Key Check</source>
+        <translation>Foreign Key Check</translation>
+    </message>
+    <message id="ActionOptimize">
+        <source>Optimize</source>
+        <translation>Optimize</translation>
+    </message>
+    <message id="ActionVacuum">
+        <source>Vacuum</source>
+        <translation>Vacuum</translation>
+    </message>
+    <message id="ActionVacuumInto">
+        <source>Vacuum Into...</source>
+        <translation>Vacuum Into...</translation>
+    </message>
+    <message id="ActionWalCheckpoint">
+        <source>WAL Checkpoint (Truncate)</source>
+        <translation>WAL Checkpoint (Truncate)</translation>
+    </message>
+    <message id="ActionDatabaseInfo">
+        <source>Database Info</source>
+        <translation>Database Info</translation>
+    </message>
+    <message id="ActionAttach">
+        <source>Attach Database...</source>
+        <translation>Attach Database...</translation>
+    </message>
+    <message id="ActionDetach">
+        <source>Detach “%1”</source>
+        <translation>Detach “%1”</translation>
+    </message>
+    <message id="AttachTitle">
+        <source>Attach Database</source>
+        <translation>Attach Database</translation>
+    </message>
+    <message id="AttachSchemaLabel">
+        <source>Its tables are known under this name, as name.table:</source>
+        <translation>Its tables are known under this name, as name.table:</translation>
+    </message>
 </context>
 </TS>

@@ -175,6 +175,15 @@ SessionStore::Session SessionStore::load()
         if (!state.id.isEmpty())
             session.closedTabs.append(state);
     }
+    for (const QJsonValue value : root.value(QStringLiteral("attached")).toArray()) {
+        const QJsonObject object = value.toObject();
+        QList<AttachedFiles::Attachment> attachments;
+        for (const QJsonValue attachment : object.value(QStringLiteral("files")).toArray()) {
+            const QJsonObject file = attachment.toObject();
+            attachments.append({file.value(QStringLiteral("schema")).toString(), file.value(QStringLiteral("path")).toString()});
+        }
+        session.attachments.append({object.value(QStringLiteral("file")).toString(), attachments});
+    }
     return session;
 }
 
@@ -196,13 +205,22 @@ void SessionStore::save(const Session& session)
     QJsonArray closed;
     for (const TabState& tab : session.closedTabs)
         closed.append(tabToJson(tab));
-    const QJsonObject root{{QStringLiteral("version"), 1},
+    QJsonArray attached;
+    for (const auto& [file, attachments] : session.attachments) {
+        QJsonArray files;
+        for (const AttachedFiles::Attachment& attachment : attachments)
+            files.append(QJsonObject{{QStringLiteral("schema"), attachment.schema}, {QStringLiteral("path"), attachment.path}});
+        attached.append(QJsonObject{{QStringLiteral("file"), file}, {QStringLiteral("files"), files}});
+    }
+    QJsonObject root{{QStringLiteral("version"), 1},
                            {QStringLiteral("selectedFile"), session.selectedFile},
                            {QStringLiteral("geometry"), base64(session.windowGeometry)},
                            {QStringLiteral("state"), base64(session.windowState)},
                            {QStringLiteral("splitters"), splitters},
                            {QStringLiteral("files"), files},
                            {QStringLiteral("closed"), closed}};
+    if (!attached.isEmpty())
+        root.insert(QStringLiteral("attached"), attached);
     m_saver->save(pathOf(kSessionFile), QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/ResultGridController.h"
+#include "db/AttachedFiles.h"
 #include "workspace/TabState.h"
 
 #include <QByteArray>
@@ -35,6 +36,8 @@ public:
         QByteArray windowState;
         QHash<QString, QByteArray> splitters;  // by the splitter's object name
         QList<TabState> closedTabs;            // the newest last; their texts are kept
+        // The files attached to each open file, by its path.
+        QList<std::pair<QString, QList<AttachedFiles::Attachment>>> attachments;
     };
 
     // How a table was last looked at.

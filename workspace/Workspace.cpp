@@ -1,5 +1,7 @@
 #include "workspace/Workspace.h"
 
+#include "db/AttachedFiles.h"
+
 #include "browser/HoverTableAppDelegate.h"
 #include "browser/ResultDelegate.h"
 #include "ui_MainWindow.h"
@@ -52,6 +54,9 @@ Workspace::Workspace(const Peers& peers, QObject* parent)
         m_sessionTimer.start();
     });
     m_session = m_store->load();
+    // The files attached to the open files come back with them.
+    for (const auto& [file, attachments] : std::as_const(m_session.attachments))
+        AttachedFiles::set(file, attachments);
     for (const FileTabs& file : std::as_const(m_session.files))
         m_tableOf.insert(file.file, file.table);
     m_tabs->restore(m_session.files, m_session.closedTabs);
@@ -148,6 +153,7 @@ void Workspace::saveSession()
         file.table = m_tableOf.value(file.file);
     session.closedTabs = m_tabs->closedTabs();
     session.selectedFile = m_selectedFile;
+    session.attachments = AttachedFiles::all();
     // A window never shown has no layout of the user's: the one kept stays.
     if (!m_peers.window->isVisible()) {
         session.windowGeometry = m_session.windowGeometry;
