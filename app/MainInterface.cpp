@@ -511,11 +511,20 @@ void MainInterface::addDatabaseCommands(Prompter& prompter)
     }
     if (!menu->isEmpty())
         menu->addSeparator();
+    // The tools are in the structure panel's context menu too, under the menu's title.
+    QMenu* panelTools = nullptr;
+    if (m_structurePanel) {
+        m_structurePanel->contextMenu()->addSeparator();
+        panelTools = m_structurePanel->contextMenu()->addMenu(menu->title());
+        panelTools->setObjectName(QStringLiteral("structureToolsMenu"));
+    }
     for (QAction* action : m_databaseTools->actions()) {
-        if (action)
-            menu->addAction(action);
-        else
-            menu->addSeparator();
+        for (QMenu* holder : {menu, panelTools}) {
+            if (holder && action)
+                holder->addAction(action);
+            else if (holder)
+                holder->addSeparator();
+        }
     }
     // Each attachment's Detach is in the navigation list's context menu; attachments are part
     // of the session.

@@ -180,9 +180,12 @@ TEST_F(DatabaseToolsTest, TheMenuOffersTheToolsAndThoseThatWriteAreOffWhileReadO
 {
     const auto* menu = interface->mainWindow()->menuBar()->findChild<QMenu*>(QStringLiteral("menuDatabase"));
     ASSERT_NE(menu, nullptr);
+    const auto* panelMenu = interface->mainWindow()->findChild<QMenu*>(QStringLiteral("structureToolsMenu"));
+    ASSERT_NE(panelMenu, nullptr) << "the structure panel's context menu offers them too";
     for (QAction* action : tools().actions()) {
         if (action) {
             EXPECT_TRUE(menu->actions().contains(action)) << action->objectName().toStdString();
+            EXPECT_TRUE(panelMenu->actions().contains(action)) << action->objectName().toStdString();
             EXPECT_FALSE(action->isEnabled()) << "no file is open";
         }
     }
