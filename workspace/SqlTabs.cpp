@@ -28,6 +28,7 @@ namespace {
 const QString kCurrentEditorName = QStringLiteral("textView");
 const QString kOtherEditorName = QStringLiteral("sqlTabEditor");
 constexpr int kLinesLoadedFirst = 160;  // past the first line shown: more than a tall screen holds
+constexpr int kLinesLoadedFirstAtLeast = 40;
 
 }  // namespace
 
@@ -221,11 +222,8 @@ void SqlTabs::shelve(const std::shared_ptr<Tab>& tab)
 void SqlTabs::showTab(const std::shared_ptr<Tab>& tab, int index)
 {
     // The editor is made when the tab is first shown: a session of many tabs starts at once.
-    if (!tab->page) {
+    if (!tab->page)
         tab->page = new QWidget(m_shelf);
-        auto* layout = new QVBoxLayout(tab->page);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
     m_tabs->insertTab(index, tab->page, tab->state.title);
     m_tabs->setTabToolTip(index, QDir::toNativeSeparators(tab->state.sqlFile));
     updateTitle(*tab);
@@ -244,6 +242,9 @@ void SqlTabs::ensureEditor(Tab& tab)
 {
     if (tab.editor || !tab.page)
         return;
+    // A page gets its layout with its editor: the pages of a session's many tabs cost little.
+    auto* layout = new QVBoxLayout(tab.page);
+    layout->setContentsMargins(0, 0, 0, 0);
     // The form's own editor serves the first tab shown.
     if (m_firstEditor && !m_firstEditorTaken) {
         m_firstEditorTaken = true;
@@ -277,9 +278,12 @@ SqlConsole* SqlTabs::makeEditor(QWidget* page) const
 // Where the first part of a text to load ends: past the lines the window shows first when
 // they are near the beginning; the first screen otherwise, the view moving there once the
 // whole text is in.
-qsizetype SqlTabs::firstPartOf(const QString& text, const TabState& state)
+qsizetype SqlTabs::firstPartOf(const QString& text, const TabState& state, const QPlainTextEdit& editor)
 {
-    const int lines = state.scroll < kLinesLoadedFirst ? state.scroll + kLinesLoadedFirst : kLinesLoadedFirst;
+    // Twice the lines the editor shows as it is laid out now, in case it grows at once.
+    const int shown = 2 * editor.viewport()->height() / std::max(1, editor.fontMetrics().lineSpacing());
+    const int first = std::clamp(shown, kLinesLoadedFirstAtLeast, kLinesLoadedFirst);
+    const int lines = state.scroll < first ? state.scroll + first : first;
     qsizetype end = -1;
     for (int line = 0; line < lines; ++line) {
         end = text.indexOf(u'\n', end + 1);
@@ -300,7 +304,7 @@ void SqlTabs::ensureLoaded(Tab& tab)
     Tab* raw = &tab;
     connect(tab.editor, &SqlConsole::textLoaded, this, [this, raw] { onTextLoaded(*raw); },
             Qt::SingleShotConnection);
-    tab.editor->loadText(text, firstPartOf(text, tab.state));
+    tab.editor->loadText(text, firstPartOf(text, tab.state, *tab.editor));
     const int scroll = tab.state.scroll;
     QScrollBar* bar = tab.editor->verticalScrollBar();
     QTimer::singleShot(0, bar, [bar, scroll] { bar->setValue(scroll); });  // once laid out

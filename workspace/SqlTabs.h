@@ -16,6 +16,7 @@
 class Prompter;
 class QAction;
 class QKeySequence;
+class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -93,7 +94,7 @@ private:
     std::shared_ptr<Tab> makeTab(const TabState& state);
     void showTab(const std::shared_ptr<Tab>& tab, int index);
     void ensureEditor(Tab& tab);
-    static qsizetype firstPartOf(const QString& text, const TabState& state);
+    static qsizetype firstPartOf(const QString& text, const TabState& state, const QPlainTextEdit& editor);
     void ensureLoaded(Tab& tab);
     void onTextLoaded(Tab& tab);
     void noteCursor(Tab& tab);
