@@ -1,5 +1,6 @@
 #include "db/SchemaRead.h"
 
+#include "db/DB.h"
 #include "db/SqliteStatement.h"
 #include "db/TableInfo.h"
 
@@ -13,14 +14,24 @@ namespace {
 using Relation = SchemaSnapshot::Relation;
 using Column = SchemaSnapshot::Column;
 
-// The objects of the main database that are the user's: the shadow tables in which a virtual
-// table keeps its data, "sqlite_sequence" and the indexes SQLite made itself (which have no
-// statement) are left out, as the table pop-up leaves them out.
+// The objects of a database (%1 its name as an identifier, %2 as a string) that are the
+// user's: the shadow tables in which a virtual table keeps its data, "sqlite_sequence" and
+// the indexes SQLite made itself (which have no statement) are left out, as the table pop-up
+// leaves them out.
 constexpr const char* kObjectsSql =
-    "SELECT type, name, tbl_name, sql FROM main.sqlite_schema "
+    "SELECT type, name, tbl_name, sql FROM %1.sqlite_schema "
     "WHERE type IN ('table', 'view', 'index', 'trigger') AND sql IS NOT NULL AND name <> 'sqlite_sequence' "
-    "AND name NOT IN (SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'shadow') "
+    "AND name NOT IN (SELECT name FROM pragma_table_list WHERE schema = %2 AND type = 'shadow') "
     "ORDER BY name COLLATE NOCASE, name";
+
+// The files attached to the connection, in the order attached.
+constexpr const char* kAttachedSql = "SELECT name FROM pragma_database_list WHERE name NOT IN ('main', 'temp') ORDER BY seq";
+
+QString quotedText(const QString& text)
+{
+    QString quoted = text;
+    return u'\'' + quoted.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
 
 // What is read of each relation: the columns a pragma gives, first with every relation at
 // once (the catalog joined with the pragma), then, when that fails, relation by relation.
@@ -92,7 +103,11 @@ bool failsForOneRelation(int code)
 class Reader final
 {
 public:
-    Reader(sqlite3* connection, SchemaSnapshot& snapshot) : m_connection(connection), m_snapshot(snapshot) {}
+    Reader(sqlite3* connection, SchemaSnapshot& snapshot, const QString& schema)
+        : m_connection(connection), m_snapshot(snapshot), m_schemaName(DB::quoteIdentifier(schema)),
+          m_schemaText(quotedText(schema))
+    {
+    }
 
     int read(QString& message)
     {
@@ -118,7 +133,8 @@ private:
 
     int readObjects()
     {
-        const SqliteStatement statement = prepareStatement(m_connection, QString::fromLatin1(kObjectsSql));
+        const SqliteStatement statement =
+            prepareStatement(m_connection, QString::fromLatin1(kObjectsSql).arg(m_schemaName, m_schemaText));
         if (!statement)
             return failure();
         int result = SQLITE_ROW;
@@ -174,8 +190,9 @@ private:
         for (SchemaSnapshot::Object& index : m_snapshot.indexes)
             byName.insert(index.name, &index);
         const SqliteStatement statement = prepareStatement(
-            m_connection, QStringLiteral("SELECT m.name, p.name FROM main.sqlite_schema AS m, pragma_index_info(m.name, 'main') AS p "
-                                         "WHERE m.type = 'index' AND m.sql IS NOT NULL ORDER BY m.rowid, p.seqno"));
+            m_connection, QStringLiteral("SELECT m.name, p.name FROM %1.sqlite_schema AS m, pragma_index_info(m.name, %2) AS p "
+                                         "WHERE m.type = 'index' AND m.sql IS NOT NULL ORDER BY m.rowid, p.seqno")
+                              .arg(m_schemaName, m_schemaText));
         if (!statement)
             return failure();
         int result = SQLITE_ROW;
@@ -191,10 +208,10 @@ private:
     // Every relation at once; relation by relation when one of them fails the whole.
     int readAll(const PragmaRead& what)
     {
-        const QString sql = QStringLiteral("SELECT m.name, %1 FROM main.sqlite_schema AS m, %2(m.name, 'main') AS p "
+        const QString sql = QStringLiteral("SELECT m.name, %1 FROM %4.sqlite_schema AS m, %2(m.name, %5) AS p "
                                            "WHERE %3")
                                 .arg(QLatin1StringView(what.columns), QLatin1StringView(what.pragma),
-                                     QLatin1StringView(what.relations));
+                                     QLatin1StringView(what.relations), m_schemaName, m_schemaText);
         const SqliteStatement statement = prepareStatement(m_connection, sql);
         if (!statement)
             return failure();
@@ -220,8 +237,8 @@ private:
 
     int readEach(const PragmaRead& what)
     {
-        const QString sql = QStringLiteral("SELECT ?1, %1 FROM %2(?1, 'main') AS p")
-                                .arg(QLatin1StringView(what.columns), QLatin1StringView(what.pragma));
+        const QString sql = QStringLiteral("SELECT ?1, %1 FROM %2(?1, %3) AS p")
+                                .arg(QLatin1StringView(what.columns), QLatin1StringView(what.pragma), m_schemaText);
         const SqliteStatement statement = prepareStatement(m_connection, sql);
         if (!statement)
             return failure();
@@ -266,14 +283,64 @@ private:
     sqlite3* m_connection;
     SchemaSnapshot& m_snapshot;
     QHash<QString, Relation*> m_byName;  // into the snapshot's lists, which no longer grow
+    QString m_schemaName;  // the database read, as an identifier
+    QString m_schemaText;  // and as a string
 };
+
+QStringList attachedSchemas(sqlite3* connection)
+{
+    QStringList names;
+    const SqliteStatement statement = prepareStatement(connection, QString::fromLatin1(kAttachedSql));
+    while (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
+        names.append(textAt(statement.get(), 0));
+    return names;
+}
+
+// The objects of an attached file join the list under "schema.name", as the pop-up names
+// them; an index's or trigger's place in its relation's list moves with the lists it joins.
+void addAttached(SchemaSnapshot& snapshot, SchemaSnapshot&& attached, const QString& schema)
+{
+    const QString prefix = schema + u'.';
+    const auto qualify = [&prefix](SchemaSnapshot::Object& object) {
+        object.name.prepend(prefix);
+        object.table.prepend(prefix);
+    };
+    const qsizetype indexesBefore = snapshot.indexes.size();
+    const qsizetype triggersBefore = snapshot.triggers.size();
+    for (QList<Relation>* list : {&attached.tables, &attached.views}) {
+        for (Relation& relation : *list) {
+            qualify(relation);
+            for (qsizetype& position : relation.indexes)
+                position += indexesBefore;
+            for (qsizetype& position : relation.triggers)
+                position += triggersBefore;
+        }
+    }
+    for (QList<SchemaSnapshot::Object>* list : {&attached.indexes, &attached.triggers}) {
+        for (SchemaSnapshot::Object& object : *list)
+            qualify(object);
+    }
+    snapshot.tables.append(std::move(attached.tables));
+    snapshot.views.append(std::move(attached.views));
+    snapshot.indexes.append(std::move(attached.indexes));
+    snapshot.triggers.append(std::move(attached.triggers));
+}
 
 }  // namespace
 
 int SchemaRead::read(sqlite3* connection, SchemaSnapshot& snapshot, QString& message)
 {
     snapshot = SchemaSnapshot();
-    const int code = Reader(connection, snapshot).read(message);
+    int code = Reader(connection, snapshot, QStringLiteral("main")).read(message);
+    for (const QString& schema : code == SQLITE_OK ? attachedSchemas(connection) : QStringList()) {
+        SchemaSnapshot attached;
+        code = Reader(connection, attached, schema).read(message);
+        if (code != SQLITE_OK && !failsForOneRelation(code))
+            break;  // a stop or a lock ends the whole read
+        if (code == SQLITE_OK)
+            addAttached(snapshot, std::move(attached), schema);
+        code = SQLITE_OK;  // a file that cannot be read is left out; the others are listed
+    }
     if (code != SQLITE_OK)
         snapshot = SchemaSnapshot();
     return code;

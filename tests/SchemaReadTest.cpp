@@ -194,6 +194,36 @@ TEST_F(SchemaReadTest, ATemporaryTableOfTheSameNameDoesNotStandInForTheFilesTabl
               QStringList({QStringLiteral("id"), QStringLiteral("name")}));
 }
 
+// An attached file's objects come after the file's own, named as the pop-up names them
+// ("o'neil.sales"), each index and trigger under its own table.
+TEST_F(SchemaReadTest, AnAttachedFilesObjectsAreListedUnderItsNameWithTheirColumns)
+{
+    const QString other = makeDatabase(pathInHome(QStringLiteral("other.db")),
+                                       QStringLiteral("CREATE TABLE sales(id INTEGER PRIMARY KEY, amount REAL NOT NULL);"
+                                                      "CREATE INDEX by_amount ON sales(amount);"
+                                                      "CREATE VIEW big AS SELECT * FROM sales WHERE amount > 100;"));
+    SqliteConnection connection;
+    ASSERT_EQ(connection.open(path), SQLITE_OK);
+    const QString attach = QStringLiteral("ATTACH '%1' AS \"o'neil\"").arg(other);
+    ASSERT_EQ(sqlite3_exec(connection.handle(), attach.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    SchemaSnapshot snapshot;
+    QString message;
+    ASSERT_EQ(SchemaRead::read(connection.handle(), snapshot, message), SQLITE_OK) << qPrintable(message);
+
+    EXPECT_EQ(snapshot.tables.constLast().name, QStringLiteral("o'neil.sales"));
+    EXPECT_EQ(namesOf(snapshot.views).constLast(), QStringLiteral("o'neil.big"));
+    const Column* amount = columnNamed(snapshot, QStringLiteral("o'neil.sales"), QStringLiteral("amount"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->type, QStringLiteral("REAL"));
+    EXPECT_TRUE(amount->notNull);
+    const SchemaSnapshot::Relation* sales = relationNamed(snapshot, QStringLiteral("o'neil.sales"));
+    ASSERT_EQ(sales->indexes.size(), 1);
+    const SchemaSnapshot::Object& index = snapshot.indexes.at(sales->indexes.first());
+    EXPECT_EQ(index.name, QStringLiteral("o'neil.by_amount"));
+    EXPECT_EQ(index.indexedColumns, QStringList{QStringLiteral("amount")});
+    EXPECT_NE(relationNamed(snapshot, QStringLiteral("artist")), nullptr) << "the file's own objects stay";
+}
+
 TEST_F(SchemaReadTest, AFileAnotherProgramHoldsIsAFailureNotAnEmptySchema)
 {
     SqliteConnection holder;
