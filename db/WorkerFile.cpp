@@ -1,6 +1,7 @@
 #include "db/WorkerFile.h"
 
 #include "db/AttachedFiles.h"
+#include "db/DB.h"
 #include "db/DatabaseFile.h"
 #include "db/SqliteStatement.h"
 #include "db/TableInfo.h"
@@ -113,15 +114,22 @@ bool WorkerFile::changedSince(qint64& noted)
 
 qint64 WorkerFile::schemaVersion() const
 {
-    // Temporary tables have a schema of their own.
-    qint64 version = 0;
-    for (const char* pragma : {"PRAGMA main.schema_version", "PRAGMA temp.schema_version"}) {
-        const SqliteStatement statement = prepareStatement(m_connection.handle(), QString::fromLatin1(pragma));
+    // Temporary tables have a schema of their own, and so has each attached file; attaching or
+    // detaching one changes the names too. One number stands for them all.
+    const SqliteStatement databases = prepareStatement(m_connection.handle(), QStringLiteral("SELECT name FROM pragma_database_list"));
+    if (!databases)
+        return -1;
+    quint64 version = 0;
+    while (sqlite3_step(databases.get()) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(databases.get(), 0)));
+        const SqliteStatement statement =
+            prepareStatement(m_connection.handle(), QStringLiteral("PRAGMA %1.schema_version").arg(DB::quoteIdentifier(name)));
         if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
             return -1;
-        version = version * 65536 + sqlite3_column_int64(statement.get(), 0);
+        version = version * 1'000'003u + qHash(name);
+        version = version * 1'000'003u + quint64(sqlite3_column_int64(statement.get(), 0));
     }
-    return version;
+    return qint64(version & 0x7fff'ffff'ffff'ffffu);
 }
 
 bool WorkerFile::inTransaction() const

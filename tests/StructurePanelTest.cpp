@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
@@ -82,11 +84,15 @@ protected:
                    ?: tree()->findChild<QAction*>(QLatin1StringView(name));
     }
     // Every read the worker was asked for, the panel's included, has come back.
+    // The worker serves its requests in order: once a read asked for now is reported, every
+    // read asked for before it has been reported too.
     void waitForWorker(QSignalSpy& reads)
     {
-        const qsizetype before = reads.size();
-        delegate.worker()->readStructure();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() > before; }, kTimeoutMs));
+        const ExecutionId marker = delegate.worker()->readStructure();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return std::any_of(reads.cbegin(), reads.cend(),
+                               [&](const QList<QVariant>& read) { return read.at(0).value<ExecutionId>() == marker; });
+        }, kTimeoutMs));
         QCoreApplication::processEvents();
     }
 
@@ -111,6 +117,13 @@ TEST_F(StructurePanelTest, FollowsTablesAndViewsCreatedAndDroppedInTheConsole)
     execute(QStringLiteral("ALTER TABLE seq RENAME TO \"sequence of 数\""));
     ASSERT_TRUE(shows({"table", "sequence of 数"}));
     EXPECT_FALSE(at({"table", "seq"}).isValid());
+
+    // A file attached or detached in the console changes the names as well.
+    const QString other = makeDatabase(pathInHome(QStringLiteral("other.db")), QStringLiteral("CREATE TABLE sales(x)"));
+    execute(QStringLiteral("ATTACH '%1' AS other").arg(other));
+    ASSERT_TRUE(shows({"table", "other.sales", "column", "x"}));
+    execute(QStringLiteral("DETACH other"));
+    ASSERT_TRUE(showsNo({"table", "other.sales"}));
 }
 
 TEST_F(StructurePanelTest, KeepsTheOpenNodesAndTheSelectionAcrossARefresh)
