@@ -907,5 +907,53 @@
         <source>TEXT, not UTF-8</source>
         <translation>TEXT, not UTF-8</translation>
     </message>
+    <message id="ClusterUnreachable">
+        <source>Could not connect to the cluster's node %1: %2.</source>
+        <translation>Could not connect to the cluster's node %1: %2.</translation>
+    </message>
+    <message id="ClusterConnectionLost">
+        <source>The connection to the cluster's node %1 was lost (%2).</source>
+        <translation>The connection to the cluster's node %1 was lost (%2).</translation>
+    </message>
+    <message id="ClusterTimedOut">
+        <source>The cluster's node %1 did not answer within %2 seconds.</source>
+        <translation>The cluster's node %1 did not answer within %2 seconds.</translation>
+    </message>
+    <message id="ClusterProtocolFault">
+        <source>The cluster's node %1 sent a reply that does not follow dqlite's protocol (%2); the connection was closed.</source>
+        <translation>The cluster's node %1 sent a reply that does not follow dqlite's protocol (%2); the connection was closed.</translation>
+    </message>
+    <message id="ClusterNotLeader">
+        <source>The cluster's node %1 is no longer its leader.</source>
+        <translation>The cluster's node %1 is no longer its leader.</translation>
+    </message>
+    <message id="ClusterLeadershipLost">
+        <source>The cluster's node %1 lost its leadership while running the request.</source>
+        <translation>The cluster's node %1 lost its leadership while running the request.</translation>
+    </message>
+    <message id="ClusterFailedWithCode">
+        <source>The cluster reported error %1.</source>
+        <translation>The cluster reported error %1.</translation>
+    </message>
+    <message id="ClusterStopped">
+        <source>Stopped.</source>
+        <translation>Stopped.</translation>
+    </message>
+    <message id="ClusterNoLeader">
+        <source>No node of the cluster leads it now (tried %1).</source>
+        <translation>No node of the cluster leads it now (tried %1).</translation>
+    </message>
+    <message id="ClusterLeaderChanged">
+        <source>The cluster's leader changed: now %1.</source>
+        <translation>The cluster's leader changed: now %1.</translation>
+    </message>
+    <message id="ClusterWriteUncertain">
+        <source>The cluster did not confirm the change: it may or may not have been committed. %1</source>
+        <translation>The cluster did not confirm the change: it may or may not have been committed. %1</translation>
+    </message>
+    <message id="ClusterLeaderChangedInTransaction">
+        <source>%1 The change was not made, and a transaction open on the old leader ended with it.</source>
+        <translation>%1 The change was not made, and a transaction open on the old leader ended with it.</translation>
+    </message>
 </context>
 </TS>
