@@ -955,5 +955,13 @@
         <source>%1 The change was not made, and a transaction open on the old leader ended with it.</source>
         <translation>%1 The change was not made, and a transaction open on the old leader ended with it.</translation>
     </message>
+    <message id="RemoteSchemeUnknown">
+        <source>No client for the address %1 is built in.</source>
+        <translation>No client for the address %1 is built in.</translation>
+    </message>
+    <message id="ClusterAddressInvalid">
+        <source>%1 is not a cluster's address: dqlite://host:port[,host:port...]/name.</source>
+        <translation>%1 is not a cluster's address: dqlite://host:port[,host:port...]/name.</translation>
+    </message>
 </context>
 </TS>

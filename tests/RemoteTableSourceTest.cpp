@@ -1,0 +1,135 @@
+// A table of a remote database read a page at a time, through the face the worker uses,
+// against a real dqlite cluster; and the cells it makes, as a file's rows show them.
+#include "DqliteCluster.h"
+#include "TestHome.h"
+
+#include "cluster/ClusterAddress.h"
+#include "db/RemoteDatabase.h"
+#include "db/RemoteTableSource.h"
+
+#include <cmath>
+#include <limits>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr qint64 kRows = 5000;
+constexpr int kPage = RemoteTableSource::kPageRows;
+
+QString sqliteText(double value)
+{
+    sqlite3* connection = nullptr;
+    sqlite3_open(":memory:", &connection);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(connection, "SELECT CAST(?1 AS TEXT)", -1, &statement, nullptr);
+    sqlite3_bind_double(statement, 1, value);
+    sqlite3_step(statement);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return text;
+}
+
+class RemoteTableTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        QString whyNot = DqliteCluster::unavailableReason();
+        if (!whyNot.isEmpty())
+            GTEST_SKIP() << whyNot.toStdString();
+        ASSERT_TRUE(m_cluster.start(whyNot)) << whyNot.toStdString();
+        const QString address = ClusterAddress{m_cluster.addresses(), QStringLiteral("big")}.url();
+        ASSERT_TRUE(RemoteDatabase::isRemoteAddress(address));
+        m_database = RemoteDatabase::open(address, whyNot);
+        ASSERT_TRUE(m_database) << whyNot.toStdString();
+        ASSERT_TRUE(m_database->connect().ok());
+        exec(QStringLiteral("CREATE TABLE t(a INTEGER, b TEXT, c REAL, d BLOB)"));
+        // Rowids with gaps, so that a page found by position is not found by arithmetic.
+        exec(QStringLiteral("INSERT INTO t(rowid, a, b, c, d) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                            "SELECT x + 1 FROM n WHERE x < %1) SELECT x * 3, x, 'row ' || x, x / 2.0, "
+                            "CASE WHEN x % 2 THEN zeroblob(x % 50) END FROM n").arg(kRows));
+    }
+
+    void exec(const QString& sql)
+    {
+        qint64 changed = 0;
+        const RemoteDatabase::Outcome outcome = m_database->exec(sql, {}, changed);
+        ASSERT_TRUE(outcome.ok()) << outcome.message.toStdString();
+    }
+
+    static void expectRowAt(const RowPage& rows, qsizetype row, qint64 position)
+    {
+        SCOPED_TRACE(position);
+        const qint64 x = position + 1;
+        EXPECT_EQ(rows.cell(row, 0), QString::number(x));
+        EXPECT_EQ(rows.cell(row, 1), QStringLiteral("row %1").arg(x));
+        EXPECT_EQ(rows.cell(row, 2), sqliteText(x / 2.0));
+        if (x % 2) {
+            EXPECT_EQ(rows.type(row, 3), SQLITE_BLOB);
+            EXPECT_EQ(rows.cell(row, 3), QString::number(x % 50));
+        } else {
+            EXPECT_EQ(rows.type(row, 3), SQLITE_NULL);
+        }
+        EXPECT_EQ(rows.keyOf(row), QVariantList{QVariant(x * 3)});
+    }
+
+    DqliteCluster m_cluster;
+    std::unique_ptr<RemoteDatabase> m_database;
+};
+}  // namespace
+
+TEST(RemoteTableCells, RealsReadAsSQLiteWritesThem)
+{
+    const double cases[] = {0.5, 100.0, -3.25, 1e20, 1.5e-7, 0.1, 123456789012345.0, 1e15, 3.141592653589793,
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const double value : cases)
+        EXPECT_EQ(RemoteTableSource::realText(value), sqliteText(value)) << value;
+}
+
+TEST_F(RemoteTableTest, PagesComeByKeyFromTheStartTheEndAndAnywhere)
+{
+    RemoteTableSource source(*m_database, QStringLiteral("t"), {"a", "b", "c", "d"});
+    RowPage rows;
+    ASSERT_TRUE(source.readPage(0, rows).ok());
+    ASSERT_EQ(rows.rowCount(), kPage);
+    expectRowAt(rows, 0, 0);
+    expectRowAt(rows, kPage - 1, kPage - 1);
+
+    // Before the count: a page further on is stepped to on the server.
+    ASSERT_TRUE(source.readPage(3, rows).ok());
+    ASSERT_EQ(rows.rowCount(), kPage);
+    expectRowAt(rows, 0, 3 * kPage);
+
+    qint64 total = 0;
+    ASSERT_TRUE(source.count(total).ok());
+    EXPECT_EQ(total, kRows);
+
+    // After the count, the last page is found from the end.
+    const qint64 lastPage = (kRows - 1) / kPage;
+    ASSERT_TRUE(source.readPage(lastPage, rows).ok());
+    EXPECT_EQ(rows.first, lastPage * kPage);
+    ASSERT_EQ(rows.rowCount(), kRows - lastPage * kPage);
+    expectRowAt(rows, rows.rowCount() - 1, kRows - 1);
+
+    // With every page's first key noted, any page is one seek.
+    ASSERT_TRUE(source.notePageStarts().ok());
+    for (const qint64 page : {qint64(1), qint64(7), lastPage - 1, lastPage}) {
+        ASSERT_TRUE(source.readPage(page, rows).ok());
+        ASSERT_GT(rows.rowCount(), 0);
+        expectRowAt(rows, 0, page * kPage);
+    }
+}
+
+TEST_F(RemoteTableTest, AFailedPageSaysWhy)
+{
+    RemoteTableSource source(*m_database, QStringLiteral("missing"), {"a"});
+    RowPage rows;
+    const RemoteDatabase::Outcome outcome = source.readPage(0, rows);
+    EXPECT_EQ(outcome.kind, RemoteDatabase::Outcome::Kind::Failed);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("no such table: missing"))) << outcome.message.toStdString();
+    EXPECT_EQ(rows.rowCount(), 0);
+}
