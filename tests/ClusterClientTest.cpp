@@ -176,6 +176,17 @@ TEST_F(ClusterTest, StopEndsAStatementAndTheClientGoesOn)
     const ClusterFailure next = page(0, rows);
     ASSERT_TRUE(next.ok()) << next.message.toStdString();
     EXPECT_EQ(rows.size(), kPage);
+
+    // A reader that wants no more rows ends the query on the server too.
+    QStringList columns;
+    int taken = 0;
+    ASSERT_TRUE(m_client->query(QStringLiteral("SELECT id FROM item"), {}, columns, [&](const StoredRow&) {
+        return ++taken < 10;
+    }).ok());
+    EXPECT_EQ(taken, 10);
+    ASSERT_TRUE(page(kPage, rows).ok());
+    ASSERT_EQ(rows.size(), kPage);
+    EXPECT_EQ(rows.first()[0].integer, kPage + 1);
 }
 
 TEST_F(ClusterTest, AChangeIsSeenThroughTheDqliteShell)

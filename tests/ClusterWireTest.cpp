@@ -391,3 +391,48 @@ TEST(ClusterGarbageServer, StopInterruptsAQueryTheServerIsStillRunning)
     EXPECT_TRUE(interrupted.load());
     EXPECT_TRUE(client.isConnected()) << "the interrupted query leaves the connection in step";
 }
+
+// A read that lost its connection before any row came runs again on a new connection; one
+// whose rows had begun to come is not run again (the rows would come twice).
+TEST(ClusterGarbageServer, AReadRunsAgainOnlyWhenNoRowCameYet)
+{
+    const QByteArray oneRowThenMore = rowsReply(words({1}) + text("a") + rowHeader({1}) + words({7, WireProtocol::kRowsPart}));
+    const QByteArray oneRowDone = rowsReply(words({1}) + text("a") + rowHeader({1}) + words({7, WireProtocol::kRowsDone}));
+    struct Case {
+        const char* name;
+        QList<std::optional<QByteArray>> answers;  // to each query, in turn; then the connection closes
+        bool closeAfterAnswer;
+        Kind expected;
+        int rows;
+        int queries;
+    };
+    const Case cases[] = {
+        {"closed before any row", {std::nullopt, oneRowDone}, false, Kind::None, 1, 2},
+        {"closed after a row", {oneRowThenMore, oneRowDone}, true, Kind::ConnectionLost, 1, 1},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        std::atomic<int> queries = 0;
+        FakeDqliteServer* self = nullptr;
+        FakeDqliteServer server([&](quint8 type) -> std::optional<QByteArray> {
+            if (type == WireProtocol::RequestQuerySql) {
+                const int index = queries++;
+                return index < one.answers.size() ? one.answers[index] : std::nullopt;
+            }
+            return self->handshakeReply(type);
+        });
+        self = &server;
+        if (one.closeAfterAnswer)
+            server.closeAfterSqlAnswers();
+        ClusterClient client(fastOptions(server.address()));
+        QStringList columns;
+        int rows = 0;
+        const ClusterFailure outcome = client.query(QStringLiteral("SELECT a FROM t"), {}, columns, [&](const StoredRow&) {
+            ++rows;
+            return true;
+        });
+        EXPECT_EQ(outcome.kind, one.expected) << outcome.message.toStdString();
+        EXPECT_EQ(rows, one.rows);
+        EXPECT_EQ(queries.load(), one.queries);
+    }
+}

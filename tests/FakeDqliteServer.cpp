@@ -107,6 +107,9 @@ void FakeDqliteServer::serveConnection(int fd)
         if (!answer->isEmpty()
             && ::send(fd, answer->constData(), size_t(answer->size()), MSG_NOSIGNAL) != answer->size())
             return;
+        const quint8 type = quint8(header[4]);
+        if (m_closeAfterSql && (type == WireProtocol::RequestQuerySql || type == WireProtocol::RequestExecSql))
+            return;
     }
 }
 

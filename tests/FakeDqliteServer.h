@@ -23,6 +23,8 @@ public:
     FakeDqliteServer& operator=(const FakeDqliteServer&) = delete;
 
     QString address() const;
+    // Closes each connection once it has sent an answer to SQL (a query or a change).
+    void closeAfterSqlAnswers() { m_closeAfterSql = true; }
 
     // Framed replies, and the well-formed ones a client needs before it sends SQL: the
     // leader (this server), welcome, the database and the members (this server alone).
@@ -39,5 +41,6 @@ private:
     int m_wake = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stopping = false;
+    std::atomic<bool> m_closeAfterSql = false;
     std::thread m_thread;
 };
