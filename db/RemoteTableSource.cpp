@@ -2,6 +2,8 @@
 
 #include "db/DB.h"
 #include "db/RowSource.h"
+#include "db/TableInfo.h"
+#include "util/Localizer.h"
 #include "util/MiscTool.h"
 
 #include <cmath>
@@ -22,7 +24,8 @@ RemoteTableSource::RemoteTableSource(RemoteDatabase& database, const QString& ta
     : m_database(database)
     , m_table(DB::quoteIdentifier(table))
     , m_columns(columns)
-    , m_select(RowSource::selectList(columns, {QStringLiteral("rowid")}))
+    , m_rowid(TableInfo::rowidName(columns))
+    , m_select(RowSource::selectList(columns, {m_rowid}))
 {
 }
 
@@ -32,19 +35,22 @@ RemoteDatabase::Outcome RemoteTableSource::readPage(qint64 page, RowPage& rows)
     rows.first = page * kPageRows;
     rows.columnCount = int(m_columns.size());
     rows.keyCount = 1;
+    if (m_rowid.isEmpty())
+        return {RemoteDatabase::Outcome::Kind::Failed, Localizer::text("RemoteTableWithoutRowid")};
     const QString head = QStringLiteral("SELECT %1 FROM %2 ").arg(m_select, m_table);
-    const QString limit = QStringLiteral(" ORDER BY rowid LIMIT %1").arg(kPageRows);
+    const QString limit = QStringLiteral(" ORDER BY %1 LIMIT %2").arg(m_rowid).arg(kPageRows);
+    const QString fromKey = QStringLiteral("WHERE %1 >= ?").arg(m_rowid);
     if (page == 0)
         return readRows(head + limit, {}, rows);
     if (page < m_pageStarts.size())
-        return readRows(head + QStringLiteral("WHERE rowid >= ?") + limit, {integerValue(m_pageStarts[page])}, rows);
+        return readRows(head + fromKey + limit, {integerValue(m_pageStarts[page])}, rows);
     const qint64 firstRow = page * kPageRows;
     if (m_total >= 0 && firstRow >= m_total / 2 && firstRow < m_total) {
         StoredRow key;
         const RemoteDatabase::Outcome found = keyFromTheEnd(firstRow, key);
         if (!found.ok() || key.isEmpty())
             return found;
-        return readRows(head + QStringLiteral("WHERE rowid >= ?") + limit, key, rows);
+        return readRows(head + fromKey + limit, key, rows);
     }
     // The server steps over the rows before; only the page travels.
     return readRows(head + limit + QStringLiteral(" OFFSET ?"), {integerValue(firstRow)}, rows);
@@ -67,9 +73,9 @@ RemoteDatabase::Outcome RemoteTableSource::notePageStarts()
     QList<qint64> starts;
     QStringList columns;
     const RemoteDatabase::Outcome outcome = m_database.query(
-        QStringLiteral("SELECT k FROM (SELECT rowid AS k, row_number() OVER (ORDER BY rowid) AS n FROM %1) "
-                       "WHERE (n - 1) % %2 = 0 ORDER BY k")
-            .arg(m_table)
+        QStringLiteral("SELECT k FROM (SELECT %1 AS k, row_number() OVER (ORDER BY %1) AS n FROM %2) "
+                       "WHERE (n - 1) % %3 = 0 ORDER BY k")
+            .arg(m_rowid, m_table)
             .arg(kPageRows),
         {}, columns, [&](const StoredRow& row) {
             starts.append(row.value(0).integer);
@@ -151,7 +157,7 @@ RemoteDatabase::Outcome RemoteTableSource::readRows(const QString& sql, const St
 RemoteDatabase::Outcome RemoteTableSource::keyFromTheEnd(qint64 row, StoredRow& key)
 {
     QStringList columns;
-    return m_database.query(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid DESC LIMIT 1 OFFSET ?").arg(m_table),
+    return m_database.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT 1 OFFSET ?").arg(m_rowid, m_table),
                             {integerValue(m_total - 1 - row)}, columns, [&](const StoredRow& values) {
                                 key = values;
                                 return true;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-// The rows of a table with a rowid in a remote database, read a page at a time by key as
+// The rows of a table with a rowid (under a name its columns leave free) in a remote database, read a page at a time by key as
 // the result table shows them: each page is one query of at most a page of rows, so the
 // first rows of a table of millions come without the rest. After the count, one query
 // notes the rowid of the first row of every page (the server works out which; only those
@@ -40,6 +40,7 @@ private:
     RemoteDatabase& m_database;
     QString m_table;  // quoted
     QStringList m_columns;
+    QString m_rowid;   // a name of the rowid that no column hides
     QString m_select;  // the select list, then the rowid
     qint64 m_total = -1;
     QList<qint64> m_pageStarts;  // the rowid of the first row of every page, once noted

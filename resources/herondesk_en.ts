@@ -963,5 +963,9 @@
         <source>%1 is not a cluster's address: dqlite://host:port[,host:port...]/name.</source>
         <translation>%1 is not a cluster's address: dqlite://host:port[,host:port...]/name.</translation>
     </message>
+    <message id="RemoteTableWithoutRowid">
+        <source>The table's columns hide every name of its rowid (rowid, _rowid_, oid): its rows cannot be read by key.</source>
+        <translation>The table's columns hide every name of its rowid (rowid, _rowid_, oid): its rows cannot be read by key.</translation>
+    </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "TestHome.h"
 
 #include "cluster/ClusterAddress.h"
+#include "db/RemoteCatalog.h"
 #include "db/RemoteDatabase.h"
 #include "db/RemoteTableSource.h"
 
@@ -132,4 +133,56 @@ TEST_F(RemoteTableTest, AFailedPageSaysWhy)
     EXPECT_EQ(outcome.kind, RemoteDatabase::Outcome::Kind::Failed);
     EXPECT_TRUE(outcome.message.contains(QStringLiteral("no such table: missing"))) << outcome.message.toStdString();
     EXPECT_EQ(rows.rowCount(), 0);
+}
+
+TEST_F(RemoteTableTest, TheCatalogListsWhatAFileWouldList)
+{
+    exec(QStringLiteral("CREATE VIEW odd AS SELECT * FROM t WHERE a % 2"));
+    exec(QStringLiteral("CREATE TABLE counted(id INTEGER PRIMARY KEY AUTOINCREMENT, rowid TEXT, _rowid_ TEXT, oid TEXT)"));
+    exec(QStringLiteral("CREATE TABLE pairs(k TEXT PRIMARY KEY, v, w AS (v * 2)) WITHOUT ROWID"));
+    exec(QStringLiteral("CREATE INDEX t_b ON t(b)"));
+    exec(QStringLiteral("CREATE VIRTUAL TABLE docs USING fts5(body)"));
+
+    QStringList tables;
+    QStringList views;
+    ASSERT_TRUE(RemoteCatalog::names(*m_database, QStringLiteral("table"), tables).ok());
+    ASSERT_TRUE(RemoteCatalog::names(*m_database, QStringLiteral("view"), views).ok());
+    EXPECT_EQ(tables, (QStringList{"t", "counted", "pairs", "docs"})) << "no sqlite_sequence, no FTS shadow tables";
+    EXPECT_EQ(views, QStringList{"odd"});
+
+    struct Case {
+        const char* table;
+        TableInfo::Kind kind;
+        QStringList columns;
+    };
+    const Case cases[] = {
+        {"t", TableInfo::Kind::Table, {"a", "b", "c", "d"}},
+        {"pairs", TableInfo::Kind::WithoutRowidTable, {"k", "v", "w"}},
+        {"odd", TableInfo::Kind::View, {"a", "b", "c", "d"}},
+        {"docs", TableInfo::Kind::VirtualTable, {"body"}},
+        {"nowhere", TableInfo::Kind::Missing, {}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.table);
+        TableInfo::Kind kind = TableInfo::Kind::Missing;
+        QStringList columns;
+        ASSERT_TRUE(RemoteCatalog::kind(*m_database, QString::fromUtf8(one.table), kind).ok());
+        ASSERT_TRUE(RemoteCatalog::columns(*m_database, QString::fromUtf8(one.table), columns).ok());
+        EXPECT_EQ(kind, one.kind);
+        EXPECT_EQ(columns, one.columns);
+    }
+
+    QStringList schema;
+    ASSERT_TRUE(RemoteCatalog::schema(*m_database, QStringLiteral("t"), schema).ok());
+    EXPECT_EQ(schema, (QStringList{"CREATE TABLE t(a INTEGER, b TEXT, c REAL, d BLOB);",
+                                   "CREATE INDEX t_b ON t(b);"}));
+
+    // A table whose columns take every name of the rowid says so rather than reading wrong rows.
+    QStringList hiding;
+    ASSERT_TRUE(RemoteCatalog::columns(*m_database, QStringLiteral("counted"), hiding).ok());
+    RemoteTableSource source(*m_database, QStringLiteral("counted"), hiding);
+    RowPage rows;
+    const RemoteDatabase::Outcome refused = source.readPage(0, rows);
+    EXPECT_EQ(refused.kind, RemoteDatabase::Outcome::Kind::Failed);
+    EXPECT_FALSE(refused.message.isEmpty());
 }
