@@ -1,6 +1,7 @@
 #include "cluster/ClusterClient.h"
 
 #include "cluster/WireProtocol.h"
+#include "db/SqlText.h"
 #include "util/Localizer.h"
 
 #include <QDeadlineTimer>
@@ -121,11 +122,25 @@ bool ClusterClient::retriesRead(const ClusterFailure& failure)
     return failure.kind == ClusterFailure::Kind::ConnectionLost || failure.kind == ClusterFailure::Kind::NotLeader;
 }
 
+ClusterFailure ClusterClient::refusal(const QString& sql, const StoredRow& params, bool query)
+{
+    // The server runs the first statement of a query's text and drops the rest unsaid.
+    if (query && SqlText::holdsMoreThanOneStatement(sql.toUtf8()))
+        return ClusterFailure{ClusterFailure::Kind::Refused, 0, Localizer::text("ClusterOneQueryStatement")};
+    // The parameters travel with a one-byte count.
+    if (params.size() > WireProtocol::kMaxParameters)
+        return ClusterFailure{ClusterFailure::Kind::Refused, 0,
+                              Localizer::text("ClusterTooManyParameters").arg(WireProtocol::kMaxParameters)};
+    return {};
+}
+
 ClusterFailure ClusterClient::query(const QString& sql, const StoredRow& params, QStringList& columns,
                                     const RowHandler& onRow)
 {
     m_node.clearStop();
-    ClusterFailure outcome;
+    ClusterFailure outcome = refusal(sql, params, true);
+    if (!outcome.ok())
+        return outcome;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         outcome = ensureConnected();
         if (!outcome.ok())
@@ -143,7 +158,9 @@ ClusterFailure ClusterClient::query(const QString& sql, const StoredRow& params,
 ClusterFailure ClusterClient::exec(const QString& sql, const StoredRow& params, ClusterNode::ExecResult& result)
 {
     m_node.clearStop();
-    ClusterFailure outcome;
+    ClusterFailure outcome = refusal(sql, params, false);
+    if (!outcome.ok())
+        return outcome;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         outcome = ensureConnected();
         if (!outcome.ok())

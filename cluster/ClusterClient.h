@@ -51,6 +51,8 @@ private:
     ClusterFailure adopt(const QString& address);
     void learnMembers();
     static bool retriesRead(const ClusterFailure& failure);
+    // What cannot be sent as it is; nothing is sent then.
+    static ClusterFailure refusal(const QString& sql, const StoredRow& params, bool query);
 
     Options m_options;
     ClusterNode m_node;

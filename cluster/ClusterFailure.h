@@ -15,6 +15,7 @@ struct ClusterFailure
         NotLeader,       // the node lost its leadership before running the request
         Sql,             // SQLite's own error, from the leader
         Stopped,
+        Refused,         // not sent: the protocol cannot carry it as it is
         WriteUncertain,  // a change was sent, and no answer says whether it was committed
     };
 

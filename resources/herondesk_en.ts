@@ -967,5 +967,13 @@
         <source>The table's columns hide every name of its rowid (rowid, _rowid_, oid): its rows cannot be read by key.</source>
         <translation>The table's columns hide every name of its rowid (rowid, _rowid_, oid): its rows cannot be read by key.</translation>
     </message>
+    <message id="ClusterOneQueryStatement">
+        <source>A query sent to the cluster runs one statement: send the statements one at a time.</source>
+        <translation>A query sent to the cluster runs one statement: send the statements one at a time.</translation>
+    </message>
+    <message id="ClusterTooManyParameters">
+        <source>The cluster takes at most %1 parameters a statement.</source>
+        <translation>The cluster takes at most %1 parameters a statement.</translation>
+    </message>
 </context>
 </TS>

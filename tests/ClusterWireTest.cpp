@@ -436,3 +436,46 @@ TEST(ClusterGarbageServer, AReadRunsAgainOnlyWhenNoRowCameYet)
         EXPECT_EQ(queries.load(), one.queries);
     }
 }
+
+// What the protocol cannot carry as it is never leaves the client.
+TEST(ClusterGarbageServer, WhatCannotBeSentIsRefusedBeforeSending)
+{
+    struct Case {
+        const char* name;
+        QString sql;
+        int parameters;
+        bool query;
+    };
+    const Case cases[] = {
+        {"two queries in one text", QStringLiteral("SELECT 1; DELETE FROM t"), 0, true},
+        {"too many parameters for a query", QStringLiteral("SELECT ?"), WireProtocol::kMaxParameters + 1, true},
+        {"too many parameters for a change", QStringLiteral("UPDATE t SET a = ?"), WireProtocol::kMaxParameters + 1,
+         false},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        std::atomic<int> sqlRequests = 0;
+        FakeDqliteServer* self = nullptr;
+        FakeDqliteServer server([&](quint8 type) -> std::optional<QByteArray> {
+            if (type == WireProtocol::RequestQuerySql || type == WireProtocol::RequestExecSql) {
+                ++sqlRequests;
+                return FakeDqliteServer::message(WireProtocol::ResponseResult, words({0, 0}));
+            }
+            return self->handshakeReply(type);
+        });
+        self = &server;
+        ClusterClient client(fastOptions(server.address()));
+        const StoredRow params(one.parameters, integerValue(1));
+        ClusterFailure outcome;
+        if (one.query) {
+            QStringList columns;
+            outcome = client.query(one.sql, params, columns, [](const StoredRow&) { return true; });
+        } else {
+            ClusterNode::ExecResult result;
+            outcome = client.exec(one.sql, params, result);
+        }
+        EXPECT_EQ(outcome.kind, Kind::Refused);
+        EXPECT_FALSE(outcome.message.isEmpty());
+        EXPECT_EQ(sqlRequests.load(), 0);
+    }
+}
