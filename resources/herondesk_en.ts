@@ -975,5 +975,21 @@
         <source>The cluster takes at most %1 parameters a statement.</source>
         <translation>The cluster takes at most %1 parameters a statement.</translation>
     </message>
+    <message id="ClusterDialogTitle">
+        <source>Connect to dqlite Cluster</source>
+        <translation>Connect to dqlite Cluster</translation>
+    </message>
+    <message id="ClusterServersLabel">
+        <source>Servers (host:port, comma-separated):</source>
+        <translation>Servers (host:port, comma-separated):</translation>
+    </message>
+    <message id="ClusterDatabaseLabel">
+        <source>Database:</source>
+        <translation>Database:</translation>
+    </message>
+    <message id="ClusterConnect">
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
 </context>
 </TS>
