@@ -125,7 +125,7 @@ bool ClusterClient::retriesRead(const ClusterFailure& failure)
 ClusterFailure ClusterClient::refusal(const QString& sql, const StoredRow& params, bool query)
 {
     // The server runs the first statement of a query's text and drops the rest unsaid.
-    if (query && SqlText::holdsMoreThanOneStatement(sql.toUtf8()))
+    if (query && SqlText::statements(sql).size() > 1)
         return ClusterFailure{ClusterFailure::Kind::Refused, 0, Localizer::text("ClusterOneQueryStatement")};
     // The parameters travel with a one-byte count.
     if (params.size() > WireProtocol::kMaxParameters)
