@@ -38,7 +38,6 @@ ClusterFailure ClusterClient::findLeader()
 {
     const QString before = m_leader;
     m_node.close();
-    m_changesOnConnection = 0;
     const QDeadlineTimer deadline(m_options.leaderSearchMs);
     ClusterFailure last;
     for (;;) {
@@ -114,7 +113,18 @@ ClusterFailure ClusterClient::ensureConnected()
 {
     if (m_node.stillOpen())
         return {};
-    return findLeader();
+    const bool lost = m_transaction.isOpen();
+    const ClusterFailure reconnection = findLeader();
+    return lost ? transactionLost(reconnection) : reconnection;
+}
+
+ClusterFailure ClusterClient::transactionLost(const ClusterFailure& reconnection)
+{
+    m_transaction.reset();
+    QString message = Localizer::text("ClusterTransactionLost");
+    if (!reconnection.ok())
+        message += u' ' + reconnection.message;
+    return ClusterFailure{ClusterFailure::Kind::TransactionLost, 0, message};
 }
 
 bool ClusterClient::retriesRead(const ClusterFailure& failure)
@@ -167,24 +177,30 @@ ClusterFailure ClusterClient::exec(const QString& sql, const StoredRow& params, 
             return outcome;  // nothing was sent
         outcome = m_node.execSql(sql, params, result);
         if (outcome.ok()) {
-            ++m_changesOnConnection;
+            m_transaction.note(sql);
             return outcome;
         }
         const bool notRun = outcome.kind == ClusterFailure::Kind::NotLeader
                             && outcome.code != WireProtocol::kLeadershipLost
                             && outcome.code != WireProtocol::kLeadershipLostLegacy;
-        if (notRun && m_changesOnConnection == 0) {
-            m_node.close();
-            continue;
-        }
         if (notRun) {
             m_node.close();
-            return ClusterFailure{ClusterFailure::Kind::NotLeader, outcome.code,
-                                  Localizer::text("ClusterLeaderChangedInTransaction").arg(outcome.message)};
+            if (m_transaction.isOpen())
+                return transactionLost({});
+            continue;
         }
         if (outcome.kind == ClusterFailure::Kind::Sql)
             return outcome;
-        // Sent, and no answer says what became of it.
+        // Within a transaction that this statement does not end, nothing is committed yet:
+        // the transaction ends with the connection.
+        if (m_transaction.isOpen() && !TransactionTracker::ends(sql)) {
+            m_node.close();
+            return transactionLost({});
+        }
+        // Sent, and no answer says what became of it. A COMMIT whose answer is lost is not
+        // said to be lost with its transaction as well.
+        if (TransactionTracker::ends(sql))
+            m_transaction.reset();
         m_node.close();
         return ClusterFailure{ClusterFailure::Kind::WriteUncertain, outcome.code,
                               Localizer::text("ClusterWriteUncertain").arg(outcome.message)};

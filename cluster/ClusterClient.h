@@ -2,6 +2,7 @@
 
 #include "cluster/ClusterFailure.h"
 #include "cluster/ClusterNode.h"
+#include "cluster/TransactionTracker.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,7 @@ public:
 private:
     ClusterFailure findLeader();
     ClusterFailure ensureConnected();
+    ClusterFailure transactionLost(const ClusterFailure& reconnection);
     // Connects to `address` when it leads; otherwise names the leader it knows.
     ClusterFailure tryNode(const QString& address, QString& leaderNamed);
     ClusterFailure adopt(const QString& address);
@@ -58,8 +60,8 @@ private:
     ClusterNode m_node;
     QString m_leader;
     QStringList m_members;
-    // Changes committed on this connection: a transaction may be open on it, which a new
-    // connection would not continue, so a failed change is then not sent again.
-    int m_changesOnConnection = 0;
+    // A transaction open on the connection ends with it: a request that would run on a new
+    // connection then fails instead, saying so, and a change is never sent again.
+    TransactionTracker m_transaction;
     QString m_notice;
 };

@@ -15,7 +15,8 @@ struct ClusterFailure
         NotLeader,       // the node lost its leadership before running the request
         Sql,             // SQLite's own error, from the leader
         Stopped,
-        Refused,         // not sent: the protocol cannot carry it as it is
+        Refused,          // not sent: the protocol cannot carry it as it is
+        TransactionLost,  // not sent: the transaction it belonged to ended with its connection
         WriteUncertain,  // a change was sent, and no answer says whether it was committed
     };
 

@@ -951,10 +951,6 @@
         <source>The cluster did not confirm the change: it may or may not have been committed. %1</source>
         <translation>The cluster did not confirm the change: it may or may not have been committed. %1</translation>
     </message>
-    <message id="ClusterLeaderChangedInTransaction">
-        <source>%1 The change was not made, and a transaction open on the old leader ended with it.</source>
-        <translation>%1 The change was not made, and a transaction open on the old leader ended with it.</translation>
-    </message>
     <message id="RemoteSchemeUnknown">
         <source>No client for the address %1 is built in.</source>
         <translation>No client for the address %1 is built in.</translation>
@@ -990,6 +986,10 @@
     <message id="ClusterConnect">
         <source>Connect</source>
         <translation>Connect</translation>
+    </message>
+    <message id="ClusterTransactionLost">
+        <source>The connection to the cluster was lost while a transaction was open: the cluster rolled the transaction back and nothing it changed was committed. This request was not run.</source>
+        <translation>The connection to the cluster was lost while a transaction was open: the cluster rolled the transaction back and nothing it changed was committed. This request was not run.</translation>
     </message>
 </context>
 </TS>

@@ -221,6 +221,26 @@ TEST_F(ClusterTest, TheNextPageComesFromTheNewLeaderWhenTheLeaderIsKilled)
     EXPECT_EQ(again.first()[1].bytes, QByteArray("after the election"));
 }
 
+TEST_F(ClusterTest, ATransactionOnAKilledLeaderIsSaidToBeLost)
+{
+    exec(QStringLiteral("BEGIN"));
+    exec(QStringLiteral("DELETE FROM item WHERE id <= 10"));
+    m_cluster.kill(m_cluster.nodeAt(m_client->leaderAddress()));
+
+    ClusterNode::ExecResult result;
+    const ClusterFailure lost = m_client->exec(QStringLiteral("DELETE FROM item WHERE id <= 20"), {}, result);
+    EXPECT_EQ(lost.kind, Kind::TransactionLost) << lost.message.toStdString();
+    QStringList columns;
+    qint64 count = 0;
+    const ClusterFailure counted = m_client->query(QStringLiteral("SELECT count(*) FROM item"), {}, columns,
+                                                   [&](const StoredRow& row) {
+                                                       count = row[0].integer;
+                                                       return true;
+                                                   });
+    ASSERT_TRUE(counted.ok()) << counted.message.toStdString();
+    EXPECT_EQ(count, kRows) << "nothing of the lost transaction was committed";
+}
+
 TEST_F(ClusterTest, AChangeWithNoClusterLeftIsAFailure)
 {
     for (int node = 0; node < DqliteCluster::kNodes; ++node)

@@ -5,6 +5,7 @@
 
 #include "cluster/ClusterAddress.h"
 #include "cluster/ClusterClient.h"
+#include "cluster/TransactionTracker.h"
 #include "cluster/WireProtocol.h"
 #include "cluster/WireReader.h"
 #include "cluster/WireWriter.h"
@@ -478,4 +479,59 @@ TEST(ClusterGarbageServer, WhatCannotBeSentIsRefusedBeforeSending)
         EXPECT_FALSE(outcome.message.isEmpty());
         EXPECT_EQ(sqlRequests.load(), 0);
     }
+}
+
+TEST(ClusterTransactionTracker, FollowsTheStatementsSent)
+{
+    struct Case {
+        const char* statements;  // sent one after the other, separated by '|'
+        bool open;
+    };
+    const Case cases[] = {
+        {"BEGIN", true},
+        {"begin immediate; INSERT INTO t VALUES (1)", true},
+        {"BEGIN|COMMIT", false},
+        {"BEGIN|END TRANSACTION", false},
+        {"BEGIN|ROLLBACK", false},
+        {"BEGIN|ROLLBACK TO s", true},
+        {"BEGIN|ROLLBACK TRANSACTION TO SAVEPOINT s", true},
+        {"SAVEPOINT a|SAVEPOINT b|RELEASE b", true},
+        {"SAVEPOINT a|SAVEPOINT b|RELEASE b|RELEASE a", false},
+        {"BEGIN|SAVEPOINT a|RELEASE a", true},
+        {"-- a comment\nBEGIN; SELECT 'COMMIT'", true},
+        {"CREATE TRIGGER x AFTER INSERT ON t BEGIN DELETE FROM t; END", false},
+        {"INSERT INTO t VALUES ('BEGIN')", false},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.statements);
+        TransactionTracker tracker;
+        for (const QString& sent : QString::fromUtf8(one.statements).split(u'|'))
+            tracker.note(sent);
+        EXPECT_EQ(tracker.isOpen(), one.open);
+    }
+}
+
+// A transaction ends with its connection: what would run on a new one is refused instead.
+TEST(ClusterGarbageServer, ATransactionLostWithItsConnectionIsSaid)
+{
+    std::atomic<int> changes = 0;
+    FakeDqliteServer* self = nullptr;
+    FakeDqliteServer server([&](quint8 type) -> std::optional<QByteArray> {
+        if (type == WireProtocol::RequestExecSql) {
+            ++changes;
+            return FakeDqliteServer::message(WireProtocol::ResponseResult, words({0, 1}));
+        }
+        return self->handshakeReply(type);
+    });
+    self = &server;
+    server.closeAfterSqlAnswers();
+    ClusterClient client(fastOptions(server.address()));
+    ClusterNode::ExecResult result;
+    ASSERT_TRUE(client.exec(QStringLiteral("BEGIN"), {}, result).ok());
+    const ClusterFailure lost = client.exec(QStringLiteral("INSERT INTO t VALUES (1)"), {}, result);
+    EXPECT_EQ(lost.kind, Kind::TransactionLost);
+    EXPECT_EQ(lost.message, Localizer::text("ClusterTransactionLost"));
+    EXPECT_EQ(changes.load(), 1) << "the change was not sent outside its transaction";
+    EXPECT_TRUE(client.exec(QStringLiteral("INSERT INTO t VALUES (1)"), {}, result).ok()) << "the next one runs";
+    EXPECT_EQ(changes.load(), 2);
 }
