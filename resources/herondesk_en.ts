@@ -991,5 +991,9 @@
         <source>The connection to the cluster was lost while a transaction was open: the cluster rolled the transaction back and nothing it changed was committed. This request was not run.</source>
         <translation>The connection to the cluster was lost while a transaction was open: the cluster rolled the transaction back and nothing it changed was committed. This request was not run.</translation>
     </message>
+    <message id="RemoteRowGone">
+        <source>The row is no longer there: another client deleted it or changed its key. Nothing was changed.</source>
+        <translation>The row is no longer there: another client deleted it or changed its key. Nothing was changed.</translation>
+    </message>
 </context>
 </TS>

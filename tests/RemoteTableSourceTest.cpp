@@ -6,6 +6,7 @@
 #include "cluster/ClusterAddress.h"
 #include "db/RemoteCatalog.h"
 #include "db/RemoteDatabase.h"
+#include "db/RemoteRowWriter.h"
 #include "db/RemoteTableSource.h"
 
 #include <cmath>
@@ -185,4 +186,54 @@ TEST_F(RemoteTableTest, TheCatalogListsWhatAFileWouldList)
     const RemoteDatabase::Outcome refused = source.readPage(0, rows);
     EXPECT_EQ(refused.kind, RemoteDatabase::Outcome::Kind::Failed);
     EXPECT_FALSE(refused.message.isEmpty());
+}
+
+TEST_F(RemoteTableTest, EditsAreCommittedByRowidAndSeenByTheShell)
+{
+    struct Case {
+        qint64 rowid;
+        const char* column;
+        StoredValue value;
+        const char* shellShows;
+    };
+    StoredValue quoted;
+    quoted.type = StoredValue::Type::Text;
+    quoted.bytes = "it's; DROP TABLE t; --";
+    StoredValue blob;
+    blob.type = StoredValue::Type::Blob;
+    blob.bytes = QByteArray("\x00\xff", 2);
+    const Case cases[] = {
+        {30, "b", quoted, "it's; DROP TABLE t; --"},
+        {33, "d", blob, ""},
+        {36, "a", StoredValue{}, ""},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.column);
+        const RemoteDatabase::Outcome outcome = RemoteRowWriter::setValue(
+            *m_database, QStringLiteral("t"), QStringLiteral("rowid"), one.rowid, QString::fromUtf8(one.column), one.value);
+        ASSERT_TRUE(outcome.ok()) << outcome.message.toStdString();
+    }
+    const QString shown = m_cluster.shell(QStringLiteral("big"),
+                                          QStringLiteral("SELECT b, hex(d), typeof(a) FROM t WHERE rowid IN (30, 33, 36) "
+                                                         "ORDER BY rowid\n"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("it's; DROP TABLE t; --"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("00FF"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("null"))) << shown.toStdString();
+
+    const RemoteDatabase::Outcome gone = RemoteRowWriter::setValue(*m_database, QStringLiteral("t"), QStringLiteral("rowid"),
+                                                                   31, QStringLiteral("a"), StoredValue{});
+    EXPECT_EQ(gone.kind, RemoteDatabase::Outcome::Kind::Failed) << "rowid 31 is not there";
+    EXPECT_FALSE(gone.message.isEmpty());
+
+    // More rows than a statement takes parameters, in one statement.
+    QList<qint64> rowids;
+    for (qint64 x = 1; x <= 400; ++x)
+        rowids.append(x * 3);
+    qint64 deleted = 0;
+    ASSERT_TRUE(RemoteRowWriter::deleteRows(*m_database, QStringLiteral("t"), QStringLiteral("rowid"), rowids, deleted).ok());
+    EXPECT_EQ(deleted, 400);
+    qint64 total = 0;
+    RemoteTableSource source(*m_database, QStringLiteral("t"), {"a"});
+    ASSERT_TRUE(source.count(total).ok());
+    EXPECT_EQ(total, kRows - 400);
 }
