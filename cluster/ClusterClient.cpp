@@ -49,8 +49,10 @@ ClusterFailure ClusterClient::findLeader()
         for (const QString& candidate : candidates) {
             QString named;
             ClusterFailure outcome = tryNode(candidate, named);
-            if (outcome.ok() && !m_node.isOpen() && !named.isEmpty() && named != candidate)
-                outcome = tryNode(named, named);
+            if (outcome.ok() && !m_node.isOpen() && !named.isEmpty() && named != candidate) {
+                const QString leader = named;
+                outcome = tryNode(leader, named);
+            }
             if (outcome.ok() && m_node.isOpen()) {
                 if (!before.isEmpty() && before != m_leader)
                     m_notice = Localizer::text("ClusterLeaderChanged").arg(m_leader);

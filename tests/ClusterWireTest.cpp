@@ -535,3 +535,34 @@ TEST(ClusterGarbageServer, ATransactionLostWithItsConnectionIsSaid)
     EXPECT_TRUE(client.exec(QStringLiteral("INSERT INTO t VALUES (1)"), {}, result).ok()) << "the next one runs";
     EXPECT_EQ(changes.load(), 2);
 }
+
+// A node that does not lead names the one that does, and the client goes there.
+TEST(ClusterGarbageServer, TheLeaderNamedByAnotherNodeIsFound)
+{
+    std::atomic<int> leaderQueries = 0;
+    FakeDqliteServer* leaderSelf = nullptr;
+    FakeDqliteServer leader([&](quint8 type) -> std::optional<QByteArray> {
+        if (type == WireProtocol::RequestQuerySql) {
+            ++leaderQueries;
+            return rowsReply(words({1}) + text("a") + rowHeader({1}) + words({7, WireProtocol::kRowsDone}));
+        }
+        return leaderSelf->handshakeReply(type);
+    });
+    leaderSelf = &leader;
+    FakeDqliteServer follower([&](quint8 type) -> std::optional<QByteArray> {
+        if (type == WireProtocol::RequestLeader)
+            return FakeDqliteServer::message(WireProtocol::ResponseNode, words({2}) + text(leader.address().toUtf8()));
+        return std::nullopt;  // it takes nothing else
+    });
+    ClusterClient client(fastOptions(follower.address()));
+    QStringList columns;
+    qint64 value = 0;
+    const ClusterFailure outcome = client.query(QStringLiteral("SELECT a FROM t"), {}, columns, [&](const StoredRow& row) {
+        value = row[0].integer;
+        return true;
+    });
+    ASSERT_TRUE(outcome.ok()) << outcome.message.toStdString();
+    EXPECT_EQ(client.leaderAddress(), leader.address());
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(leaderQueries.load(), 1);
+}
