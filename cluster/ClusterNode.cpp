@@ -191,13 +191,19 @@ ClusterFailure ClusterNode::receive(Reply& reply, int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     QByteArray header;
     WireSocket::Status status = m_socket.receive(WireProtocol::kWordBytes, header, deadline);
-    if (status != WireSocket::Status::Ok)
+    if (status != WireSocket::Status::Ok) {
+        // Stopped inside a message, the connection can no longer tell where the next begins.
+        if (status == WireSocket::Status::Stopped && !header.isEmpty())
+            close();
         return socketFailure(status);
+    }
     const qint64 bodyBytes = qint64(qFromLittleEndian<quint32>(header.constData())) * WireProtocol::kWordBytes;
     if (bodyBytes > WireProtocol::kMaxBodyBytes)
         return protocolFault(QStringLiteral("size"));
     reply.type = quint8(header[4]);
     status = m_socket.receive(bodyBytes, reply.body, deadline);
+    if (status == WireSocket::Status::Stopped)
+        close();
     return socketFailure(status);
 }
 

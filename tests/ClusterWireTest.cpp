@@ -566,3 +566,53 @@ TEST(ClusterGarbageServer, TheLeaderNamedByAnotherNodeIsFound)
     EXPECT_EQ(value, 7);
     EXPECT_EQ(leaderQueries.load(), 1);
 }
+
+// Stopped inside a reply, the connection cannot be kept in step: it is closed, and the next
+// request makes a new one.
+TEST(ClusterGarbageServer, StopInsideAReplyClosesTheConnection)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool partSent = false;
+    std::atomic<int> queries = 0;
+    FakeDqliteServer* self = nullptr;
+    FakeDqliteServer server([&](quint8 type) -> std::optional<QByteArray> {
+        if (type == WireProtocol::RequestQuerySql && queries++ == 0) {
+            {
+                std::lock_guard lock(mutex);
+                partSent = true;
+            }
+            changed.notify_all();
+            return QByteArray("\x04\x00\x00\x00\x07\x00\x00\x00" "\x01\x00\x00", 11);  // a body cut short
+        }
+        if (type == WireProtocol::RequestQuerySql)
+            return rowsReply(words({1}) + text("a") + rowHeader({1}) + words({7, WireProtocol::kRowsDone}));
+        if (type == WireProtocol::RequestInterrupt)
+            return FakeDqliteServer::message(WireProtocol::ResponseEmpty, words({0}));
+        return self->handshakeReply(type);
+    });
+    self = &server;
+    ClusterClient::Options options = fastOptions(server.address());
+    options.timeouts.requestMs = 600000;  // only the stop ends the wait
+    ClusterClient client(options);
+    auto running = std::async(std::launch::async, [&] {
+        QStringList columns;
+        return client.query(QStringLiteral("SELECT 1"), {}, columns, [](const StoredRow&) { return true; });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return partSent; });
+    }
+    client.stop();
+    EXPECT_EQ(running.get().kind, Kind::Stopped);
+    EXPECT_FALSE(client.isConnected());
+
+    QStringList columns;
+    qint64 value = 0;
+    const ClusterFailure next = client.query(QStringLiteral("SELECT a FROM t"), {}, columns, [&](const StoredRow& row) {
+        value = row[0].integer;
+        return true;
+    });
+    ASSERT_TRUE(next.ok()) << next.message.toStdString();
+    EXPECT_EQ(value, 7);
+}
