@@ -1,13 +1,20 @@
 #include "cluster/ClusterAddress.h"
 
 #include "cluster/WireSocket.h"
+#include "util/Localizer.h"
 
 namespace {
 const QString kScheme = QStringLiteral("dqlite://");
 }
 
-std::optional<ClusterAddress> ClusterAddress::fromFields(const QString& servers, const QString& database)
+std::optional<ClusterAddress> ClusterAddress::fromFields(const QString& servers, const QString& database,
+                                                         QString* problem)
 {
+    const auto refuse = [problem](const QString& why) -> std::optional<ClusterAddress> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
     ClusterAddress address;
     address.database = database.trimmed();
     for (const QString& piece : servers.split(u',', Qt::SkipEmptyParts)) {
@@ -17,12 +24,14 @@ std::optional<ClusterAddress> ClusterAddress::fromFields(const QString& servers,
         if (server.isEmpty())
             continue;
         if (!WireSocket::splitAddress(server, host, port))
-            return std::nullopt;
+            return refuse(Localizer::text("ClusterServerInvalid").arg(server));
         if (!address.servers.contains(server))
             address.servers.append(server);
     }
-    if (address.servers.isEmpty() || address.database.isEmpty() || address.database.contains(u'\0'))
-        return std::nullopt;
+    if (address.servers.isEmpty())
+        return refuse(Localizer::text("ClusterNoServer"));
+    if (address.database.isEmpty() || address.database.contains(u'\0'))
+        return refuse(Localizer::text("ClusterNoDatabase"));
     return address;
 }
 
@@ -31,16 +40,17 @@ bool ClusterAddress::isUrl(const QString& text)
     return text.startsWith(kScheme, Qt::CaseInsensitive);
 }
 
-std::optional<ClusterAddress> ClusterAddress::fromUrl(const QString& url)
+std::optional<ClusterAddress> ClusterAddress::fromUrl(const QString& url, QString* problem)
 {
-    if (!isUrl(url))
-        return std::nullopt;
-    const QString rest = url.mid(kScheme.size());
+    const QString rest = isUrl(url) ? url.mid(kScheme.size()) : QString();
     // The servers end at the first slash; an IPv6 host in brackets holds none.
     const qsizetype slash = rest.indexOf(u'/');
-    if (slash < 0)
+    if (slash < 0) {
+        if (problem)
+            *problem = Localizer::text("ClusterAddressInvalid").arg(url);
         return std::nullopt;
-    return fromFields(rest.left(slash), rest.mid(slash + 1));
+    }
+    return fromFields(rest.left(slash), rest.mid(slash + 1), problem);
 }
 
 QString ClusterAddress::displayName() const

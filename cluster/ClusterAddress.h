@@ -12,9 +12,11 @@ struct ClusterAddress
     QStringList servers;
     QString database;
 
-    // Nothing when a server is not host:port (a port 1-65535) or no server or name is given.
-    static std::optional<ClusterAddress> fromFields(const QString& servers, const QString& database);
-    static std::optional<ClusterAddress> fromUrl(const QString& url);
+    // Nothing when a server is not host:port (a port 1-65535) or no server or name is given;
+    // then `problem` says which.
+    static std::optional<ClusterAddress> fromFields(const QString& servers, const QString& database,
+                                                    QString* problem = nullptr);
+    static std::optional<ClusterAddress> fromUrl(const QString& url, QString* problem = nullptr);
     static bool isUrl(const QString& text);
 
     // As the navigation list names it: "name @ host:port" (the first node named).

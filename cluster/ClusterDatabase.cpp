@@ -57,11 +57,9 @@ void ClusterDatabase::registerScheme()
 {
     RemoteDatabase::registerScheme(QStringLiteral("dqlite"),
                                    [](const QString& text, QString& whyNot) -> std::unique_ptr<RemoteDatabase> {
-                                       const auto address = ClusterAddress::fromUrl(text);
-                                       if (!address) {
-                                           whyNot = Localizer::text("ClusterAddressInvalid").arg(text);
+                                       const auto address = ClusterAddress::fromUrl(text, &whyNot);
+                                       if (!address)
                                            return nullptr;
-                                       }
                                        return std::make_unique<ClusterDatabase>(*address);
                                    });
 }

@@ -995,5 +995,17 @@
         <source>The row is no longer there: another client deleted it or changed its key. Nothing was changed.</source>
         <translation>The row is no longer there: another client deleted it or changed its key. Nothing was changed.</translation>
     </message>
+    <message id="ClusterServerInvalid">
+        <source>“%1” is not a server's address: host:port, with a port from 1 to 65535.</source>
+        <translation>“%1” is not a server's address: host:port, with a port from 1 to 65535.</translation>
+    </message>
+    <message id="ClusterNoServer">
+        <source>Name at least one server of the cluster (host:port).</source>
+        <translation>Name at least one server of the cluster (host:port).</translation>
+    </message>
+    <message id="ClusterNoDatabase">
+        <source>Name the cluster's database.</source>
+        <translation>Name the cluster's database.</translation>
+    </message>
 </context>
 </TS>

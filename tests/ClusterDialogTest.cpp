@@ -2,6 +2,7 @@
 #include "TestHome.h"
 
 #include "browser/ClusterDialog.h"
+#include "util/Localizer.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,14 +16,15 @@ TEST(ClusterDialog, TakesOnlyAnAddressThatCanBeRead)
         const char* servers;
         const char* database;
         const char* address;  // empty: refused
+        QString problem;
     };
     const Case cases[] = {
-        {" 10.0.0.1:9001 ,10.0.0.2:9001", " orders ", "dqlite://10.0.0.1:9001,10.0.0.2:9001/orders"},
-        {"localhost:9001", "app", "dqlite://localhost:9001/app"},
-        {"10.0.0.1", "orders", ""},
-        {"10.0.0.1:99999", "orders", ""},
-        {"10.0.0.1:9001", "", ""},
-        {"", "orders", ""},
+        {" 10.0.0.1:9001 ,10.0.0.2:9001", " orders ", "dqlite://10.0.0.1:9001,10.0.0.2:9001/orders", {}},
+        {"localhost:9001", "app", "dqlite://localhost:9001/app", {}},
+        {"10.0.0.1", "orders", "", Localizer::text("ClusterServerInvalid").arg("10.0.0.1")},
+        {"a:1, 10.0.0.1:99999", "orders", "", Localizer::text("ClusterServerInvalid").arg("10.0.0.1:99999")},
+        {"10.0.0.1:9001", "", "", Localizer::text("ClusterNoDatabase")},
+        {" , ", "orders", "", Localizer::text("ClusterNoServer")},
     };
     QWidget window;
     for (const Case& one : cases) {
@@ -44,7 +46,7 @@ TEST(ClusterDialog, TakesOnlyAnAddressThatCanBeRead)
         if (taken) {
             EXPECT_EQ(dialog.address(), QString::fromUtf8(one.address));
         } else {
-            EXPECT_FALSE(problem->text().isEmpty());
+            EXPECT_EQ(problem->text(), one.problem) << "the field that is wrong is named";
         }
         dialog.reject();
     }
