@@ -1719,5 +1719,105 @@
         <source>Its tables are known under this name, as name.table:</source>
         <translation>Its tables are known under this name, as name.table:</translation>
     </message>
+    <message id="ClusterUnreachable">
+        <source>Could not connect to the cluster's node %1: %2.</source>
+        <translation>Could not connect to the cluster's node %1: %2.</translation>
+    </message>
+    <message id="ClusterConnectionLost">
+        <source>The connection to the cluster's node %1 was lost (%2).</source>
+        <translation>The connection to the cluster's node %1 was lost (%2).</translation>
+    </message>
+    <message id="ClusterTimedOut">
+        <source>The cluster's node %1 did not answer within %2 seconds.</source>
+        <translation>The cluster's node %1 did not answer within %2 seconds.</translation>
+    </message>
+    <message id="ClusterProtocolFault">
+        <source>The cluster's node %1 sent a reply that does not follow dqlite's protocol (%2); the connection was closed.</source>
+        <translation>The cluster's node %1 sent a reply that does not follow dqlite's protocol (%2); the connection was closed.</translation>
+    </message>
+    <message id="ClusterNotLeader">
+        <source>The cluster's node %1 is no longer its leader.</source>
+        <translation>The cluster's node %1 is no longer its leader.</translation>
+    </message>
+    <message id="ClusterLeadershipLost">
+        <source>The cluster's node %1 lost its leadership while running the request.</source>
+        <translation>The cluster's node %1 lost its leadership while running the request.</translation>
+    </message>
+    <message id="ClusterFailedWithCode">
+        <source>The cluster reported error %1.</source>
+        <translation>The cluster reported error %1.</translation>
+    </message>
+    <message id="ClusterStopped">
+        <source>Stopped.</source>
+        <translation>Stopped.</translation>
+    </message>
+    <message id="ClusterNoLeader">
+        <source>No node of the cluster leads it now (tried %1).</source>
+        <translation>No node of the cluster leads it now (tried %1).</translation>
+    </message>
+    <message id="ClusterLeaderChanged">
+        <source>The cluster's leader changed: now %1.</source>
+        <translation>The cluster's leader changed: now %1.</translation>
+    </message>
+    <message id="ClusterWriteUncertain">
+        <source>The cluster did not confirm the change: it may or may not have been committed. %1</source>
+        <translation>The cluster did not confirm the change: it may or may not have been committed. %1</translation>
+    </message>
+    <message id="RemoteSchemeUnknown">
+        <source>No client for the address %1 is built in.</source>
+        <translation>No client for the address %1 is built in.</translation>
+    </message>
+    <message id="ClusterAddressInvalid">
+        <source>%1 is not a cluster's address: dqlite://host:port[,host:port...]/name.</source>
+        <translation>%1 is not a cluster's address: dqlite://host:port[,host:port...]/name.</translation>
+    </message>
+    <message id="RemoteTableWithoutRowid">
+        <source>The table's columns hide every name of its rowid (rowid, _rowid_, oid): its rows cannot be read by key.</source>
+        <translation>The table's columns hide every name of its rowid (rowid, _rowid_, oid): its rows cannot be read by key.</translation>
+    </message>
+    <message id="ClusterOneQueryStatement">
+        <source>A query sent to the cluster runs one statement: send the statements one at a time.</source>
+        <translation>A query sent to the cluster runs one statement: send the statements one at a time.</translation>
+    </message>
+    <message id="ClusterTooManyParameters">
+        <source>The cluster takes at most %1 parameters a statement.</source>
+        <translation>The cluster takes at most %1 parameters a statement.</translation>
+    </message>
+    <message id="ClusterDialogTitle">
+        <source>Connect to dqlite Cluster</source>
+        <translation>Connect to dqlite Cluster</translation>
+    </message>
+    <message id="ClusterServersLabel">
+        <source>Servers (host:port, comma-separated):</source>
+        <translation>Servers (host:port, comma-separated):</translation>
+    </message>
+    <message id="ClusterDatabaseLabel">
+        <source>Database:</source>
+        <translation>Database:</translation>
+    </message>
+    <message id="ClusterConnect">
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message id="ClusterTransactionLost">
+        <source>The connection to the cluster was lost while a transaction was open: the cluster rolled the transaction back and nothing it changed was committed. This request was not run.</source>
+        <translation>The connection to the cluster was lost while a transaction was open: the cluster rolled the transaction back and nothing it changed was committed. This request was not run.</translation>
+    </message>
+    <message id="RemoteRowGone">
+        <source>The row is no longer there: another client deleted it or changed its key. Nothing was changed.</source>
+        <translation>The row is no longer there: another client deleted it or changed its key. Nothing was changed.</translation>
+    </message>
+    <message id="ClusterServerInvalid">
+        <source>“%1” is not a server's address: host:port, with a port from 1 to 65535.</source>
+        <translation>“%1” is not a server's address: host:port, with a port from 1 to 65535.</translation>
+    </message>
+    <message id="ClusterNoServer">
+        <source>Name at least one server of the cluster (host:port).</source>
+        <translation>Name at least one server of the cluster (host:port).</translation>
+    </message>
+    <message id="ClusterNoDatabase">
+        <source>Name the cluster's database.</source>
+        <translation>Name the cluster's database.</translation>
+    </message>
 </context>
 </TS>

@@ -15,6 +15,8 @@ run_packages=(
 # Tests, benchmarks, and screenshots of the window.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev imagemagick
   unzip)
+# The cluster tests run a local dqlite cluster (dqlite-demo) and compare with its shell (dqlite).
+test_packages+=(go-dqlite)
 
 case "${1:-all}" in
   run) packages=("${run_packages[@]}") ;;

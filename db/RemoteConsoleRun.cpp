@@ -1,0 +1,130 @@
+#include "db/RemoteConsoleRun.h"
+
+#include "db/SqlText.h"
+
+#include <QRegularExpression>
+
+namespace {
+StoredValue storedValueOf(const QVariant& value)
+{
+    StoredValue stored;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        stored.type = StoredValue::Type::Integer;
+        stored.integer = value.toLongLong();
+        break;
+    case QMetaType::Double:
+        stored.type = StoredValue::Type::Real;
+        stored.real = value.toDouble();
+        break;
+    case QMetaType::QByteArray:
+        stored.type = StoredValue::Type::Blob;
+        stored.bytes = value.toByteArray();
+        break;
+    default:
+        if (!value.isNull()) {
+            stored.type = StoredValue::Type::Text;
+            stored.bytes = value.toString().toUtf8();
+        }
+        break;
+    }
+    return stored;
+}
+}  // namespace
+
+RemoteConsoleRun::Result RemoteConsoleRun::run(RemoteDatabase& database, const QString& text,
+                                               const QVariantHash& parameters)
+{
+    Result result;
+    for (const SqlText::Span& span : SqlText::statements(text)) {
+        Statement statement;
+        statement.sql = text.mid(span.begin, span.end - span.begin);
+        if (SqlText::isEmpty(statement.sql.toUtf8()))
+            continue;
+        const StoredRow values = boundValues(statement.sql, parameters);
+        result.outcome = returnsRows(database, statement.sql, statement.returnsRows);
+        if (result.outcome.ok() && statement.returnsRows) {
+            result.outcome = database.query(statement.sql, values, statement.columns, [&](const StoredRow& row) {
+                if (statement.rows.size() < kKeptRows) {
+                    statement.rows.append(row);
+                    return true;
+                }
+                statement.rowsCut = true;
+                return false;
+            });
+        } else if (result.outcome.ok()) {
+            result.outcome = change(database, statement.sql, values, statement.rowsChanged);
+        }
+        result.statements.append(statement);
+        if (!result.outcome.ok())
+            break;
+    }
+    return result;
+}
+
+RemoteDatabase::Outcome RemoteConsoleRun::change(RemoteDatabase& database, const QString& statement,
+                                                 const StoredRow& values, qint64& rowsChanged)
+{
+    // The count the server gives is SQLite's changes(), which a statement other than INSERT,
+    // UPDATE or DELETE leaves as the one before set it: it counts only when the connection's
+    // total moved.
+    qint64 before = -1;
+    qint64 after = -1;
+    QStringList columns;
+    const auto totalInto = [&](qint64& total) {
+        return database.query(QStringLiteral("SELECT total_changes()"), {}, columns, [&](const StoredRow& row) {
+            total = row.value(0).integer;
+            return true;
+        });
+    };
+    RemoteDatabase::Outcome outcome = totalInto(before);
+    if (outcome.ok())
+        outcome = database.exec(statement, values, rowsChanged);
+    if (outcome.ok() && totalInto(after).ok() && after == before)
+        rowsChanged = 0;
+    return outcome;
+}
+
+RemoteDatabase::Outcome RemoteConsoleRun::returnsRows(RemoteDatabase& database, const QString& statement, bool& rows)
+{
+    rows = false;
+    // A statement that EXPLAIN lists already returns rows (its listing).
+    static const QRegularExpression explained(QStringLiteral("^\\s*EXPLAIN\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (explained.match(statement).hasMatch()) {
+        rows = true;
+        return {};
+    }
+    QStringList columns;
+    return database.query(QStringLiteral("EXPLAIN ") + statement, {}, columns,
+                          [&](const StoredRow& row) {
+                              // The opcode is the listing's second column.
+                              if (row.value(1).bytes == "ResultRow") {
+                                  rows = true;
+                                  return false;
+                              }
+                              return true;
+                          });
+}
+
+StoredRow RemoteConsoleRun::boundValues(const QString& statement, const QVariantHash& parameters)
+{
+    // SQLite numbers ?NNN as written and every other new name one past the highest so far.
+    StoredRow values;
+    for (const QString& name : SqlText::parameterNames(statement)) {
+        bool numbered = false;
+        const int written = name.startsWith(u'?') ? name.mid(1).toInt(&numbered) : 0;
+        const qsizetype index = numbered ? written - 1 : values.size();
+        if (index < 0 || index > 32766)
+            continue;
+        if (values.size() <= index)
+            values.resize(index + 1);
+        values[index] = storedValueOf(parameters.value(name));
+    }
+    return values;
+}
