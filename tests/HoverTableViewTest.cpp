@@ -226,7 +226,10 @@ TEST_F(HoverTableViewTest, RowUnderThePointerShowsTheBandUntilThePointerLeaves)
     EXPECT_TRUE(colorNear(image.pixelColor(0, 30), kBackground));
     EXPECT_TRUE(colorNear(image.pixelColor(kWidth / 2, 10), kBackground));
 
-    QTest::mouseMove(&view, QPoint(kWidth + 50, 30));
+    // The pointer leaves, as Qt tells the viewport; a synthetic move outside the view gives
+    // that only when no earlier test left Qt's idea of the pointer elsewhere.
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(kWidth / 2, 30));
+    QCoreApplication::sendEvent(view.viewport(), &leave);
     EXPECT_EQ(view.hoveredRow(), -1);
     image = render();
     EXPECT_TRUE(colorNear(image.pixelColor(kWidth / 2, 30), kBackground));
@@ -234,6 +237,9 @@ TEST_F(HoverTableViewTest, RowUnderThePointerShowsTheBandUntilThePointerLeaves)
 
 TEST_F(HoverTableViewTest, HoverRepaintsOnlyTheRowsThePointerEntersAndLeaves)
 {
+    // The pointer starts below the rows, wherever an earlier test left it.
+    QTest::mouseMove(view.viewport(), QPoint(100, 150));
+    ASSERT_EQ(view.hoveredRow(), -1);
     recordPaints();
     const struct {
         const char* name;
