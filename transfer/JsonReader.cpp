@@ -7,6 +7,36 @@
 
 namespace {
 
+// Follows the brackets of a JSON text a byte at a time, strings and their escapes included,
+// and tells when the bracket that opened first closes.
+class Nesting
+{
+public:
+    bool closes(char byte)
+    {
+        if (m_inString) {
+            if (m_escaped)
+                m_escaped = false;
+            else if (byte == '\\')
+                m_escaped = true;
+            else if (byte == '"')
+                m_inString = false;
+        } else if (byte == '"') {
+            m_inString = true;
+        } else if (byte == '{' || byte == '[') {
+            ++m_depth;
+        } else if (byte == '}' || byte == ']') {
+            return --m_depth == 0;
+        }
+        return false;
+    }
+
+private:
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
+};
+
 bool isBlank(char byte)
 {
     return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
@@ -94,9 +124,7 @@ bool JsonReader::collectObject()
 {
     m_object.clear();
     m_objectLine = m_line;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    Nesting nesting;
     while (ensureBytes()) {
         const char* begin = m_buffer.data() + m_position;
         const char* end = m_buffer.data() + m_buffer.size();
@@ -105,18 +133,7 @@ bool JsonReader::collectObject()
             const char byte = *at;
             if (byte == '\n')
                 ++m_line;
-            if (inString) {
-                if (escaped)
-                    escaped = false;
-                else if (byte == '\\')
-                    escaped = true;
-                else if (byte == '"')
-                    inString = false;
-            } else if (byte == '"') {
-                inString = true;
-            } else if (byte == '{' || byte == '[') {
-                ++depth;
-            } else if ((byte == '}' || byte == ']') && --depth == 0) {
+            if (nesting.closes(byte)) {
                 ++at;
                 m_object.append(begin, size_t(at - begin));
                 m_position = size_t(at - m_buffer.data());
@@ -246,23 +263,9 @@ bool JsonReader::parseString(ImportRecord& record)
 bool JsonReader::skipNested()
 {
     // m_object from m_at is balanced up to the object's end: collectObject saw to that.
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    Nesting nesting;
     for (; m_at < m_object.size(); ++m_at) {
-        const char byte = m_object[m_at];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (byte == '\\')
-                escaped = true;
-            else if (byte == '"')
-                inString = false;
-        } else if (byte == '"') {
-            inString = true;
-        } else if (byte == '{' || byte == '[') {
-            ++depth;
-        } else if ((byte == '}' || byte == ']') && --depth == 0) {
+        if (nesting.closes(m_object[m_at])) {
             ++m_at;
             return true;
         }
