@@ -150,7 +150,7 @@ private:
     void takeObject(sqlite3_stmt* statement)
     {
         const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        SchemaSnapshot::Object object{textAt(statement, 1), textAt(statement, 2), textAt(statement, 3), {}};
+        SchemaSnapshot::Object object{textAt(statement, 1), textAt(statement, 2), textAt(statement, 3), {}, {}};
         if (type == "table" || type == "view") {
             QList<Relation>& list = type == "table" ? m_snapshot.tables : m_snapshot.views;
             Relation relation;
@@ -301,9 +301,10 @@ QStringList attachedSchemas(sqlite3* connection)
 void addAttached(SchemaSnapshot& snapshot, SchemaSnapshot&& attached, const QString& schema)
 {
     const QString prefix = schema + u'.';
-    const auto qualify = [&prefix](SchemaSnapshot::Object& object) {
+    const auto qualify = [&prefix, &schema](SchemaSnapshot::Object& object) {
         object.name.prepend(prefix);
         object.table.prepend(prefix);
+        object.schema = schema;
     };
     const qsizetype indexesBefore = snapshot.indexes.size();
     const qsizetype triggersBefore = snapshot.triggers.size();

@@ -34,6 +34,8 @@ struct SchemaSnapshot
         QString sql;    // the statement that made it, as stored
         // An index's columns, in its order; an empty name for an expression.
         QStringList indexedColumns;
+        QString schema;  // the attached file it is in; empty for the file's own
+
     };
 
     // A table or a view, with what belongs to it.

@@ -348,6 +348,10 @@ QVariant SchemaTreeModel::data(const QModelIndex& index, int role) const
         return node.child >= 0 ? relationOf(node)->name : objectOf(node)->table;
     }
     case CreateStatementRole: return createStatementOf(node);
+    case AttachedRole: {
+        const SchemaSnapshot::Object* object = node.kind == NodeKind::Category ? nullptr : objectOf(node);
+        return object && !object->schema.isEmpty();
+    }
     default: return {};
     }
 }

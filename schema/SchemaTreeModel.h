@@ -26,6 +26,7 @@ public:
         NameRole,                     // the object's or column's own name
         TableRole,                    // the table or view it belongs to (its own name for one)
         CreateStatementRole,          // the statement that made it; a column's is its table's
+        AttachedRole,                 // whether it is in an attached file (a bool)
     };
     enum Column { NameColumn, DetailColumn, ColumnCount };
 

@@ -260,12 +260,14 @@ void StructurePanel::updateActions()
     const NodeKind kind = SchemaTreeModel::kindOf(current);
     const QString table = currentTable();
     const bool isTable = !table.isEmpty() && m_model->indexOfPath({QStringLiteral("table"), table}).isValid();
+    // The schema's changes act on the file's own objects, not on an attached file's.
+    const bool ownObject = !current.data(SchemaTreeModel::AttachedRole).toBool();
     m_browse->setEnabled(!table.isEmpty());
     m_createTable->setEnabled(m_model->isLoaded());
-    m_modifyTable->setEnabled(isTable);
-    m_createIndex->setEnabled(isTable);
-    m_rename->setEnabled(kind == NodeKind::Table);
-    m_drop->setEnabled(!currentObjectType().isEmpty());
+    m_modifyTable->setEnabled(isTable && ownObject);
+    m_createIndex->setEnabled(isTable && ownObject);
+    m_rename->setEnabled(kind == NodeKind::Table && ownObject);
+    m_drop->setEnabled(!currentObjectType().isEmpty() && ownObject);
     m_copyCreate->setEnabled(!current.data(SchemaTreeModel::CreateStatementRole).toString().isEmpty());
 }
 

@@ -122,6 +122,15 @@ TEST_F(StructurePanelTest, FollowsTablesAndViewsCreatedAndDroppedInTheConsole)
     const QString other = makeDatabase(pathInHome(QStringLiteral("other.db")), QStringLiteral("CREATE TABLE sales(x)"));
     execute(QStringLiteral("ATTACH '%1' AS other").arg(other));
     ASSERT_TRUE(shows({"table", "other.sales", "column", "x"}));
+    // It is browsed from here; the schema's changes act on the file's own tables only.
+    tree()->setCurrentIndex(at({"table", "other.sales"}));
+    QStringList enabled;
+    for (const QAction* action : panel.contextActions()) {
+        if (action->isEnabled())
+            enabled.append(action->objectName());
+    }
+    EXPECT_EQ(enabled, (QStringList{QStringLiteral("structureBrowseAction"), QStringLiteral("structureCreateTableAction"),
+                                    QStringLiteral("structureCopyCreateAction")}));
     execute(QStringLiteral("DETACH other"));
     ASSERT_TRUE(showsNo({"table", "other.sales"}));
 }
