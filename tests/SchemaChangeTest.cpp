@@ -395,6 +395,29 @@ TEST_F(SchemaChangeTest, RenamesAndAnAllowedAddedColumnUseAlterTable)
         << "views follow the renames";
 }
 
+// A rebuild copies every value as stored, byte for byte: the REALs SQLite keeps (0.1+0.2,
+// infinity, -0.0), texts holding NUL or bytes that are no UTF-8, a "%41", BLOBs.
+TEST_F(SchemaChangeTest, ARebuildKeepsEveryValueByteForByte)
+{
+    exec(R"sql(CREATE TABLE "odd ""vals"""(k INTEGER PRIMARY KEY, "v al" ANY, gone);
+               INSERT INTO "odd ""vals"""(k, "v al") VALUES (1, 0.1 + 0.2), (2, 1e308 * 10), (3, -0.0),
+                   (4, 'A' || char(0) || 'B'), (5, CAST(x'FF41FE' AS TEXT)), (6, 'x%41y'), (7, x'00FF10'), (8, NULL),
+                   (9, -9223372036854775808);)sql");
+    const QString table = QStringLiteral("odd \"vals\"");
+    const QString valuesQuery = QStringLiteral("SELECT k || ':' || typeof(\"v al\") || ':' || hex(\"v al\") FROM \"odd \"\"vals\"\"\" ORDER BY k");
+    const QStringList values = rows(valuesQuery);
+    ASSERT_EQ(values.size(), 9);
+    const SchemaChange::Context before = context(table);
+    ASSERT_TRUE(before.design.has_value());
+    const SchemaChange::Plan plan = SchemaChange::modifyTable(before, changed(before, [](TableDesign& d) {
+        d.columns.removeLast();  // a dropped column: a rebuild
+    }));
+    ASSERT_TRUE(plan.ok()) << plan.refusal.toStdString();
+    const SchemaRun::Outcome outcome = run(plan.script);
+    ASSERT_TRUE(outcome.ok()) << outcome.message.toStdString() << "\n" << plan.script.text().toStdString();
+    EXPECT_EQ(rows(valuesQuery), values);
+}
+
 TEST_F(SchemaChangeTest, OddNamesAndAWithoutRowidTableRoundTrip)
 {
     exec(R"sql(CREATE TABLE "my ""odd"" table"("naïve col" TEXT, "select" INTEGER PRIMARY KEY, [a b] REAL);
