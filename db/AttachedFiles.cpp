@@ -31,11 +31,6 @@ qsizetype indexOf(const QString& mainKey)
     return -1;
 }
 
-QString quotedText(const QString& text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 }  // namespace
 
 QList<AttachedFiles::Attachment> AttachedFiles::of(const QString& mainPath)
@@ -106,7 +101,7 @@ QString AttachedFiles::attachStatement(const Attachment& attachment, bool readOn
         ReadOnlyOpen::remember(attachment.path, decision);
         file = QString::fromUtf8(ReadOnlyOpen::nameFor(attachment.path, decision.mode));
     }
-    return QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quotedText(file), DB::quoteIdentifier(attachment.schema));
+    return QStringLiteral("ATTACH DATABASE %1 AS %2").arg(DB::quoteText(file), DB::quoteIdentifier(attachment.schema));
 }
 
 QString AttachedFiles::detachStatement(const QString& schema)

@@ -246,6 +246,13 @@ QString DB::quoteIdentifierList(const QStringList& names, QStringView separator)
     return quoted.join(separator);
 }
 
+QString DB::quoteText(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 QString DB::quoteIdentifier(const QString& name)
 {
     QString quoted = name;

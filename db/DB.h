@@ -59,6 +59,8 @@ public:
 
     // The table name written as an SQL identifier: in double quotes, inner ones doubled.
     static QString quoteIdentifier(const QString& name);
+    // The text written as an SQL string: in single quotes, inner ones doubled.
+    static QString quoteText(const QString& text);
     // Each name quoted as an identifier, joined by the separator.
     static QString quoteIdentifierList(const QStringList& names, QStringView separator = u", ");
     // The name as it may stand in a statement: unchanged when it is a plain

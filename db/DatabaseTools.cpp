@@ -1,5 +1,6 @@
 #include "db/DatabaseTools.h"
 
+#include "db/DB.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +17,6 @@ QByteArray headerOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? file.read(100) : QByteArray();
-}
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
 // One row per property, as (property, value).
@@ -41,7 +37,7 @@ QString infoStatement(const QString& path)
         QStringLiteral("SELECT 'application_id', application_id FROM pragma_application_id"),
         QStringLiteral("SELECT 'foreign_keys', CASE foreign_keys WHEN 1 THEN 'on' ELSE 'off' END FROM pragma_foreign_keys"),
         QStringLiteral("SELECT 'file size', %1").arg(QFileInfo(path).size()),
-        QStringLiteral("SELECT 'last written by SQLite', %1").arg(quoted(DatabaseTools::lastWriterVersion(path))),
+        QStringLiteral("SELECT 'last written by SQLite', %1").arg(DB::quoteText(DatabaseTools::lastWriterVersion(path))),
     };
     return rows.join(QStringLiteral("\nUNION ALL "));
 }
@@ -65,7 +61,7 @@ QString DatabaseTools::statementFor(Tool tool, const QString& path, const QStrin
     case Tool::Vacuum:
         return QStringLiteral("VACUUM");
     case Tool::VacuumInto:
-        return QStringLiteral("VACUUM INTO ") + quoted(target);
+        return QStringLiteral("VACUUM INTO ") + DB::quoteText(target);
     case Tool::WalCheckpoint:
         return QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
     case Tool::Info:

@@ -114,13 +114,6 @@ std::optional<SchemaChange::Context> SchemaChange::readContext(sqlite3* connecti
     return context;
 }
 
-QString SchemaChange::literal(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + escaped + u'\'';
-}
-
 QString SchemaChange::validate(const TableDesign& design)
 {
     if (design.name.trimmed().isEmpty())
@@ -358,9 +351,9 @@ SchemaChange::Plan SchemaChange::rebuild(const Context& context, const TableDesi
     const bool keepsCounter = std::any_of(original.columns.begin(), original.columns.end(), [](const ColumnDesign& c) { return c.autoincrement; }) &&
                               std::any_of(made.columns.begin(), made.columns.end(), [](const ColumnDesign& c) { return c.autoincrement; });
     if (keepsCounter) {
-        body.append(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = %1").arg(literal(made.name)));
+        body.append(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = %1").arg(DB::quoteText(made.name)));
         body.append(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT %1, seq FROM sqlite_sequence WHERE name = %2")
-                        .arg(literal(made.name), literal(original.name)));
+                        .arg(DB::quoteText(made.name), DB::quoteText(original.name)));
     }
     body.append(QStringLiteral("DROP TABLE %1").arg(table));
     if (!context.legacyAlterTable)

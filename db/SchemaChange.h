@@ -92,9 +92,6 @@ public:
     static Plan drop(const Context& context, const QString& type, const QString& name);
     static Plan rename(const Context& context, const QString& type, const QString& name, const QString& newName);
 
-    // A text as an SQL string literal.
-    static QString literal(const QString& text);
-
 private:
     static QString validate(const TableDesign& design);
     static bool alterCanDo(const TableDesign& original, const TableDesign& target, const Context& context);

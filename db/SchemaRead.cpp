@@ -27,11 +27,6 @@ constexpr const char* kObjectsSql =
 // The files attached to the connection, in the order attached.
 constexpr const char* kAttachedSql = "SELECT name FROM pragma_database_list WHERE name NOT IN ('main', 'temp') ORDER BY seq";
 
-QString quotedText(const QString& text)
-{
-    QString quoted = text;
-    return u'\'' + quoted.replace(u'\'', QStringLiteral("''")) + u'\'';
-}
 
 // What is read of each relation: the columns a pragma gives, first with every relation at
 // once (the catalog joined with the pragma), then, when that fails, relation by relation.
@@ -105,7 +100,7 @@ class Reader final
 public:
     Reader(sqlite3* connection, SchemaSnapshot& snapshot, const QString& schema)
         : m_connection(connection), m_snapshot(snapshot), m_schemaName(DB::quoteIdentifier(schema)),
-          m_schemaText(quotedText(schema))
+          m_schemaText(DB::quoteText(schema))
     {
     }
 
