@@ -56,3 +56,10 @@ std::unique_ptr<RemoteDatabase> RemoteDatabase::open(const QString& address, QSt
     }
     return opener(address, whyNot);
 }
+
+QString RemoteDatabase::displayNameOf(const QString& address)
+{
+    QString whyNot;
+    const std::unique_ptr<RemoteDatabase> database = open(address, whyNot);
+    return database ? database->displayName() : QString();
+}

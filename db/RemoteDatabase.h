@@ -47,4 +47,7 @@ public:
     static void registerScheme(const QString& scheme, Opener opener);
     static bool isRemoteAddress(const QString& text);
     static std::unique_ptr<RemoteDatabase> open(const QString& address, QString& whyNot);
+    // What the navigation list calls the database at `address` ("name @ host:port"); empty
+    // when the address cannot be read.
+    static QString displayNameOf(const QString& address);
 };

@@ -88,4 +88,7 @@ signals:
     // A change to the schema runs: `done` of its `total` statements have run.
     void schemaProgress(ExecutionId id, int done, int total);
     void schemaChanged(ExecutionId id, const SchemaRun::Outcome& outcome);
+    // Something that happened on the way to a remote database that the user should hear of
+    // (the cluster's leader changed, say), once.
+    void remoteNotice(const QString& text);
 };
