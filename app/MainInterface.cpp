@@ -20,6 +20,9 @@
 #include "workspace/Workspace.h"
 #include "db/SqlText.h"
 #include "schema/SchemaEditController.h"
+#include "app/ClusterLimits.h"
+#include "browser/ClusterDialog.h"
+#include "db/RemoteDatabase.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -81,6 +84,7 @@ MainInterface::MainInterface(Prompter& prompter)
     addImportCommands();
     addReadOnlyCommands();
     addDatabaseCommands(prompter);
+    addClusterCommands();
     m_workspace->restoreLayout();
 }
 
@@ -535,4 +539,52 @@ void MainInterface::addDatabaseCommands(Prompter& prompter)
 DatabaseToolsController* MainInterface::databaseTools() const
 {
     return m_databaseTools;
+}
+
+void MainInterface::addClusterCommands()
+{
+    const Ui::MainWindow& form = *m_mainForm;
+    // File › Connect to dqlite Cluster..., after the commands that open files.
+    auto* connectCluster = new QAction(Localizer::text("ActionConnectCluster"), m_mainWindow.get());
+    connectCluster->setObjectName(QStringLiteral("actionConnectCluster"));
+    const QList<QAction*> fileActions = form.menuFile->actions();
+    const auto* openReadOnly = m_mainWindow->findChild<QAction*>(QStringLiteral("actionOpenReadOnly"));
+    const qsizetype afterOpen = std::max(fileActions.indexOf(form.actionOpen), fileActions.indexOf(openReadOnly)) + 1;
+    form.menuFile->insertAction(afterOpen < fileActions.size() ? fileActions.at(afterOpen) : nullptr, connectCluster);
+    QObject::connect(connectCluster, &QAction::triggered, m_mainWindow.get(), [this] { showClusterDialog(); });
+
+    // What a cluster's database cannot do is off while it is the one open.
+    m_clusterLimits = new ClusterLimits(m_mainWindow.get());
+    const auto limit = [this](const char* name, const char* reasonKey) {
+        m_clusterLimits->limit(m_mainWindow->findChild<QAction*>(QLatin1StringView(name)), reasonKey);
+    };
+    for (const char* name : {"actionAttach", "actionReopenForWriting", "actionImportCsv", "actionImportJson",
+                             "actionExportDatabaseSql", "actionVacuumInto", "actionWalCheckpoint"})
+        limit(name, "ClusterNeedsFile");
+    for (const char* name : {"actionCreateTable", "actionModifyTable", "actionCreateIndex", "actionCreateView",
+                             "actionRenameObject", "actionDropObject"})
+        limit(name, "ClusterNoSchemaTools");
+    if (m_structurePanel)
+        m_clusterLimits->setStructureDock(m_structurePanel->dock());
+    // The reasons show as tooltips where the commands are.
+    for (QMenu* menu : m_mainWindow->findChildren<QMenu*>())
+        menu->setToolTipsVisible(true);
+    QObject::connect(m_naviDelegate, &HoverTableAppDelegate::openFileChanged, m_clusterLimits,
+                     [limits = m_clusterLimits](const QString&, const QString& path) {
+                         limits->setRemote(RemoteDatabase::isRemoteAddress(path));
+                     });
+}
+
+void MainInterface::showClusterDialog()
+{
+    auto* dialog = new ClusterDialog(m_mainWindow.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, m_naviDelegate,
+                     [navigation = m_naviDelegate, dialog] { navigation->openAddress(dialog->address()); });
+    dialog->open();
+}
+
+ClusterLimits* MainInterface::clusterLimits() const
+{
+    return m_clusterLimits;
 }

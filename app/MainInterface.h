@@ -7,6 +7,7 @@
 #include <memory>
 
 class AppDelegate;
+class ClusterLimits;
 class DatabaseToolsController;
 class QApplication;
 class HoverTableAppDelegate;
@@ -61,6 +62,7 @@ public:
     StructurePanel* structurePanel() const;
     SchemaEditController* schemaEdit() const;
     DatabaseToolsController* databaseTools() const;
+    ClusterLimits* clusterLimits() const;
 
 private:
     void setStandardIcons();
@@ -82,6 +84,10 @@ private:
     // File › Import, and the import of files dropped on the window that are no databases.
     void addImportCommands();
     void openDroppedFiles(const QStringList& paths);
+    // File › Connect to dqlite Cluster..., and what a cluster's database cannot do turned off
+    // while it is open.
+    void addClusterCommands();
+    void showClusterDialog();
 
     std::unique_ptr<QMainWindow> m_mainWindow;
     std::unique_ptr<Ui::MainWindow> m_mainForm;
@@ -100,4 +106,5 @@ private:
     StructurePanel* m_structurePanel = nullptr;
     QMetaObject::Connection m_structurePanelSaving;
     SchemaEditController* m_schemaEdit = nullptr;
+    ClusterLimits* m_clusterLimits = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "db/DB.h"
 #include "db/DatabaseFile.h"
 #include "db/ReadOnlyOpen.h"
+#include "db/RemoteDatabase.h"
 #include "util/Localizer.h"
 #include "util/MiscTool.h"
 #include "util/Prompter.h"
@@ -26,6 +27,7 @@ namespace {
 
 const QString kSampleFileName = QStringLiteral("sample.sqlite3");
 const QString kEntryImage = QStringLiteral("connected");
+const QString kClusterImage = QStringLiteral("cluster");
 const QString kOpenedFilesKey = QStringLiteral("OPENED_FILES");
 
 QString samplePath()
@@ -42,7 +44,7 @@ QIcon entryIcon(const QString& image)
 
 HoverTableAppDelegate::HoverTableAppDelegate(Prompter& prompter, QObject* parent)
     : QObject(parent), m_prompter(prompter), m_reopenForWriting(new QAction(Localizer::text("ActionReopenForWriting"), this)),
-      m_entryIcon(entryIcon(kEntryImage)), m_model(new NaviListModel(this))
+      m_entryIcon(entryIcon(kEntryImage)), m_clusterIcon(entryIcon(kClusterImage)), m_model(new NaviListModel(this))
 {
     m_reopenForWriting->setObjectName(QStringLiteral("actionReopenForWriting"));
     m_reopenForWriting->setEnabled(false);
@@ -151,7 +153,9 @@ void HoverTableAppDelegate::save2UserDefaults() const
     QVariantList records;
     for (const NaviItem& item : m_model->items()) {
         QVariantMap record{{kNameKey, item.name}};
-        if (!item.bookmark.isNull())
+        if (item.isRemote())
+            record.insert(kAddressKey, item.address);
+        else if (!item.bookmark.isNull())
             record.insert(kFilePath, item.bookmark);
         if (item.readOnly)
             record.insert(kReadOnlyKey, true);
@@ -176,6 +180,10 @@ void HoverTableAppDelegate::loadStoredItems()
         const QString name = record.value(kNameKey).toString();
         if (name.isEmpty() || hasItem(name))
             continue;
+        if (const QString address = record.value(kAddressKey).toString(); !address.isEmpty()) {
+            m_model->append(remoteItem(name, address));
+            continue;
+        }
         const QVariant bookmark = record.value(kFilePath);
         NaviItem item = sharedIconItem(name, bookmark.isValid() ? bookmark.toByteArray() : QByteArray());
         item.readOnly = record.value(kReadOnlyKey).toBool();
@@ -288,9 +296,19 @@ void HoverTableAppDelegate::openFilesReadOnly(const QStringList& paths)
 void HoverTableAppDelegate::openPaths(const QStringList& paths, bool readOnly)
 {
     QStringList problems;
+    QStringList addressProblems;  // said on the message line, as the connect dialog says them
     int last = -1;
     bool added = false;
     for (const QString& path : paths) {
+        if (RemoteDatabase::isRemoteAddress(path.trimmed())) {
+            QString whyNot;
+            const int row = addressRow(path.trimmed(), whyNot, added);
+            if (row < 0)
+                addressProblems.append(whyNot);
+            else
+                last = row;
+            continue;
+        }
         const QFileInfo info(path);
         // Only files that are there: nothing is created for a name that is not.
         if (DatabaseFile::entryAt(path) != DatabaseFile::Entry::File) {
@@ -317,6 +335,8 @@ void HoverTableAppDelegate::openPaths(const QStringList& paths, bool readOnly)
         save2UserDefaults();
     if (last >= 0 && m_tableView)
         m_tableView->selectRow(last);  // the selection connects to it
+    if (!addressProblems.isEmpty() && m_resultDelegate)
+        m_resultDelegate->reportFileProblem(addressProblems.join(QLatin1Char(' ')));
     if (!problems.isEmpty())
         m_prompter.inform(dialogParent(), Localizer::text("FilesNotOpened"), problems.join(QLatin1Char('\n')));
 }
@@ -339,6 +359,48 @@ void HoverTableAppDelegate::newDatabaseAction()
     save2UserDefaults();
     if (m_tableView)
         m_tableView->selectRow(row);
+}
+
+bool HoverTableAppDelegate::openAddress(const QString& address)
+{
+    QString whyNot;
+    bool added = false;
+    const int row = addressRow(address.trimmed(), whyNot, added);
+    if (row < 0) {
+        if (m_resultDelegate)
+            m_resultDelegate->reportFileProblem(whyNot);
+        return false;
+    }
+    if (added)
+        save2UserDefaults();
+    if (m_tableView)
+        m_tableView->selectRow(row);  // the selection connects to it
+    return true;
+}
+
+int HoverTableAppDelegate::addressRow(const QString& address, QString& whyNot, bool& added)
+{
+    if (const int listed = m_model->rowOfPath(address); listed >= 0)
+        return listed;
+    // Making the database only reads the address: nothing connects before it is selected.
+    const std::unique_ptr<RemoteDatabase> database = RemoteDatabase::open(address, whyNot);
+    if (!database)
+        return -1;
+    const QString name = database->displayName();
+    if (hasItem(name)) {
+        whyNot = Localizer::text("NameAlreadyListed").arg(address);
+        return -1;
+    }
+    m_model->append(remoteItem(name, address));
+    added = true;
+    return int(m_model->items().size()) - 1;
+}
+
+NaviItem HoverTableAppDelegate::remoteItem(const QString& name, const QString& address) const
+{
+    NaviItem item{m_clusterIcon, name, QByteArray(), std::nullopt};
+    item.address = address;
+    return item;
 }
 
 int HoverTableAppDelegate::addEntry(const QString& path, bool readOnly)
@@ -477,6 +539,8 @@ int HoverTableAppDelegate::openDB()
     const int row = selectedRow();
     if (row < 0)
         return SQLITE_CANTOPEN;
+    if (m_model->isRemote(row))
+        return openRemote(row);
     const QByteArray bookmark = m_model->items().at(row).bookmark;
     m_bookmarkURL = MiscTool::urlForBookmark(bookmark);
     // What is there now, not what was there when the list was shown.
@@ -509,6 +573,19 @@ int HoverTableAppDelegate::openDB()
     if (result == SQLITE_OK)
         emit openFileChanged(m_model->items().at(row).name, path);
     return result;
+}
+
+int HoverTableAppDelegate::openRemote(int row)
+{
+    // No file: no access to begin, no read-only decision, and DB's own connection stays
+    // closed. The worker connects to the database and lists its tables.
+    m_bookmarkURL.clear();
+    updateReopenItem();
+    const QString address = m_model->pathOf(row);
+    if (m_resultDelegate)
+        m_resultDelegate->openFile(address);
+    emit openFileChanged(m_model->items().at(row).name, address);
+    return SQLITE_OK;
 }
 
 void HoverTableAppDelegate::reportProblem(int row, DatabaseFile::State state)

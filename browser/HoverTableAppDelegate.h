@@ -63,6 +63,10 @@ public:
     // On the first start (no list remembered) selects the sample, so that a new user sees a
     // file and its first table at once.
     void selectSampleOnFirstStart();
+    // Lists a database reached over the network (dqlite://host:port[,host:port...]/name) and
+    // selects it, as opening a file does; one listed already is selected again. An address
+    // that cannot be read is said on the message line (false).
+    bool openAddress(const QString& address);
     // Selects the entry of the file at path, as a click does; false when none is listed.
     bool selectFile(const QString& path);
     bool isFirstStart() const;
@@ -83,6 +87,11 @@ signals:
 
 private:
     int addEntry(const QString& path, bool readOnly = false);  // returns its row
+    // The row of the network database at `address`, listed now (`added`) if it was not;
+    // -1 with the reason when the address cannot be read or its name is taken.
+    int addressRow(const QString& address, QString& whyNot, bool& added);
+    NaviItem remoteItem(const QString& name, const QString& address) const;
+    int openRemote(int row);
     void openPaths(const QStringList& paths, bool readOnly);
     void openChosen(const QString& path, bool readOnly);
     // The entry is to open read-only: its file is opened again so when it is the one open.
@@ -111,6 +120,7 @@ private:
     QPointer<QTableView> m_tableView;
     QAction* m_reopenForWriting;  // child of this controller
     const QIcon m_entryIcon;
+    const QIcon m_clusterIcon;  // every network database's entry
     NaviListModel* m_model;  // child of this controller
     QUrl m_bookmarkURL;
     bool m_accessBegun = false;

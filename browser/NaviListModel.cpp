@@ -169,12 +169,23 @@ int NaviListModel::rowOfPath(const QString& path) const
 
 QString NaviListModel::pathOf(int row) const
 {
-    return row >= 0 && row < m_items.size() ? MiscTool::bookmarkedPath(m_items[row].bookmark) : QString();
+    if (row < 0 || row >= m_items.size())
+        return {};
+    const NaviItem& item = m_items[row];
+    return item.isRemote() ? item.address : MiscTool::bookmarkedPath(item.bookmark);
+}
+
+bool NaviListModel::isRemote(int row) const
+{
+    return row >= 0 && row < m_items.size() && m_items[row].isRemote();
 }
 
 DatabaseFile::State NaviListModel::stateOf(int row) const
 {
     const NaviItem& item = m_items.at(row);
+    // A network database is no file: what the server says of it comes when it is opened.
+    if (item.isRemote())
+        return DatabaseFile::State::Database;
     if (!item.state)
         item.state = DatabaseFile::check(pathOf(row));
     return *item.state;
@@ -224,6 +235,8 @@ QIcon NaviListModel::iconOf(int row) const
 
 QString NaviListModel::toolTipOf(int row) const
 {
+    if (isRemote(row))
+        return remoteToolTip(m_items.at(row).address);
     const QString path = pathOf(row);
     if (path.isEmpty())
         return m_items.at(row).name;
@@ -251,7 +264,7 @@ void NaviListModel::setOpenedReadOnly(int row, ReadOnlyOpen::Reason reason)
 
 bool NaviListModel::isReadOnly(int row) const
 {
-    if (row < 0 || row >= m_items.size())
+    if (row < 0 || row >= m_items.size() || m_items[row].isRemote())
         return false;
     return m_items[row].readOnly || m_items[row].openedReadOnly != ReadOnlyOpen::Reason::None;
 }
@@ -293,7 +306,18 @@ QVariant NaviListModel::itemMap(const NaviItem& item) const
 {
     // Entries are set in the order icon, name, path; an absent bookmark ends the record.
     QVariantMap map{{kIconKey, item.icon}, {kNameKey, item.name}};
-    if (!item.bookmark.isNull())
+    if (item.isRemote())
+        map.insert(kFilePath, item.address);
+    else if (!item.bookmark.isNull())
         map.insert(kFilePath, item.bookmark);
     return map;
+}
+
+QString NaviListModel::remoteToolTip(const QString& address)
+{
+    // dqlite://host:port[,host:port...]/name: the servers are what the user may want to see.
+    const qsizetype schemeEnd = address.indexOf(QStringLiteral("://"));
+    const QString rest = schemeEnd < 0 ? address : address.mid(schemeEnd + 3);
+    const QStringList servers = rest.section(QLatin1Char('/'), 0, 0).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return address + QLatin1Char('\n') + Localizer::text("ClusterEntryServers").arg(servers.join(QStringLiteral(", ")));
 }

@@ -32,8 +32,10 @@ public:
     bool containsName(const QString& name) const;
     // The row of the entry whose bookmark names this path; -1 when none does.
     int rowOfPath(const QString& path) const;
-    // The path an entry's bookmark names (empty without one).
+    // The path an entry's bookmark names (empty without one); a network database's address.
     QString pathOf(int row) const;
+    // The entry is a database reached over the network (a dqlite cluster's), not a file.
+    bool isRemote(int row) const;
     DatabaseFile::State stateOf(int row) const;
     // What is wrong with a file in this state, for the user; empty for a good one.
     static QString problemText(DatabaseFile::State state);
@@ -49,6 +51,7 @@ private:
     QVariant itemMap(const NaviItem& item) const;
     QIcon iconOf(int row) const;
     QString toolTipOf(int row) const;
+    static QString remoteToolTip(const QString& address);
 
     QList<NaviItem> m_items;
     QHash<QString, int> m_nameCounts;  // how many entries have each name

@@ -3,6 +3,7 @@
 #include "browser/FailureText.h"
 #include "browser/MessageLine.h"
 #include "db/ReadOnlyOpen.h"
+#include "db/RemoteDatabase.h"
 #include "db/SqlWorkerHost.h"
 #include "db/WorkerEvents.h"
 #include "util/Localizer.h"
@@ -36,6 +37,11 @@ OpenFileController::OpenFileController(SqlWorkerHost* worker, MessageLine* messa
     connect(m_worker->events(), &WorkerEvents::namesFailed, this, &OpenFileController::onNamesFailed);
     connect(m_worker->events(), &WorkerEvents::fileChanged, this, &OpenFileController::onFileChanged);
     connect(m_worker->events(), &WorkerEvents::transactionCommitted, this, &OpenFileController::onTransactionCommitted);
+    // A cluster's new leader, say: what happened on the way is said, the work goes on.
+    connect(m_worker->events(), &WorkerEvents::remoteNotice, this, [this](const QString& text) {
+        if (m_remote && !text.isEmpty())
+            m_messages->show(text);
+    });
 }
 
 OpenFileController::~OpenFileController() = default;
@@ -44,15 +50,18 @@ void OpenFileController::openFile(const QString& path)
 {
     emit opening();
     m_filePath = path;
+    m_remote = RemoteDatabase::isRemoteAddress(path);
     m_goneReported = false;
     m_replacedReported = false;
     m_transactionOpen = false;  // a connection left before is closed with what it held
-    m_identity = DatabaseFile::identityOf(path);
+    // A database reached over the network is no file: nothing on disk is looked at or watched.
+    m_identity = m_remote ? DatabaseFile::Identity{} : DatabaseFile::identityOf(path);
     m_lockRetryTimer.stop();
     m_lockText.clear();
     m_namesFailureText.clear();
     m_openId = m_worker->openFile(path);
-    m_checkTimer.start();
+    if (!m_remote)
+        m_checkTimer.start();
     m_messages->show(QString());
     // Opening takes long only when another program holds the file: the wait shows.
     m_messages->startClock("StatusOpening");
@@ -78,7 +87,7 @@ void OpenFileController::onFileOpened(ExecutionId id, int code, const QString& m
         if (FailureText::isLocked(code))
             retryWhileLocked(message);
         else if (code != SQLITE_INTERRUPT)
-            m_messages->show(Localizer::text("FileNotOpened").arg(FailureText::of(code, message)), true);
+            m_messages->show(Localizer::text(m_remote ? "RemoteNotOpened" : "FileNotOpened").arg(FailureText::of(code, message)), true);
         emit fileFailed(m_filePath);
     }
     emit activityChanged();
@@ -89,6 +98,7 @@ void OpenFileController::closeFile()
     const ReadTicket lastTicket = m_worker->closeFile();
     m_checkTimer.stop();
     m_filePath.clear();
+    m_remote = false;
     m_transactionOpen = false;
     m_openId = {};
     m_namesId = {};
@@ -110,7 +120,7 @@ void OpenFileController::reloadAction()
     if (m_filePath.isEmpty() || m_openId != 0)
         return;
     // The connection still reads the file that was there: the new one needs one of its own.
-    if (fileReplaced() && DatabaseFile::check(m_filePath) == DatabaseFile::State::Database) {
+    if (!m_remote && fileReplaced() && DatabaseFile::check(m_filePath) == DatabaseFile::State::Database) {
         emit readsEnded(m_worker->endRead());
         openFile(m_filePath);
         return;
@@ -168,7 +178,7 @@ void OpenFileController::onNamesFailed(ExecutionId id, int code, const QString& 
 
 void OpenFileController::checkFileAction()
 {
-    if (m_filePath.isEmpty() || m_openId != 0)
+    if (m_filePath.isEmpty() || m_openId != 0 || m_remote)
         return;
     if (fileReplaced()) {
         // Its changes are those of another file: the one shown is no longer at the path.
@@ -204,6 +214,8 @@ void OpenFileController::onFileChanged(ExecutionId)
 
 bool OpenFileController::fileReplaced() const
 {
+    if (m_remote)
+        return false;
     const DatabaseFile::Identity now = DatabaseFile::identityOf(m_filePath);
     return m_identity.valid && now.valid && now != m_identity;
 }
@@ -215,7 +227,7 @@ QString OpenFileController::failureText(int code, const QString& message) const
         return Localizer::text("FileOpenReadOnly");
     // Without its extended code, a write refused because the file opened is no longer at its
     // place looks like one refused by a read-only file: the path tells them apart.
-    const bool moved = (code & 0xff) == SQLITE_READONLY && !m_filePath.isEmpty() &&
+    const bool moved = (code & 0xff) == SQLITE_READONLY && !m_filePath.isEmpty() && !m_remote &&
                        (fileReplaced() || DatabaseFile::entryAt(m_filePath) == DatabaseFile::Entry::Nothing);
     return FailureText::of(moved ? SQLITE_READONLY_DBMOVED : code, message);
 }
@@ -227,11 +239,18 @@ QString OpenFileController::filePath() const
 
 bool OpenFileController::isReadOnly() const
 {
-    return ReadOnlyOpen::modeOf(m_filePath) != ReadOnlyOpen::Mode::ReadWrite;
+    return !m_remote && ReadOnlyOpen::modeOf(m_filePath) != ReadOnlyOpen::Mode::ReadWrite;
+}
+
+bool OpenFileController::isRemote() const
+{
+    return m_remote;
 }
 
 QString OpenFileController::readOnlyNote() const
 {
+    if (m_remote)
+        return {};
     const ReadOnlyOpen::Decision decision = ReadOnlyOpen::decisionFor(m_filePath);
     if (decision.mode == ReadOnlyOpen::Mode::ReadWrite)
         return {};

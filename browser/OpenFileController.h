@@ -40,6 +40,8 @@ public:
     QString filePath() const;
     // The file is open read-only (see ReadOnlyOpen): writes are refused, rows are not edited.
     bool isReadOnly() const;
+    // What is open is a database reached over the network (a dqlite cluster's), not a file.
+    bool isRemote() const;
     bool isOpening() const;
     bool isRunning() const;  // opening or committing
 
@@ -86,7 +88,8 @@ private:
 
     SqlWorkerHost* m_worker;
     MessageLine* m_messages;
-    QString m_filePath;
+    QString m_filePath;  // or a network database's address
+    bool m_remote = false;
     DatabaseFile::Identity m_identity;  // of the file opened
     bool m_goneReported = false;
     bool m_replacedReported = false;

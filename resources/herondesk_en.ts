@@ -1819,5 +1819,29 @@
         <source>Name the cluster's database.</source>
         <translation>Name the cluster's database.</translation>
     </message>
+    <message id="ActionConnectCluster">
+        <source>Connect to dqlite Cluster...</source>
+        <translation>Connect to dqlite Cluster...</translation>
+    </message>
+    <message id="ClusterEntryServers">
+        <source>Servers: %1</source>
+        <translation>Servers: %1</translation>
+    </message>
+    <message id="RemoteNotOpened">
+        <source>The database was not opened: %1</source>
+        <translation>The database was not opened: %1</translation>
+    </message>
+    <message id="ClusterNeedsFile">
+        <source>Not available for a dqlite cluster: this works on a database file.</source>
+        <translation>Not available for a dqlite cluster: this works on a database file.</translation>
+    </message>
+    <message id="ClusterNoSchemaTools">
+        <source>Not available for a dqlite cluster: change its schema with statements in the console.</source>
+        <translation>Not available for a dqlite cluster: change its schema with statements in the console.</translation>
+    </message>
+    <message id="ClusterNoStructure">
+        <source>The structure panel reads a file's schema; not available for a dqlite cluster.</source>
+        <translation>The structure panel reads a file's schema; not available for a dqlite cluster.</translation>
+    </message>
 </context>
 </TS>
