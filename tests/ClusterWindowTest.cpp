@@ -1,0 +1,325 @@
+// A dqlite cluster's database in the window: File › Connect to dqlite Cluster... and the
+// command line list it in the navigation list, where it stays across restarts; nothing takes
+// its address for a file, and what it cannot do is off while it is open.
+#include "DqliteCluster.h"
+#include "ResultRows.h"
+#include "ScriptedPrompter.h"
+#include "TestHome.h"
+
+#include "app/MainInterface.h"
+#include "browser/ClusterDialog.h"
+#include "browser/HoverTableAppDelegate.h"
+#include "browser/NaviItem.h"
+#include "browser/NaviListModel.h"
+#include "browser/ResultDelegate.h"
+#include "browser/ResultTableModel.h"
+#include "db/RemoteDatabase.h"
+#include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
+#include "schema/StructurePanel.h"
+#include "ui_MainWindow.h"
+#include "util/Localizer.h"
+#include "util/ResourceBundle.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Nothing listens there: a connection is refused at once.
+const QString kClosedAddress = QStringLiteral("dqlite://127.0.0.1:1/app");
+
+class ClusterWindowTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        start();
+    }
+
+    void TearDown() override
+    {
+        if (interface)
+            idle();
+        interface.reset();
+        TestHome::TearDown();
+    }
+
+    void start() { interface = std::make_unique<MainInterface>(prompter); }
+
+    const Ui::MainWindow& form() const { return interface->mainForm(); }
+    ResultDelegate& results() const { return *interface->resultDelegate(); }
+    NaviListModel& navigation() const { return *interface->naviDelegate()->model(); }
+    bool idle() { return waitUntilIdle(results()); }
+    QAction* action(const char* name) const
+    {
+        return interface->mainWindow()->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    QString message() const { return form().messageLabel->text(); }
+
+    int selectedRow() const
+    {
+        const QModelIndexList rows = form().naviTableView->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+
+    // Fills the dialog File › Connect to dqlite Cluster... shows and accepts it; the dialog
+    // when it stays open (the address was refused), else null.
+    ClusterDialog* connectThroughDialog(const QString& servers, const QString& database)
+    {
+        action("actionConnectCluster")->trigger();
+        auto* dialog = interface->mainWindow()->findChild<ClusterDialog*>(QStringLiteral("clusterDialog"));
+        EXPECT_TRUE(dialog && dialog->isVisible());
+        if (!dialog)
+            return nullptr;
+        dialog->findChild<QLineEdit*>(QStringLiteral("clusterServersField"))->setText(servers);
+        dialog->findChild<QLineEdit*>(QStringLiteral("clusterDatabaseField"))->setText(database);
+        dialog->accept();
+        if (dialog->isVisible())
+            return dialog;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !interface->mainWindow()->findChild<ClusterDialog*>(); }, 5000));
+        return nullptr;
+    }
+
+    int rowOf(const QString& address) const { return navigation().rowOfPath(address); }
+
+    ScriptedPrompter prompter;
+    std::unique_ptr<MainInterface> interface;
+};
+
+QImage imageOf(const QVariant& icon)
+{
+    return icon.value<QIcon>().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST_F(ClusterWindowTest, TheDialogListsTheClusterOnceUnderItsNameWithItsOwnIcon)
+{
+    const int before = navigation().rowCount();
+    EXPECT_EQ(connectThroughDialog(QStringLiteral(" 127.0.0.1:1 , 127.0.0.2:1"), QStringLiteral("app")), nullptr);
+    const QString address = QStringLiteral("dqlite://127.0.0.1:1,127.0.0.2:1/app");
+    ASSERT_EQ(navigation().rowCount(), before + 1);
+    const int row = rowOf(address);
+    ASSERT_EQ(row, before) << "listed at the end, its path the address";
+    EXPECT_EQ(selectedRow(), row) << "and selected, as an opened file is";
+    const QModelIndex entry = navigation().index(row, 0);
+    EXPECT_EQ(entry.data().toString(), RemoteDatabase::displayNameOf(address));
+    EXPECT_EQ(entry.data().toString(), QStringLiteral("app @ 127.0.0.1:1"));
+    EXPECT_EQ(entry.data(NaviListModel::ItemRole).toMap().value(kFilePath).toString(), address);
+    const QString toolTip = entry.data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(toolTip.contains(QStringLiteral("127.0.0.1:1, 127.0.0.2:1"))) << toolTip.toStdString();
+    const QImage clusterIcon(ResourceBundle::pathForResource(QStringLiteral("cluster"), QStringLiteral("png")));
+    ASSERT_FALSE(clusterIcon.isNull());
+    EXPECT_EQ(imageOf(entry.data(Qt::DecorationRole)), imageOf(QIcon(QPixmap::fromImage(clusterIcon))))
+        << "its own icon, with no badge of a missing or read-only file";
+    EXPECT_NE(imageOf(entry.data(Qt::DecorationRole)), imageOf(navigation().index(0, 0).data(Qt::DecorationRole)));
+    ASSERT_TRUE(idle());
+
+    // The same address again selects the entry listed; another database is another entry.
+    form().naviTableView->selectRow(0);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(connectThroughDialog(QStringLiteral("127.0.0.1:1,127.0.0.2:1"), QStringLiteral("app")), nullptr);
+    EXPECT_EQ(navigation().rowCount(), before + 1);
+    EXPECT_EQ(selectedRow(), row);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(connectThroughDialog(QStringLiteral("127.0.0.1:1"), QStringLiteral("other")), nullptr);
+    EXPECT_EQ(navigation().rowCount(), before + 2);
+    EXPECT_EQ(selectedRow(), rowOf(QStringLiteral("dqlite://127.0.0.1:1/other")));
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(prompter.informedDetails.isEmpty());
+}
+
+TEST_F(ClusterWindowTest, AnAddressThatCannotBeReadAddsNothing)
+{
+    struct Case {
+        const char* servers;
+        const char* database;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "app", Localizer::text("ClusterServerInvalid").arg(QStringLiteral("127.0.0.1"))},
+        {"127.0.0.1:0", "app", Localizer::text("ClusterServerInvalid").arg(QStringLiteral("127.0.0.1:0"))},
+        {"127.0.0.1:9001", "", Localizer::text("ClusterNoDatabase")},
+        {"", "app", Localizer::text("ClusterNoServer")},
+    };
+    const int before = navigation().rowCount();
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.servers);
+        ClusterDialog* dialog = connectThroughDialog(QString::fromUtf8(one.servers), QString::fromUtf8(one.database));
+        ASSERT_NE(dialog, nullptr) << "the dialog stays open";
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("clusterDialogProblem"))->text(), one.problem);
+        dialog->reject();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !interface->mainWindow()->findChild<ClusterDialog*>(); }, 5000));
+        EXPECT_EQ(navigation().rowCount(), before);
+    }
+}
+
+TEST_F(ClusterWindowTest, TheCommandLineListsAnAddressAndSaysWhyOneCannotBeRead)
+{
+    const int before = navigation().rowCount();
+    interface->openFiles({kClosedAddress});
+    ASSERT_EQ(navigation().rowCount(), before + 1);
+    EXPECT_EQ(selectedRow(), rowOf(kClosedAddress));
+    EXPECT_EQ(navigation().index(selectedRow(), 0).data().toString(), QStringLiteral("app @ 127.0.0.1:1"));
+    ASSERT_TRUE(idle());
+    interface->openFiles({kClosedAddress});
+    EXPECT_EQ(navigation().rowCount(), before + 1) << "listed already: selected again";
+    ASSERT_TRUE(idle());
+
+    for (const QString& bad : {QStringLiteral("dqlite://127.0.0.1/app"), QStringLiteral("dqlite://127.0.0.1:9001/"),
+                               QStringLiteral("dqlite:///app")}) {
+        SCOPED_TRACE(bad.toStdString());
+        QString expected;
+        ASSERT_EQ(RemoteDatabase::open(bad, expected), nullptr);
+        interface->openFiles({bad});
+        EXPECT_EQ(message(), expected) << "the connect dialog's words, on the message line";
+        EXPECT_EQ(navigation().rowCount(), before + 1);
+    }
+    EXPECT_TRUE(prompter.informedDetails.isEmpty()) << "no dialog for an address";
+}
+
+TEST_F(ClusterWindowTest, TheEntryComesBackAfterARestartAndIsSelectedAgain)
+{
+    interface->openFiles({kClosedAddress});
+    ASSERT_TRUE(idle());
+    const QString name = navigation().index(rowOf(kClosedAddress), 0).data().toString();
+    // Looked at as a file would be, the entry would be dropped or badged here.
+    results().checkFileAction();
+    interface.reset();
+
+    start();
+    const int row = rowOf(kClosedAddress);
+    ASSERT_GE(row, 0) << "remembered with the list";
+    EXPECT_EQ(navigation().index(row, 0).data().toString(), name);
+    EXPECT_EQ(navigation().stateOf(row), DatabaseFile::State::Database) << "no file looked for";
+    EXPECT_FALSE(navigation().isReadOnly(row));
+    const QString toolTip = navigation().index(row, 0).data(Qt::ToolTipRole).toString();
+    EXPECT_EQ(toolTip, kClosedAddress + QLatin1Char('\n') + Localizer::text("ClusterEntryServers").arg(QStringLiteral("127.0.0.1:1")));
+    interface->openFiles({});  // the session's selection comes back
+    EXPECT_EQ(selectedRow(), row);
+    EXPECT_EQ(interface->mainWindow()->windowTitle(), Localizer::text("AppTitleWithFile").arg(name));
+    ASSERT_TRUE(idle());
+}
+
+// What needs a file, and the schema's tools, are off while a cluster is open, each with its reason;
+// they come back as they were once a file is open again.
+TEST_F(ClusterWindowTest, WhatAClusterCannotDoIsOffWhileItIsOpen)
+{
+    struct Limited {
+        const char* action;
+        const char* reasonKey;
+    };
+    const Limited limited[] = {
+        {"actionAttach", "ClusterNeedsFile"},          {"actionImportCsv", "ClusterNeedsFile"},
+        {"actionImportJson", "ClusterNeedsFile"},      {"actionExportDatabaseSql", "ClusterNeedsFile"},
+        {"actionVacuumInto", "ClusterNeedsFile"},      {"actionWalCheckpoint", "ClusterNeedsFile"},
+        {"actionReopenForWriting", "ClusterNeedsFile"}, {"actionCreateTable", "ClusterNoSchemaTools"},
+        {"actionModifyTable", "ClusterNoSchemaTools"}, {"actionCreateIndex", "ClusterNoSchemaTools"},
+        {"actionCreateView", "ClusterNoSchemaTools"},  {"actionRenameObject", "ClusterNoSchemaTools"},
+        {"actionDropObject", "ClusterNoSchemaTools"},
+    };
+    const char* const kept[] = {"actionExportCsv", "actionConnectCluster", "actionOpen", "actionClose", "actionReload"};
+
+    form().naviTableView->selectRow(0);  // the sample
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return action("actionAttach")->isEnabled(); }, 10000));
+    QDockWidget* structure = interface->structurePanel()->dock();
+    QWidget* tree = interface->structurePanel()->tree();
+    EXPECT_EQ(structure->widget(), tree);
+
+    interface->openFiles({kClosedAddress});
+    ASSERT_TRUE(idle());
+    for (const Limited& one : limited) {
+        SCOPED_TRACE(one.action);
+        QAction* limitedAction = action(one.action);
+        ASSERT_NE(limitedAction, nullptr);
+        EXPECT_FALSE(limitedAction->isEnabled());
+        EXPECT_EQ(limitedAction->toolTip(), Localizer::text(one.reasonKey));
+    }
+    for (const char* name : kept) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(action(name)->isEnabled());
+    }
+    auto* notice = qobject_cast<QLabel*>(structure->widget());
+    ASSERT_NE(notice, nullptr) << "the structure panel says why it shows nothing";
+    EXPECT_EQ(notice->text(), Localizer::text("ClusterNoStructure"));
+    // Their controllers enable them as the activity changes: they stay off.
+    form().execButton->click();
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(action("actionAttach")->isEnabled());
+
+    form().naviTableView->selectRow(0);
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return action("actionAttach")->isEnabled(); }, 10000));
+    EXPECT_TRUE(action("actionImportCsv")->isEnabled());
+    EXPECT_FALSE(action("actionReopenForWriting")->isEnabled()) << "as its own controller says: the sample is writable";
+    EXPECT_NE(action("actionAttach")->toolTip(), Localizer::text("ClusterNeedsFile"));
+    EXPECT_EQ(structure->widget(), tree);
+}
+
+TEST_F(ClusterWindowTest, WhatTheClusterSaysOnTheWayShowsOnTheMessageLine)
+{
+    interface->openFiles({kClosedAddress});
+    ASSERT_TRUE(idle());
+    const QString notice = QStringLiteral("The cluster's leader changed: now 127.0.0.1:2.");
+    emit results().worker()->events()->remoteNotice(notice);
+    EXPECT_EQ(message(), notice);
+}
+
+TEST_F(ClusterWindowTest, NothingLooksForTheAddressOnDisk)
+{
+    interface->openFiles({kClosedAddress});
+    ASSERT_TRUE(idle());
+    const QString said = message();
+    results().checkFileAction();  // as when the window is activated
+    EXPECT_EQ(message(), said) << "no file to be missing or replaced";
+    EXPECT_FALSE(results().openFileController()->isReadOnly());
+    EXPECT_FALSE(QDir::current().exists(QStringLiteral("dqlite:"))) << "nothing made on disk for the address";
+}
+
+// Against three dqlite nodes: connected through the dialog, the pop-up lists the database's
+// tables and views, and picking one shows its rows.
+TEST_F(ClusterWindowTest, AConnectedClusterShowsItsTablesAndRows)
+{
+    QString whyNot = DqliteCluster::unavailableReason();
+    if (!whyNot.isEmpty())
+        GTEST_SKIP() << whyNot.toStdString();
+    DqliteCluster cluster;
+    ASSERT_TRUE(cluster.start(whyNot)) << whyNot.toStdString();
+    cluster.shell(QStringLiteral("shop"), QStringLiteral("CREATE TABLE item(id INTEGER PRIMARY KEY, name TEXT)\n"
+                                                         "INSERT INTO item(name) VALUES ('tea'), ('rice')\n"
+                                                         "CREATE TABLE note(text TEXT)\n"
+                                                         "CREATE VIEW named AS SELECT name FROM item\n"));
+
+    // Only one node named: the client finds the leader itself.
+    ASSERT_EQ(connectThroughDialog(cluster.address(2), QStringLiteral("shop")), nullptr);
+    QComboBox* popUp = form().tablesPopUpButton;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popUp->count() > 0 && idle(); }, 30000)) << message().toStdString();
+    EXPECT_EQ(itemsOf(*popUp), (QStringList{QStringLiteral("item"), QStringLiteral("note"), QString(), QStringLiteral("named")}));
+
+    // The first table shows by itself; a view is picked as in the window.
+    ResultTableModel& model = *results().model();
+    EXPECT_EQ(popUp->currentText(), QStringLiteral("item"));
+    EXPECT_EQ(allCells(model), (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("tea")},
+                                                   {QStringLiteral("2"), QStringLiteral("rice")}}));
+    const int view = popUp->findText(QStringLiteral("named"));
+    popUp->setCurrentIndex(view);
+    emit popUp->activated(view);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(allCells(model), (QList<QStringList>{{QStringLiteral("tea")}, {QStringLiteral("rice")}}));
+    EXPECT_EQ(form().resultTableView->model()->rowCount(), 2);
+}
+
+}  // namespace
