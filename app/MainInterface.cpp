@@ -485,7 +485,10 @@ void MainInterface::openDroppedFiles(const QStringList& paths)
     }
     if (!databases.isEmpty())
         m_naviDelegate->openFiles(databases);
-    if (!imported.isEmpty())
+    // A cluster's database takes no import: its tables are made by statements sent to it.
+    if (!imported.isEmpty() && m_clusterLimits && m_clusterLimits->isRemote())
+        m_resultDelegate->reportFileProblem(Localizer::text("ClusterNoImport"));
+    else if (!imported.isEmpty())
         m_resultDelegate->importer()->importFile(imported.first());
 }
 

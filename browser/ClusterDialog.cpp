@@ -21,6 +21,8 @@ ClusterDialog::ClusterDialog(QWidget* parent)
     setWindowTitle(Localizer::text("ClusterDialogTitle"));
     m_servers->setObjectName(QStringLiteral("clusterServersField"));
     m_servers->setPlaceholderText(QStringLiteral("10.0.0.1:9001, 10.0.0.2:9001"));
+    // Room for a few servers' addresses without scrolling.
+    m_servers->setMinimumWidth(m_servers->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 40);
     m_database->setObjectName(QStringLiteral("clusterDatabaseField"));
     m_problem->setObjectName(QStringLiteral("clusterDialogProblem"));
     m_problem->setWordWrap(true);

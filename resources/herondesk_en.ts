@@ -1843,5 +1843,9 @@
         <source>The structure panel reads a file's schema; not available for a dqlite cluster.</source>
         <translation>The structure panel reads a file's schema; not available for a dqlite cluster.</translation>
     </message>
+    <message id="ClusterNoImport">
+        <source>A dqlite cluster's database takes no import: open or make a database file to import into.</source>
+        <translation>A dqlite cluster's database takes no import: open or make a database file to import into.</translation>
+    </message>
 </context>
 </TS>

@@ -22,6 +22,11 @@
 #include "util/ResourceBundle.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
@@ -255,6 +260,21 @@ TEST_F(ClusterWindowTest, WhatAClusterCannotDoIsOffWhileItIsOpen)
     auto* notice = qobject_cast<QLabel*>(structure->widget());
     ASSERT_NE(notice, nullptr) << "the structure panel says why it shows nothing";
     EXPECT_EQ(notice->text(), Localizer::text("ClusterNoStructure"));
+    // A text file dropped on the window is not imported into it.
+    const QString csv = pathInHome(QStringLiteral("rows.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a,b\n1,2\n");
+    file.close();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(csv)});
+    QWidget* target = form().resultTableView->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(message(), Localizer::text("ClusterNoImport"));
+    EXPECT_EQ(interface->mainWindow()->findChild<QDialog*>(QStringLiteral("importDialog")), nullptr);
     // Their controllers enable them as the activity changes: they stay off.
     form().execButton->click();
     ASSERT_TRUE(idle());
