@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -24,6 +29,61 @@ int remainingMs(const QDeadlineTimer& deadline)
     if (deadline.isForever())
         return -1;
     return int(std::clamp<qint64>(deadline.remainingTime(), 0, qint64(1) << 30));
+}
+
+// A host name looked up on a thread of its own: the system's lookup has no deadline and
+// cannot be stopped (a resolver that does not answer holds it for tens of seconds). The
+// waiter gives up at its deadline or stop; the lookup then ends unseen and frees its result.
+struct Lookup
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    int result = EAI_AGAIN;
+    addrinfo* found = nullptr;
+};
+
+// getaddrinfo's result and list; `stopped` is asked now and then while the lookup runs.
+int lookUp(const QByteArray& host, const QByteArray& port, QDeadlineTimer deadline,
+           const std::atomic<bool>& stopped, addrinfo*& found, bool& timedOut)
+{
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    found = nullptr;
+    timedOut = false;
+    // An address written as numbers needs no lookup.
+    hints.ai_flags = AI_NUMERICHOST;
+    if (::getaddrinfo(host.constData(), port.constData(), &hints, &found) == 0)
+        return 0;
+    hints.ai_flags = 0;
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host, port, hints] {
+        addrinfo* result = nullptr;
+        const int code = ::getaddrinfo(host.constData(), port.constData(), &hints, &result);
+        std::lock_guard lock(lookup->mutex);
+        if (lookup->abandoned) {
+            if (code == 0)
+                ::freeaddrinfo(result);
+            return;
+        }
+        lookup->result = code;
+        lookup->found = result;
+        lookup->finished = true;
+        lookup->done.notify_all();
+    }).detach();
+    std::unique_lock lock(lookup->mutex);
+    constexpr auto kLookAgain = std::chrono::milliseconds(20);
+    while (!lookup->finished && !stopped.load() && !deadline.hasExpired())
+        lookup->done.wait_for(lock, kLookAgain);
+    if (!lookup->finished) {
+        lookup->abandoned = true;
+        timedOut = !stopped.load();
+        return EAI_AGAIN;
+    }
+    found = lookup->found;
+    return lookup->result;
 }
 }  // namespace
 
@@ -64,12 +124,18 @@ WireSocket::Status WireSocket::connectTo(const QString& address, QDeadlineTimer 
         m_error = QStringLiteral("not a host:port address");
         return Status::Failed;
     }
-    addrinfo hints {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const int resolved = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(),
-                                       &hints, &found);
+    bool timedOut = false;
+    const int resolved = lookUp(host.toUtf8(), QByteArray::number(port), deadline, m_stopped, found, timedOut);
+    if (m_stopped.load()) {
+        if (found)
+            ::freeaddrinfo(found);
+        return Status::Stopped;
+    }
+    if (timedOut) {
+        m_error = QStringLiteral("the host name %1 was not found in time").arg(host);
+        return Status::TimedOut;
+    }
     if (resolved != 0) {
         m_error = QString::fromUtf8(::gai_strerror(resolved));
         return Status::Failed;

@@ -66,6 +66,14 @@ void JobGate::interruptJob()
     m_job.interrupted = true;
     m_jobInterrupted.store(true);
     m_connection.interrupt();
+    if (m_interruptHook)
+        m_interruptHook();
+}
+
+void JobGate::setInterruptHook(std::function<void()> hook)
+{
+    const QMutexLocker locker(&m_mutex);
+    m_interruptHook = std::move(hook);
 }
 
 int JobGate::stopRequested(void* gate)

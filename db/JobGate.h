@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 
 class SqliteConnection;
 
@@ -43,6 +44,10 @@ public:
     // The newest read announced so far.
     quint64 latestTicket() const;
 
+    // Thread-safe. Called, besides the connection's interrupt, whenever the job that runs is
+    // stopped: a database reached otherwise (RemoteSession) stops its request there. Empty:
+    // none. Cleared before what it reaches goes away.
+    void setInterruptHook(std::function<void()> hook);
     // Has SQLite ask this gate whether to stop and whether to wait, on the connection just opened.
     void watchConnection();
     // Marks a job as running, so that interrupts reach it and no other; a read that a newer
@@ -91,4 +96,5 @@ private:
     std::atomic<bool> m_jobInterrupted{false};  // m_job.interrupted, for SQLite's progress handler
     QMutex m_mutex;
     RunningJob m_job;
+    std::function<void()> m_interruptHook;  // under m_mutex
 };

@@ -4,39 +4,6 @@
 
 #include <QRegularExpression>
 
-namespace {
-StoredValue storedValueOf(const QVariant& value)
-{
-    StoredValue stored;
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-        break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Bool:
-        stored.type = StoredValue::Type::Integer;
-        stored.integer = value.toLongLong();
-        break;
-    case QMetaType::Double:
-        stored.type = StoredValue::Type::Real;
-        stored.real = value.toDouble();
-        break;
-    case QMetaType::QByteArray:
-        stored.type = StoredValue::Type::Blob;
-        stored.bytes = value.toByteArray();
-        break;
-    default:
-        if (!value.isNull()) {
-            stored.type = StoredValue::Type::Text;
-            stored.bytes = value.toString().toUtf8();
-        }
-        break;
-    }
-    return stored;
-}
-}  // namespace
-
 RemoteConsoleRun::Result RemoteConsoleRun::run(RemoteDatabase& database, const QString& text,
                                                const QVariantHash& parameters)
 {
@@ -124,7 +91,7 @@ StoredRow RemoteConsoleRun::boundValues(const QString& statement, const QVariant
             continue;
         if (values.size() <= index)
             values.resize(index + 1);
-        values[index] = storedValueOf(parameters.value(name));
+        values[index] = StoredValue::fromVariant(parameters.value(name));
     }
     return values;
 }

@@ -4,7 +4,17 @@
 #include "db/FoldedContains.h"
 #include "db/TypedValue.h"
 
-RowFilter RowFilter::fromTexts(const QStringList& columns, const QStringList& texts)
+namespace {
+// The LIKE pattern that finds `text` anywhere, its own '%', '_' and backslash taken as they are.
+QString likePattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    return u'%' + escaped + u'%';
+}
+}  // namespace
+
+RowFilter RowFilter::fromTexts(const QStringList& columns, const QStringList& texts, Letters letters)
 {
     static const QStringList comparisons = {QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
                                             QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">")};
@@ -32,6 +42,9 @@ RowFilter RowFilter::fromTexts(const QStringList& columns, const QStringList& te
             // As it would be stored when typed into the cell: the column's affinity then
             // decides, so "007" compares as a text with a TEXT column and as 7 with an INTEGER one.
             filter.values.append(TypedValue::fromText(text.mid(comparison->size()).trimmed()));
+        } else if (letters == Letters::AsciiFolded) {
+            terms.append(quoted + QStringLiteral(" LIKE ") + parameter + QStringLiteral(" ESCAPE '\\'"));
+            filter.values.append(likePattern(texts[column]));
         } else {
             terms.append(QString::fromLatin1(FoldedContains::kFunctionName) + QLatin1Char('(') + quoted +
                          QStringLiteral(", ") + parameter + QLatin1Char(')'));

@@ -14,9 +14,14 @@ struct RowFilter
 {
     static constexpr int kFirstParameter = 101;
 
+    // How a text to find is compared: with every letter folded (FoldedContains, which the
+    // connection must offer), or with LIKE, which every SQLite has but which folds ASCII
+    // letters only (a remote database offers no function of ours).
+    enum class Letters { Folded, AsciiFolded };
+
     QString where;  // empty: no filter
     QVariantList values;
 
-    static RowFilter fromTexts(const QStringList& columns, const QStringList& texts);
+    static RowFilter fromTexts(const QStringList& columns, const QStringList& texts, Letters letters = Letters::Folded);
     bool isEmpty() const { return where.isEmpty(); }
 };

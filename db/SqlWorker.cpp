@@ -9,6 +9,8 @@
 #include "db/ExportWriter.h"
 #include "db/XlsxWriter.h"
 #include "db/KeysetSource.h"
+#include "db/RemoteDatabase.h"
+#include "db/RemoteSession.h"
 #include "db/RowCount.h"
 #include "db/RowWriter.h"
 #include "db/SchemaRead.h"
@@ -61,6 +63,7 @@ SqlWorker::~SqlWorker()
 {
     // Statements go before the connection they were made on.
     m_source.reset();
+    dropRemote();
 }
 
 void SqlWorker::supersedeReads(quint64 ticket)
@@ -88,12 +91,57 @@ void SqlWorker::leaveThread()
 {
     m_idleRelease->stop();
     dropSource();
+    dropRemote();
     m_file.close();
+}
+
+bool SqlWorker::isOpen() const
+{
+    return m_file.isOpen() || m_remote;
+}
+
+void SqlWorker::dropRemote()
+{
+    // Stops go nowhere once the remote database is gone.
+    m_gate.setInterruptHook({});
+    m_remote.reset();
+}
+
+void SqlWorker::openRemote(ExecutionId id, const QString& address)
+{
+    m_file.close();
+    QStringList tables;
+    QStringList views;
+    QString message;
+    m_remote = RemoteSession::make(address, [this] { return m_gate.isInterrupted(); }, message);
+    if (!m_remote) {
+        m_events.post(&WorkerEvents::fileOpened, id, SQLITE_CANTOPEN, message, tables, views);
+        return;
+    }
+    RemoteSession* remote = m_remote.get();
+    m_gate.setInterruptHook([remote] { remote->stop(); });
+    if (beginJob(JobKind::Statements, id) != JobStart::Run) {
+        dropRemote();
+        m_events.post(&WorkerEvents::fileOpened, id, SQLITE_INTERRUPT, kInterrupted, tables, views);
+        return;
+    }
+    int code = m_remote->connect(message);
+    if (code == SQLITE_OK)
+        code = m_remote->readNames(tables, views, message);
+    endJob();
+    if (code != SQLITE_OK)
+        dropRemote();
+    m_events.post(&WorkerEvents::fileOpened, id, code, message, tables, views);
 }
 
 void SqlWorker::openFile(ExecutionId id, const QString& path)
 {
     dropSource();
+    dropRemote();
+    if (RemoteDatabase::isRemoteAddress(path)) {
+        openRemote(id, path);
+        return;
+    }
     QStringList tables;
     QStringList views;
     QString message;
@@ -117,12 +165,12 @@ void SqlWorker::openFile(ExecutionId id, const QString& path)
 
 void SqlWorker::listNames(ExecutionId id)
 {
-    if (!m_file.isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run)
+    if (!isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run)
         return;
     QStringList tables;
     QStringList views;
     QString message;
-    const int listed = m_file.readNames(tables, views, message);
+    const int listed = m_remote ? m_remote->readNames(tables, views, message) : m_file.readNames(tables, views, message);
     endJob();
     if (listed == SQLITE_OK)
         m_events.post(&WorkerEvents::namesListed, id, tables, views);
@@ -147,6 +195,7 @@ void SqlWorker::checkForChanges(ExecutionId id)
 void SqlWorker::closeFile()
 {
     dropSource();
+    dropRemote();
     m_file.close();
 }
 
@@ -169,6 +218,10 @@ void SqlWorker::commitTransaction(ExecutionId id)
 
 void SqlWorker::browse(ReadTicket ticket, const QString& table, int sortColumn, bool descending, const QStringList& filters)
 {
+    if (m_remote) {
+        browseRemote(ticket, table, sortColumn, descending, filters);
+        return;
+    }
     dropSource();
     const JobStart catalog = beginJob(JobKind::FirstPage, ticket);
     if (catalog == JobStart::Superseded)
@@ -189,6 +242,29 @@ void SqlWorker::browse(ReadTicket ticket, const QString& table, int sortColumn, 
         endJob();
     // The table's rows as they are are what DB's row query reads; a sorted or filtered read is not.
     start(ticket, std::move(source), columns, TableRead::isPlain(columns, sortColumn, filters) ? "getRecordsBySQL" : "browse");
+    if (m_sourceTicket == ticket)
+        m_sourceTable = table;
+}
+
+void SqlWorker::browseRemote(ReadTicket ticket, const QString& table, int sortColumn, bool descending,
+                             const QStringList& filters)
+{
+    dropSource();
+    const JobStart catalog = beginJob(JobKind::FirstPage, ticket);
+    if (catalog == JobStart::Superseded)
+        return;
+    QStringList columns;
+    RowSource::Outcome failure{SQLITE_INTERRUPT, kInterrupted};
+    std::unique_ptr<RowSource> source;
+    if (catalog == JobStart::Run) {
+        source = m_remote->source(table, sortColumn, descending, filters, columns, failure);
+        endJob();
+    }
+    if (!source) {
+        m_events.post(&WorkerEvents::sourceFailed, ticket, columns, failure.code, failure.message);
+        return;
+    }
+    start(ticket, std::move(source), columns, "browse");
     if (m_sourceTicket == ticket)
         m_sourceTable = table;
 }
@@ -249,7 +325,7 @@ void SqlWorker::readQuery(ReadTicket ticket, int column, bool descending, const 
 
 void SqlWorker::start(ReadTicket ticket, std::unique_ptr<RowSource> source, const QStringList& columns, const char* method)
 {
-    if (!m_file.isOpen()) {
+    if (!isOpen()) {
         DB::logSelectFailed(method);
         const QString reason = m_file.connection().errorMessage();
         m_events.post(&WorkerEvents::sourceFailed, ticket, columns, SQLITE_CANTOPEN, reason.isEmpty() ? SqliteConnection::notOpenMessage() : reason);
@@ -287,7 +363,7 @@ void SqlWorker::start(ReadTicket ticket, std::unique_ptr<RowSource> source, cons
 
 void SqlWorker::runConsole(ExecutionId id, ReadTicket ticket, const QString& sql, const QVariantHash& parameters)
 {
-    if (!m_file.isOpen()) {
+    if (!isOpen()) {
         m_events.post(&WorkerEvents::consoleRan, id, {SQLITE_MISUSE, SqliteConnection::notOpenMessage(), 1});
         return;
     }
@@ -301,8 +377,13 @@ void SqlWorker::runConsole(ExecutionId id, ReadTicket ticket, const QString& sql
         m_events.post(&WorkerEvents::consoleRan, id, outcome);
         return;
     }
-    ConsoleRun::Result run = m_console.run(sql, parameters);
+    ConsoleRun::Result run = m_remote ? m_remote->runConsole(sql, parameters) : m_console.run(sql, parameters);
     endJob();
+    reportRun(id, ticket, run);
+}
+
+void SqlWorker::reportRun(ExecutionId id, ReadTicket ticket, ConsoleRun::Result& run)
+{
     // Statements may have created, dropped or renamed tables: the window lists them anew,
     // then learns what ran, and then gets the rows it is to show. Names that could not be
     // read are not listed: an empty list would empty the window's.
@@ -439,7 +520,8 @@ void SqlWorker::readSchema(ReadTicket ticket, const QString& table)
 {
     if (beginJob(JobKind::FirstPage, ticket) != JobStart::Run)
         return;
-    const QStringList statements = TableInfo::schema(m_file.handle(), table).value_or(QStringList());
+    const QStringList statements =
+        (m_remote ? m_remote->schema(table) : TableInfo::schema(m_file.handle(), table)).value_or(QStringList());
     endJob();
     m_events.post(&WorkerEvents::schemaRead, ticket, statements);
 }
@@ -447,7 +529,8 @@ void SqlWorker::readSchema(ReadTicket ticket, const QString& table)
 void SqlWorker::describeColumns(ExecutionId id, const QString& table)
 {
     if (!m_file.isOpen()) {
-        m_events.post(&WorkerEvents::columnsDescribed, id, SQLITE_MISUSE, SqliteConnection::notOpenMessage(),
+        m_events.post(&WorkerEvents::columnsDescribed, id, SQLITE_MISUSE,
+                      m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage(),
                       QList<TableInfo::ColumnDefinition>());
         return;
     }
@@ -468,7 +551,7 @@ void SqlWorker::describeColumns(ExecutionId id, const QString& table)
 
 void SqlWorker::applyChange(ExecutionId id, const RowChange& change)
 {
-    if (!m_file.isOpen()) {
+    if (!isOpen()) {
         m_events.post(&WorkerEvents::changeApplied, id, ChangeOutcome::failure(SQLITE_MISUSE, SqliteConnection::notOpenMessage()));
         return;
     }
@@ -478,7 +561,7 @@ void SqlWorker::applyChange(ExecutionId id, const RowChange& change)
         m_events.post(&WorkerEvents::changeApplied, id, ChangeOutcome::failure(SQLITE_INTERRUPT, kInterrupted));
         return;
     }
-    const ChangeOutcome outcome = RowWriter::apply(m_file.handle(), change);
+    const ChangeOutcome outcome = m_remote ? m_remote->apply(change) : RowWriter::apply(m_file.handle(), change);
     if (outcome.ok() && m_file.inTransaction())
         m_file.setChangesInTransaction(true);
     endJob();
@@ -490,7 +573,8 @@ void SqlWorker::applyChange(ExecutionId id, const RowChange& change)
 void SqlWorker::readSchemaContext(ExecutionId id, const QString& table)
 {
     if (!m_file.isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run) {
-        m_events.post(&WorkerEvents::schemaContextRead, id, SQLITE_MISUSE, SqliteConnection::notOpenMessage(), SchemaChange::Context());
+        m_events.post(&WorkerEvents::schemaContextRead, id, SQLITE_MISUSE,
+                      m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage(), SchemaChange::Context());
         return;
     }
     QString message;
@@ -506,7 +590,7 @@ void SqlWorker::changeSchema(ExecutionId id, const SchemaScript& script)
 {
     SchemaRun::Outcome refused;
     refused.code = SQLITE_MISUSE;
-    refused.message = SqliteConnection::notOpenMessage();
+    refused.message = m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage();
     if (!m_file.isOpen()) {
         m_events.post(&WorkerEvents::schemaChanged, id, refused);
         return;
@@ -702,12 +786,17 @@ void SqlWorker::endJob()
 {
     if (m_gate.end() && m_source)
         m_source->suspend();
+    if (!m_remote)
+        return;
+    if (const QString notice = m_remote->takeNotice(); !notice.isEmpty())
+        m_events.post(&WorkerEvents::remoteNotice, notice);
 }
 
 void SqlWorker::dumpDatabase(TransferId id, const QString& path)
 {
     if (!m_file.isOpen()) {
-        m_events.post(&WorkerEvents::exportFailed, id, SQLITE_MISUSE, SqliteConnection::notOpenMessage());
+        m_events.post(&WorkerEvents::exportFailed, id, SQLITE_MISUSE,
+                      m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage());
         return;
     }
     if (beginJob(JobKind::Export, id) != JobStart::Run) {
@@ -731,7 +820,8 @@ void SqlWorker::dumpDatabase(TransferId id, const QString& path)
 void SqlWorker::readStructure(ExecutionId id)
 {
     if (!m_file.isOpen()) {
-        m_events.post(&WorkerEvents::structureRead, id, SQLITE_MISUSE, SqliteConnection::notOpenMessage(), SchemaSnapshot());
+        m_events.post(&WorkerEvents::structureRead, id, SQLITE_MISUSE,
+                      m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage(), SchemaSnapshot());
         return;
     }
     if (beginJob(JobKind::Statements, id) != JobStart::Run) {
@@ -748,7 +838,8 @@ void SqlWorker::readStructure(ExecutionId id)
 void SqlWorker::runTask(ExecutionId id, const WorkerTask::Run& task)
 {
     if (!m_file.isOpen()) {
-        m_events.post(&WorkerEvents::taskEnded, id, WorkerTask::Outcome{SQLITE_MISUSE, SqliteConnection::notOpenMessage(), 0, {}});
+        const QString why = m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage();
+        m_events.post(&WorkerEvents::taskEnded, id, WorkerTask::Outcome{SQLITE_MISUSE, why, 0, {}});
         return;
     }
     if (m_source)

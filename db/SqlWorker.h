@@ -21,6 +21,7 @@
 #include <optional>
 
 class QTimer;
+class RemoteSession;
 class RowCount;
 class RowSource;
 class WorkerEvents;
@@ -74,7 +75,10 @@ public:
     void setBusyTimeout(int milliseconds);
 
 public slots:
-    // Connects to the file and lists its tables and views (fileOpened); a file that is not a
+    // Connects to the file and lists its tables and views (fileOpened); an address of a remote
+    // database (RemoteDatabase::isRemoteAddress) connects to that instead, and what a file's
+    // own connection does (its structure, changes to its schema, tasks, a dump, new rows) is
+    // then refused, saying so. A file that is not a
     // database, whose journal is not a plain file, or that another program holds longer than
     // the busy wait, fails here. Foreign keys are enforced unless the setting says otherwise
     // (WorkerFile::kForeignKeysSetting).
@@ -155,6 +159,13 @@ private:
     using JobKind = JobGate::Kind;
     using JobStart = JobGate::Start;
 
+    bool isOpen() const;
+    void openRemote(ExecutionId id, const QString& address);
+    void dropRemote();
+    void browseRemote(ReadTicket ticket, const QString& table, int sortColumn, bool descending, const QStringList& filters);
+    // After the statements of a run: the names, the rows kept, how it went, then the query shown.
+    void reportRun(ExecutionId id, ReadTicket ticket, ConsoleRun::Result& run);
+
     // Reads the first page of a new read and shows it; `method` names the read in the log
     // line of its failure.
     void start(ReadTicket ticket, std::unique_ptr<RowSource> source, const QStringList& columns, const char* method);
@@ -189,6 +200,8 @@ private:
     WorkerFile m_file;
     JobGate m_gate{m_file.connection()};
     ConsoleRun m_console{m_file, m_gate};
+    // A remote database open in place of the file; the gate's interrupt hook reaches it.
+    std::unique_ptr<RemoteSession> m_remote;
     std::unique_ptr<RowSource> m_source;
     quint64 m_sourceTicket = 0;
     QString m_sourceTable;  // the table or view shown; empty for a query

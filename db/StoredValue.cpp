@@ -58,6 +58,38 @@ StoredValue StoredValue::read(sqlite3_stmt* statement, int column, int textEncod
     return value;
 }
 
+StoredValue StoredValue::fromVariant(const QVariant& value)
+{
+    StoredValue stored;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        stored.type = Type::Integer;
+        stored.integer = value.toLongLong();
+        break;
+    case QMetaType::Double:
+        stored.type = Type::Real;
+        stored.real = value.toDouble();
+        break;
+    case QMetaType::QByteArray:
+        stored.type = Type::Blob;
+        stored.bytes = value.toByteArray();
+        break;
+    default:
+        if (!value.isNull()) {
+            stored.type = Type::Text;
+            stored.bytes = value.toString().toUtf8();
+        }
+        break;
+    }
+    return stored;
+}
+
 void StoredValue::bind(sqlite3_stmt* statement, int parameter) const
 {
     switch (type) {

@@ -23,6 +23,9 @@ struct StoredValue
     // `textEncoding`: the file's (textEncodingOf).
     static StoredValue read(sqlite3_stmt* statement, int column, int textEncoding);
     void bind(sqlite3_stmt* statement, int parameter) const;
+    // The value a QVariant stands for, as bindValue() binds it: null, a whole or real number,
+    // bytes (a BLOB) or a UTF-8 text.
+    static StoredValue fromVariant(const QVariant& value);
     // As the rows of a table carry it: null, qint64, double, QString or QByteArray.
     QVariant toVariant() const;
     // The memory the value holds, to bound what is kept.

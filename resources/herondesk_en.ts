@@ -1819,6 +1819,14 @@
         <source>Name the cluster's database.</source>
         <translation>Name the cluster's database.</translation>
     </message>
+    <message id="RemoteChangeUnavailable">
+        <source>On a dqlite cluster, cells can be changed and rows deleted; adding rows and Undo are not available there. Nothing was changed.</source>
+        <translation>On a dqlite cluster, cells can be changed and rows deleted; adding rows and Undo are not available there. Nothing was changed.</translation>
+    </message>
+    <message id="RemoteUnavailable">
+        <source>Not available for a dqlite cluster: it works on a file's own connection.</source>
+        <translation>Not available for a dqlite cluster: it works on a file's own connection.</translation>
+    </message>
     <message id="ActionConnectCluster">
         <source>Connect to dqlite Cluster...</source>
         <translation>Connect to dqlite Cluster...</translation>

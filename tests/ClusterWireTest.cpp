@@ -8,6 +8,7 @@
 #include "cluster/TransactionTracker.h"
 #include "cluster/WireProtocol.h"
 #include "cluster/WireReader.h"
+#include "cluster/WireSocket.h"
 #include "cluster/WireWriter.h"
 #include "util/Localizer.h"
 
@@ -615,4 +616,33 @@ TEST(ClusterGarbageServer, StopInsideAReplyClosesTheConnection)
     });
     ASSERT_TRUE(next.ok()) << next.message.toStdString();
     EXPECT_EQ(value, 7);
+}
+
+// A host name is looked up on the side: a name that resolves connects, one that cannot
+// exist is a failure that says so, and a stop given first ends the connecting at once.
+TEST(ClusterWireSocket, HostNamesAreLookedUpWithADeadline)
+{
+    FakeDqliteServer server([](quint8) { return std::optional<QByteArray>(QByteArray()); });
+    const QString port = server.address().section(u':', -1);
+    struct Case
+    {
+        QString address;
+        WireSocket::Status expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("localhost:") + port, WireSocket::Status::Ok},
+        {QStringLiteral("no-such-host.invalid:") + port, WireSocket::Status::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        WireSocket socket;
+        const WireSocket::Status status = socket.connectTo(c.address, QDeadlineTimer(20000));
+        EXPECT_EQ(status, c.expected) << socket.lastError().toStdString();
+        if (status != WireSocket::Status::Ok) {
+            EXPECT_FALSE(socket.lastError().isEmpty());
+        }
+    }
+    WireSocket stopped;
+    stopped.stop();
+    EXPECT_EQ(stopped.connectTo(QStringLiteral("example.invalid:9"), QDeadlineTimer(20000)), WireSocket::Status::Stopped);
 }

@@ -1,0 +1,150 @@
+#include "db/RemoteRowSource.h"
+
+#include "db/DB.h"
+#include "db/RowFilter.h"
+
+#include <sqlite3.h>
+
+namespace {
+// The limit and the offset of a page go just before the filter's values (RowFilter).
+constexpr int kLimitParameter = RowFilter::kFirstParameter - 2;
+constexpr int kOffsetParameter = RowFilter::kFirstParameter - 1;
+
+StoredValue integerValue(qint64 number)
+{
+    StoredValue value;
+    value.type = StoredValue::Type::Integer;
+    value.integer = number;
+    return value;
+}
+}  // namespace
+
+RemoteRowSource::RemoteRowSource(RemoteDatabase& database, const QString& table, const QStringList& columns,
+                                 TableInfo::Kind kind, int sortColumn, bool descending, const QStringList& filters)
+    : RowSource(nullptr), m_database(database), m_columns(columns), m_table(DB::quoteIdentifier(table))
+{
+    const bool sorted = sortColumn >= 0 && sortColumn < columns.size();
+    const RowFilter filter = RowFilter::fromTexts(columns, filters, RowFilter::Letters::AsciiFolded);
+    if (kind == TableInfo::Kind::Table)
+        m_rowid = TableInfo::rowidName(columns);
+    if (!m_rowid.isEmpty() && !sorted && filter.isEmpty()) {
+        m_byKey.emplace(database, table, columns);
+        return;
+    }
+    m_from = QStringLiteral("FROM ") + m_table;
+    if (!filter.isEmpty())
+        m_from += QStringLiteral(" WHERE ") + filter.where;
+    for (const QVariant& value : filter.values)
+        m_filterValues.append(StoredValue::fromVariant(value));
+    QStringList terms;
+    if (sorted)
+        terms.append(DB::quoteIdentifier(columns[sortColumn]) + (descending ? QStringLiteral(" DESC") : QString()));
+    // The rowid after the column keeps rows of equal values in a steady order.
+    if (!m_rowid.isEmpty())
+        terms.append(m_rowid);
+    if (!terms.isEmpty())
+        m_order = QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
+RemoteRowSource::~RemoteRowSource() = default;
+
+RowSource::Outcome RemoteRowSource::readPage(qint64 page, RowPage& rows)
+{
+    if (m_byKey)
+        return outcomeOf(m_byKey->readPage(page, rows));
+    rows = RowPage();
+    rows.first = page * kPageRows;
+    rows.columnCount = int(m_columns.size());
+    rows.keyCount = m_rowid.isEmpty() ? 0 : 1;
+    const QStringList key = m_rowid.isEmpty() ? QStringList() : QStringList{m_rowid};
+    const QString sql = QStringLiteral("SELECT %1 %2%3 LIMIT ?%4 OFFSET ?%5")
+                            .arg(selectList(m_columns, key), m_from, m_order)
+                            .arg(kLimitParameter)
+                            .arg(kOffsetParameter);
+    QStringList columns;
+    const int columnCount = rows.columnCount;
+    return outcomeOf(m_database.query(sql, parameters(kPageRows, rows.first), columns, [&](const StoredRow& values) {
+        RemoteTableSource::appendMaskedRow(values, columnCount, rows);
+        return true;
+    }));
+}
+
+RowSource::CountProgress RemoteRowSource::countMore(int)
+{
+    CountProgress progress;
+    if (m_total < 0) {
+        progress.outcome = outcomeOf(countAll(m_total));
+        progress.counted = std::max<qint64>(0, m_total);
+        progress.complete = progress.outcome.ok();
+        // A table read by key notes where its pages start next, so that a jump is one seek.
+        progress.notingKeys = progress.complete && m_byKey && !m_pagesNoted;
+        return progress;
+    }
+    progress.counted = m_total;
+    progress.complete = true;
+    if (m_byKey && !m_pagesNoted) {
+        progress.outcome = outcomeOf(m_byKey->notePageStarts());
+        m_pagesNoted = progress.outcome.ok();
+    }
+    return progress;
+}
+
+RowSource::Outcome RemoteRowSource::readWholeRows(qint64 first, qint64 count, const RowHandler& onRow)
+{
+    if (!m_bound)
+        m_bound = std::make_unique<BoundRow>(int(m_columns.size()));
+    const QString from = m_byKey ? QStringLiteral("FROM %1 ORDER BY %2").arg(m_table, m_rowid)
+                                 : m_from + m_order;
+    const QString sql = QStringLiteral("SELECT %1 %2 LIMIT ?%3 OFFSET ?%4")
+                            .arg(DB::quoteIdentifierList(m_columns), from)
+                            .arg(kLimitParameter)
+                            .arg(kOffsetParameter);
+    QStringList columns;
+    bool presented = true;
+    const Outcome outcome = outcomeOf(m_database.query(sql, parameters(count, first), columns, [&](const StoredRow& values) {
+        sqlite3_stmt* row = m_bound->present(values);
+        presented = row != nullptr;
+        if (presented)
+            onRow(row);
+        return presented;
+    }));
+    if (outcome.ok() && !presented)
+        return {SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM))};
+    return outcome;
+}
+
+RowSource::Outcome RemoteRowSource::outcomeOf(const RemoteDatabase::Outcome& remote)
+{
+    using Kind = RemoteDatabase::Outcome::Kind;
+    switch (remote.kind) {
+    case Kind::Ok:
+        return {SQLITE_OK, QString()};
+    case Kind::Stopped:
+        return {SQLITE_INTERRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT))};
+    case Kind::Failed:
+    case Kind::Uncertain:
+        break;
+    }
+    return {SQLITE_ERROR, remote.message};
+}
+
+StoredRow RemoteRowSource::parameters(qint64 limit, qint64 offset) const
+{
+    StoredRow values(RowFilter::kFirstParameter - 1);
+    values[kLimitParameter - 1] = integerValue(limit);
+    values[kOffsetParameter - 1] = integerValue(offset);
+    return values + m_filterValues;
+}
+
+RemoteDatabase::Outcome RemoteRowSource::countAll(qint64& total)
+{
+    if (m_byKey)
+        return m_byKey->count(total);
+    QStringList columns;
+    // The limit and offset are not in this statement, but its parameters are numbered past them.
+    StoredRow values = m_filterValues.isEmpty() ? StoredRow() : StoredRow(RowFilter::kFirstParameter - 1) + m_filterValues;
+    return m_database.query(QStringLiteral("SELECT count(*) ") + m_from, values, columns, [&](const StoredRow& row) {
+        total = row.value(0).integer;
+        return true;
+    });
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "db/BoundRow.h"
+#include "db/RemoteDatabase.h"
+#include "db/RemoteTableSource.h"
+#include "db/RowSource.h"
+#include "db/TableInfo.h"
+
+#include <memory>
+#include <optional>
+
+// The rows of a table or view of a remote database as the worker shows any rows: each page
+// one query of at most a page of rows. A table with a rowid, as it is, pages by key
+// (RemoteTableSource) and its rows carry their rowid, so that they can be changed; rows sorted
+// or filtered, and the rows of a view, are paged by position, the server stepping over the
+// rows before. The count is one query; after it, a table read by key notes where its pages
+// start. Whole values (for copies and exports) come as statements positioned on each row
+// (BoundRow), as they come from a file.
+class RemoteRowSource final : public RowSource
+{
+public:
+    RemoteRowSource(RemoteDatabase& database, const QString& table, const QStringList& columns, TableInfo::Kind kind,
+                    int sortColumn = -1, bool descending = false, const QStringList& filters = {});
+    ~RemoteRowSource() override;
+
+    QStringList columns() const override { return m_columns; }
+    Outcome readPage(qint64 page, RowPage& rows) override;
+    CountProgress countMore(int budget) override;
+    Outcome readWholeRows(qint64 first, qint64 count, const RowHandler& onRow) override;
+    void suspend() override {}
+
+    // A remote outcome as SQLite's codes tell it: a stop as SQLITE_INTERRUPT, any failure as
+    // SQLITE_ERROR, with the remote's message.
+    static Outcome outcomeOf(const RemoteDatabase::Outcome& remote);
+
+private:
+    // The parameters of a query by position: the filter's values in their places, and the
+    // limit and offset just before them.
+    StoredRow parameters(qint64 limit, qint64 offset) const;
+    RemoteDatabase::Outcome countAll(qint64& total);
+
+    RemoteDatabase& m_database;
+    QStringList m_columns;
+    QString m_table;  // quoted
+    QString m_rowid;  // the rowid's name in the select list; empty: the rows have no key
+    std::optional<RemoteTableSource> m_byKey;
+    QString m_from;   // FROM ... WHERE ...
+    QString m_order;  // ORDER BY ..., or empty
+    StoredRow m_filterValues;
+    qint64 m_total = -1;
+    bool m_pagesNoted = false;
+    std::unique_ptr<BoundRow> m_bound;  // made for the first whole row
+};
