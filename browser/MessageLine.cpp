@@ -33,6 +33,24 @@ void MessageLine::setLabel(QLabel* label)
 void MessageLine::show(const QString& text, bool isError)
 {
     m_showsElapsed = false;
+    // A note stands beside what is said next, and goes with it; an empty line keeps it.
+    const QString withNote = joined({text, m_note});
+    if (!text.isEmpty())
+        m_note.clear();
+    display(withNote, isError);
+}
+
+void MessageLine::note(const QString& text)
+{
+    m_note.clear();
+    if (text.isEmpty())
+        return;  // only forgets the note: what the line shows stays
+    show(text);
+    m_note = text;
+}
+
+void MessageLine::display(const QString& text, bool isError)
+{
     m_text = text;
     m_isError = isError;
     if (!m_label)
@@ -93,7 +111,7 @@ void MessageLine::showElapsed()
 {
     if (!m_clock.isValid())
         return;
-    show(Localizer::text(m_clockKey).arg(elapsedText(m_clock.elapsed())));
+    display(joined({Localizer::text(m_clockKey).arg(elapsedText(m_clock.elapsed())), m_note}), false);
     m_showsElapsed = true;
 }
 

@@ -23,6 +23,9 @@ public:
     void setLabel(QLabel* label);
 
     void show(const QString& text, bool isError = false);
+    // Shows something said on the way (a cluster's new leader), which stays beside the next
+    // thing shown (the result that follows it at once) and then goes. Empty: no note.
+    void note(const QString& text);
     QString text() const;
     bool isError() const;
     // Empties the line: what it said no longer applies.
@@ -50,6 +53,7 @@ public:
 
 private:
     void showElapsed();
+    void display(const QString& text, bool isError);
 
     QPointer<QLabel> m_label;
     QString m_text;
@@ -58,4 +62,5 @@ private:
     QTimer m_ticker;
     const char* m_clockKey = "StatusRunning";
     bool m_showsElapsed = false;
+    QString m_note;  // said beside the next text shown
 };

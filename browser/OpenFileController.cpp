@@ -40,7 +40,7 @@ OpenFileController::OpenFileController(SqlWorkerHost* worker, MessageLine* messa
     // A cluster's new leader, say: what happened on the way is said, the work goes on.
     connect(m_worker->events(), &WorkerEvents::remoteNotice, this, [this](const QString& text) {
         if (m_remote && !text.isEmpty())
-            m_messages->show(text);
+            m_messages->note(text);
     });
 }
 
@@ -99,6 +99,7 @@ void OpenFileController::closeFile()
     m_checkTimer.stop();
     m_filePath.clear();
     m_remote = false;
+    m_messages->note(QString());  // what was said on the way to a database let go is not carried on
     m_transactionOpen = false;
     m_openId = {};
     m_namesId = {};

@@ -296,6 +296,16 @@ TEST_F(ClusterWindowTest, WhatTheClusterSaysOnTheWayShowsOnTheMessageLine)
     const QString notice = QStringLiteral("The cluster's leader changed: now 127.0.0.1:2.");
     emit results().worker()->events()->remoteNotice(notice);
     EXPECT_EQ(message(), notice);
+    // The worker says it just before the result of what it was on the way to: both stand,
+    // once.
+    form().textView->setPlainText(QStringLiteral("SELECT 1"));
+    form().execButton->click();
+    ASSERT_TRUE(idle());
+    const QString result = message();
+    EXPECT_TRUE(result.endsWith(Localizer::text("MessageSeparator") + notice)) << result.toStdString();
+    form().execButton->click();
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(message().contains(notice)) << message().toStdString();
 }
 
 TEST_F(ClusterWindowTest, NothingLooksForTheAddressOnDisk)
