@@ -2,6 +2,7 @@
 // command line list it in the navigation list, where it stays across restarts; nothing takes
 // its address for a file, and what it cannot do is off while it is open.
 #include "DqliteCluster.h"
+#include "FakeDqliteServer.h"
 #include "ResultRows.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
@@ -13,6 +14,8 @@
 #include "browser/NaviListModel.h"
 #include "browser/ResultDelegate.h"
 #include "browser/ResultTableModel.h"
+#include "cluster/WireProtocol.h"
+#include "cluster/WireWriter.h"
 #include "db/RemoteDatabase.h"
 #include "db/SqlWorkerHost.h"
 #include "db/WorkerEvents.h"
@@ -36,6 +39,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeView>
 
@@ -43,8 +47,17 @@
 
 namespace {
 
-// Nothing listens there: a connection is refused at once.
-const QString kClosedAddress = QStringLiteral("dqlite://127.0.0.1:1/app");
+// A stand-in node that leads its cluster of one and fails every statement as SQLite would:
+// whatever is opened there fails at once, saying why.
+std::optional<QByteArray> failEveryStatement(const FakeDqliteServer& server, quint8 type)
+{
+    if (type != WireProtocol::RequestQuerySql && type != WireProtocol::RequestExecSql)
+        return server.handshakeReply(type);
+    WireWriter writer;
+    writer.putUint64(1);
+    writer.putText("no such table: sqlite_schema");
+    return FakeDqliteServer::message(WireProtocol::ResponseFailure, writer.message(0).mid(WireProtocol::kWordBytes));
+}
 
 class ClusterWindowTest : public TestHome
 {
@@ -64,6 +77,10 @@ protected:
     }
 
     void start() { interface = std::make_unique<MainInterface>(prompter); }
+
+    // host:port of the stand-in node, and its database's address.
+    QString node() const { return standIn.address(); }
+    QString standInAddress() const { return QStringLiteral("dqlite://%1/app").arg(node()); }
 
     const Ui::MainWindow& form() const { return interface->mainForm(); }
     ResultDelegate& results() const { return *interface->resultDelegate(); }
@@ -101,6 +118,7 @@ protected:
 
     int rowOf(const QString& address) const { return navigation().rowOfPath(address); }
 
+    FakeDqliteServer standIn{[this](quint8 type) { return failEveryStatement(standIn, type); }};
     ScriptedPrompter prompter;
     std::unique_ptr<MainInterface> interface;
 };
@@ -113,18 +131,18 @@ QImage imageOf(const QVariant& icon)
 TEST_F(ClusterWindowTest, TheDialogListsTheClusterOnceUnderItsNameWithItsOwnIcon)
 {
     const int before = navigation().rowCount();
-    EXPECT_EQ(connectThroughDialog(QStringLiteral(" 127.0.0.1:1 , 127.0.0.2:1"), QStringLiteral("app")), nullptr);
-    const QString address = QStringLiteral("dqlite://127.0.0.1:1,127.0.0.2:1/app");
+    EXPECT_EQ(connectThroughDialog(QStringLiteral(" %1 , 127.0.0.2:1").arg(node()), QStringLiteral("app")), nullptr);
+    const QString address = QStringLiteral("dqlite://%1,127.0.0.2:1/app").arg(node());
     ASSERT_EQ(navigation().rowCount(), before + 1);
     const int row = rowOf(address);
     ASSERT_EQ(row, before) << "listed at the end, its path the address";
     EXPECT_EQ(selectedRow(), row) << "and selected, as an opened file is";
     const QModelIndex entry = navigation().index(row, 0);
     EXPECT_EQ(entry.data().toString(), RemoteDatabase::displayNameOf(address));
-    EXPECT_EQ(entry.data().toString(), QStringLiteral("app @ 127.0.0.1:1"));
+    EXPECT_EQ(entry.data().toString(), QStringLiteral("app @ ") + node());
     EXPECT_EQ(entry.data(NaviListModel::ItemRole).toMap().value(kFilePath).toString(), address);
     const QString toolTip = entry.data(Qt::ToolTipRole).toString();
-    EXPECT_TRUE(toolTip.contains(QStringLiteral("127.0.0.1:1, 127.0.0.2:1"))) << toolTip.toStdString();
+    EXPECT_TRUE(toolTip.contains(node() + QStringLiteral(", 127.0.0.2:1"))) << toolTip.toStdString();
     const QImage clusterIcon(ResourceBundle::pathForResource(QStringLiteral("cluster"), QStringLiteral("png")));
     ASSERT_FALSE(clusterIcon.isNull());
     EXPECT_EQ(imageOf(entry.data(Qt::DecorationRole)), imageOf(QIcon(QPixmap::fromImage(clusterIcon))))
@@ -135,13 +153,13 @@ TEST_F(ClusterWindowTest, TheDialogListsTheClusterOnceUnderItsNameWithItsOwnIcon
     // The same address again selects the entry listed; another database is another entry.
     form().naviTableView->selectRow(0);
     ASSERT_TRUE(idle());
-    EXPECT_EQ(connectThroughDialog(QStringLiteral("127.0.0.1:1,127.0.0.2:1"), QStringLiteral("app")), nullptr);
+    EXPECT_EQ(connectThroughDialog(node() + QStringLiteral(",127.0.0.2:1"), QStringLiteral("app")), nullptr);
     EXPECT_EQ(navigation().rowCount(), before + 1);
     EXPECT_EQ(selectedRow(), row);
     ASSERT_TRUE(idle());
-    EXPECT_EQ(connectThroughDialog(QStringLiteral("127.0.0.1:1"), QStringLiteral("other")), nullptr);
+    EXPECT_EQ(connectThroughDialog(node(), QStringLiteral("other")), nullptr);
     EXPECT_EQ(navigation().rowCount(), before + 2);
-    EXPECT_EQ(selectedRow(), rowOf(QStringLiteral("dqlite://127.0.0.1:1/other")));
+    EXPECT_EQ(selectedRow(), rowOf(QStringLiteral("dqlite://%1/other").arg(node())));
     ASSERT_TRUE(idle());
     EXPECT_TRUE(prompter.informedDetails.isEmpty());
 }
@@ -174,12 +192,12 @@ TEST_F(ClusterWindowTest, AnAddressThatCannotBeReadAddsNothing)
 TEST_F(ClusterWindowTest, TheCommandLineListsAnAddressAndSaysWhyOneCannotBeRead)
 {
     const int before = navigation().rowCount();
-    interface->openFiles({kClosedAddress});
+    interface->openFiles({standInAddress()});
     ASSERT_EQ(navigation().rowCount(), before + 1);
-    EXPECT_EQ(selectedRow(), rowOf(kClosedAddress));
-    EXPECT_EQ(navigation().index(selectedRow(), 0).data().toString(), QStringLiteral("app @ 127.0.0.1:1"));
+    EXPECT_EQ(selectedRow(), rowOf(standInAddress()));
+    EXPECT_EQ(navigation().index(selectedRow(), 0).data().toString(), QStringLiteral("app @ ") + node());
     ASSERT_TRUE(idle());
-    interface->openFiles({kClosedAddress});
+    interface->openFiles({standInAddress()});
     EXPECT_EQ(navigation().rowCount(), before + 1) << "listed already: selected again";
     ASSERT_TRUE(idle());
 
@@ -197,21 +215,21 @@ TEST_F(ClusterWindowTest, TheCommandLineListsAnAddressAndSaysWhyOneCannotBeRead)
 
 TEST_F(ClusterWindowTest, TheEntryComesBackAfterARestartAndIsSelectedAgain)
 {
-    interface->openFiles({kClosedAddress});
+    interface->openFiles({standInAddress()});
     ASSERT_TRUE(idle());
-    const QString name = navigation().index(rowOf(kClosedAddress), 0).data().toString();
+    const QString name = navigation().index(rowOf(standInAddress()), 0).data().toString();
     // Looked at as a file would be, the entry would be dropped or badged here.
     results().checkFileAction();
     interface.reset();
 
     start();
-    const int row = rowOf(kClosedAddress);
+    const int row = rowOf(standInAddress());
     ASSERT_GE(row, 0) << "remembered with the list";
     EXPECT_EQ(navigation().index(row, 0).data().toString(), name);
     EXPECT_EQ(navigation().stateOf(row), DatabaseFile::State::Database) << "no file looked for";
     EXPECT_FALSE(navigation().isReadOnly(row));
     const QString toolTip = navigation().index(row, 0).data(Qt::ToolTipRole).toString();
-    EXPECT_EQ(toolTip, kClosedAddress + QLatin1Char('\n') + Localizer::text("ClusterEntryServers").arg(QStringLiteral("127.0.0.1:1")));
+    EXPECT_EQ(toolTip, standInAddress() + QLatin1Char('\n') + Localizer::text("ClusterEntryServers").arg(node()));
     interface->openFiles({});  // the session's selection comes back
     EXPECT_EQ(selectedRow(), row);
     EXPECT_EQ(interface->mainWindow()->windowTitle(), Localizer::text("AppTitleWithFile").arg(name));
@@ -244,7 +262,7 @@ TEST_F(ClusterWindowTest, WhatAClusterCannotDoIsOffWhileItIsOpen)
     QWidget* tree = interface->structurePanel()->tree();
     EXPECT_EQ(structure->widget(), tree);
 
-    interface->openFiles({kClosedAddress});
+    interface->openFiles({standInAddress()});
     ASSERT_TRUE(idle());
     for (const Limited& one : limited) {
         SCOPED_TRACE(one.action);
@@ -291,7 +309,7 @@ TEST_F(ClusterWindowTest, WhatAClusterCannotDoIsOffWhileItIsOpen)
 
 TEST_F(ClusterWindowTest, WhatTheClusterSaysOnTheWayShowsOnTheMessageLine)
 {
-    interface->openFiles({kClosedAddress});
+    interface->openFiles({standInAddress()});
     ASSERT_TRUE(idle());
     const QString notice = QStringLiteral("The cluster's leader changed: now 127.0.0.1:2.");
     emit results().worker()->events()->remoteNotice(notice);
@@ -310,7 +328,7 @@ TEST_F(ClusterWindowTest, WhatTheClusterSaysOnTheWayShowsOnTheMessageLine)
 
 TEST_F(ClusterWindowTest, NothingLooksForTheAddressOnDisk)
 {
-    interface->openFiles({kClosedAddress});
+    interface->openFiles({standInAddress()});
     ASSERT_TRUE(idle());
     const QString said = message();
     results().checkFileAction();  // as when the window is activated
@@ -350,6 +368,19 @@ TEST_F(ClusterWindowTest, AConnectedClusterShowsItsTablesAndRows)
     ASSERT_TRUE(idle());
     EXPECT_EQ(allCells(model), (QList<QStringList>{{QStringLiteral("tea")}, {QStringLiteral("rice")}}));
     EXPECT_EQ(form().resultTableView->model()->rowCount(), 2);
+
+    // The leader goes: the next statement finds the new one, and the message line says so
+    // beside the statement's result.
+    const QRegularExpression nodeAddress(QStringLiteral("\\d+\\.\\d+\\.\\d+\\.\\d+:\\d+"));
+    const QString leader = nodeAddress.match(cluster.shell(QStringLiteral("shop"), QStringLiteral(".leader\n"))).captured();
+    ASSERT_GE(cluster.nodeAt(leader), 0) << leader.toStdString();
+    cluster.kill(cluster.nodeAt(leader));
+    form().textView->setPlainText(QStringLiteral("SELECT count(*) FROM item"));
+    form().execButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && !results().isRunning(); }, 30000));
+    const QString changed = Localizer::text("ClusterLeaderChanged").section(QStringLiteral("%1"), 0, 0);
+    EXPECT_TRUE(message().contains(changed)) << message().toStdString();
+    EXPECT_FALSE(message().contains(leader)) << "the new leader is named: " << message().toStdString();
 }
 
 }  // namespace
