@@ -388,6 +388,11 @@ int HoverTableAppDelegate::addressRow(const QString& address, QString& whyNot, b
         return -1;
     const QString name = database->displayName();
     if (hasItem(name)) {
+        // The same database through the same first node, the other nodes named otherwise.
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (m_model->isRemote(row) && m_model->items().at(row).name == name)
+                return row;
+        }
         whyNot = Localizer::text("NameAlreadyListed").arg(address);
         return -1;
     }

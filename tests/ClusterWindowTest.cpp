@@ -157,6 +157,12 @@ TEST_F(ClusterWindowTest, TheDialogListsTheClusterOnceUnderItsNameWithItsOwnIcon
     EXPECT_EQ(navigation().rowCount(), before + 1);
     EXPECT_EQ(selectedRow(), row);
     ASSERT_TRUE(idle());
+    form().naviTableView->selectRow(0);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(connectThroughDialog(node(), QStringLiteral("app")), nullptr);
+    EXPECT_EQ(navigation().rowCount(), before + 1) << "the same first node and name: the same database";
+    EXPECT_EQ(selectedRow(), row);
+    ASSERT_TRUE(idle());
     EXPECT_EQ(connectThroughDialog(node(), QStringLiteral("other")), nullptr);
     EXPECT_EQ(navigation().rowCount(), before + 2);
     EXPECT_EQ(selectedRow(), rowOf(QStringLiteral("dqlite://%1/other").arg(node())));
