@@ -64,3 +64,27 @@ TEST(MessageLineTest, AMessageWithdrawnGoesOnlyWhileItIsShown)
     line.clear();
     EXPECT_EQ(line.text(), QString());
 }
+
+// Something said on the way to a result (a cluster's new leader) stands beside that result,
+// however often the line is emptied before it comes, and goes with it.
+TEST(MessageLineTest, ANoteStaysBesideTheNextTextOnly)
+{
+    QLabel label;
+    MessageLine line;
+    line.setLabel(&label);
+    const QString note = QStringLiteral("The leader changed.");
+    line.note(note);
+    EXPECT_EQ(label.text(), note);
+    line.clear();
+    line.show(QString());
+    EXPECT_EQ(line.text(), note) << "an emptied line keeps it";
+    line.show(QStringLiteral("2 rows in 3 ms"), true);
+    EXPECT_EQ(label.text(), MessageLine::joined({QStringLiteral("2 rows in 3 ms"), note}));
+    EXPECT_TRUE(line.isError());
+    line.show(QStringLiteral("1 row changed"));
+    EXPECT_EQ(label.text(), QStringLiteral("1 row changed"));
+    line.note(note);
+    line.note(QString());
+    line.show(QStringLiteral("Done"));
+    EXPECT_EQ(label.text(), QStringLiteral("Done")) << "a note forgotten is not said again";
+}
