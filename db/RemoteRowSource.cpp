@@ -3,12 +3,16 @@
 #include "db/DB.h"
 #include "db/RowFilter.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
 // The limit and the offset of a page go just before the filter's values (RowFilter).
 constexpr int kLimitParameter = RowFilter::kFirstParameter - 2;
 constexpr int kOffsetParameter = RowFilter::kFirstParameter - 1;
+// The pages whose starts one step of the noting finds.
+constexpr qint64 kNotingPages = 32;
 
 StoredValue integerValue(qint64 number)
 {
@@ -69,7 +73,7 @@ RowSource::Outcome RemoteRowSource::readPage(qint64 page, RowPage& rows)
     }));
 }
 
-RowSource::CountProgress RemoteRowSource::countMore(int)
+RowSource::CountProgress RemoteRowSource::countMore(int budget)
 {
     CountProgress progress;
     if (m_total < 0) {
@@ -83,8 +87,11 @@ RowSource::CountProgress RemoteRowSource::countMore(int)
     progress.counted = m_total;
     progress.complete = true;
     if (m_byKey && !m_pagesNoted) {
-        progress.outcome = outcomeOf(m_byKey->notePageStarts());
-        m_pagesNoted = progress.outcome.ok();
+        // A short stretch at a time: the pages asked for meanwhile are read between them, and
+        // each stretch is a round trip with the server's work in it.
+        const qint64 stretch = std::clamp<qint64>(budget / kPageRows, 1, kNotingPages) * kPageRows;
+        progress.outcome = outcomeOf(m_byKey->notePageStarts(stretch, m_pagesNoted));
+        progress.notingKeys = !m_pagesNoted;
     }
     return progress;
 }
