@@ -84,6 +84,19 @@ void RemoteSession::stop()
     m_database->stop();
 }
 
+bool RemoteSession::inTransaction() const
+{
+    return m_database->inTransaction();
+}
+
+int RemoteSession::commit(QString& message)
+{
+    qint64 ignored = 0;
+    const RemoteDatabase::Outcome outcome = m_database->exec(QStringLiteral("COMMIT"), {}, ignored);
+    message = outcome.message;
+    return codeOf(outcome);
+}
+
 int RemoteSession::readNames(QStringList& tables, QStringList& views, QString& message)
 {
     RemoteDatabase::Outcome outcome = RemoteCatalog::names(*m_database, QStringLiteral("table"), tables);
@@ -137,6 +150,7 @@ ConsoleRun::Result RemoteSession::runConsole(const QString& text, const QVariant
     outcome.failedStatement = outcome.code == SQLITE_OK ? 0 : int(run.statements.size());
     outcome.severalStatements = run.statements.size() > 1;
     outcome.showsQuery = result.shown.has_value();
+    outcome.transactionOpen = m_database->inTransaction();
     result.failedInQuery = outcome.code != SQLITE_OK && !run.statements.isEmpty() && run.statements.last().returnsRows;
     result.runMessage = outcome.message;
     // Statements may have made or dropped tables; the names are read again whatever ran.

@@ -32,6 +32,9 @@ public:
     // Connects; SQLite's result code (SQLITE_CANTOPEN when it cannot), with a message.
     int connect(QString& message);
     void stop();
+    bool inTransaction() const;
+    // Commits the transaction the console left open; SQLite's result code, with a message.
+    int commit(QString& message);
     int readNames(QStringList& tables, QStringList& views, QString& message);
     // The columns of a table or view and the source of its rows, sorted and filtered; or
     // nothing, with why in `failure`.

@@ -201,6 +201,12 @@ void SqlWorker::closeFile()
 
 void SqlWorker::commitTransaction(ExecutionId id)
 {
+    if (m_remote) {
+        QString message;
+        const int result = m_remote->inTransaction() ? m_remote->commit(message) : SQLITE_OK;
+        m_events.post(&WorkerEvents::transactionCommitted, id, result, message);
+        return;
+    }
     if (!m_file.inTransaction()) {
         m_events.post(&WorkerEvents::transactionCommitted, id, SQLITE_OK, QString());
         return;
@@ -373,7 +379,7 @@ void SqlWorker::runConsole(ExecutionId id, ReadTicket ticket, const QString& sql
         RunOutcome outcome;
         outcome.code = SQLITE_INTERRUPT;
         outcome.message = kInterrupted;
-        outcome.transactionOpen = m_file.inTransaction();
+        outcome.transactionOpen = m_remote ? m_remote->inTransaction() : m_file.inTransaction();
         m_events.post(&WorkerEvents::consoleRan, id, outcome);
         return;
     }

@@ -251,7 +251,7 @@ TEST_F(RemoteWorkerTest, ACellChangedAndRowsDeletedAreSeenThroughTheDqliteShell)
     RowChange set;
     set.kind = RowChange::Kind::SetValue;
     set.table = QStringLiteral("item");
-    set.keys = {{qint64(10)}, {qint64(12)}};
+    set.keys = {{qint64(5000)}, {qint64(5002)}};
     set.columns = {QStringLiteral("name"), QStringLiteral("price")};
     set.values = {QStringLiteral("changed 'by' the window"), 99.5};
     ExecutionId id = m_host->applyChange(set);
@@ -261,22 +261,24 @@ TEST_F(RemoteWorkerTest, ACellChangedAndRowsDeletedAreSeenThroughTheDqliteShell)
     ASSERT_TRUE(outcome.ok()) << outcome.message.toStdString();
     EXPECT_EQ(outcome.rows, 2);
     EXPECT_FALSE(outcome.undoable);
-    const QString shown = shell(QStringLiteral("SELECT name, typeof(price), price FROM item WHERE rowid IN (10, 12) ORDER BY rowid"));
+    const QString shown = shell(QStringLiteral("SELECT name, typeof(price), price FROM item WHERE rowid IN (5000, 5002) ORDER BY rowid"));
     EXPECT_TRUE(shown.contains(QStringLiteral("changed 'by' the window"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("real"))) << shown.toStdString();
 
+    // A row of its own, so that the other tests find every row they expect.
+    shell(QStringLiteral("INSERT INTO item(rowid, name) VALUES (99999, 'doomed')"));
     RowChange remove;
     remove.kind = RowChange::Kind::DeleteRows;
     remove.table = QStringLiteral("item");
-    remove.keys = {{qint64(2 * kRows)}};
+    remove.keys = {{qint64(99999)}};
     id = m_host->applyChange(remove);
     report = waitFor(applied, id);
     ASSERT_FALSE(report.isEmpty());
     EXPECT_EQ(report[1].value<ChangeOutcome>().rows, 1);
-    EXPECT_TRUE(shell(QStringLiteral("SELECT count(*) FROM item")).contains(QString::number(kRows - 1)));
+    EXPECT_TRUE(shell(QStringLiteral("SELECT count(*) FROM item WHERE rowid = 99999")).contains(u'0'));
 
     // A row gone since is said, and changes nothing.
-    set.keys = {{qint64(2 * kRows)}};
+    set.keys = {{qint64(99999)}};
     set.columns = {QStringLiteral("name")};
     set.values = {QStringLiteral("ghost")};
     id = m_host->applyChange(set);
@@ -284,6 +286,24 @@ TEST_F(RemoteWorkerTest, ACellChangedAndRowsDeletedAreSeenThroughTheDqliteShell)
     ASSERT_FALSE(report.isEmpty());
     EXPECT_FALSE(report[1].value<ChangeOutcome>().ok());
     EXPECT_FALSE(shell(QStringLiteral("SELECT count(*) FROM item WHERE name = 'ghost'")).contains(u'1'));
+}
+
+// A transaction the console leaves open is said, as for a file, so that it is committed
+// rather than lost with the connection.
+TEST_F(RemoteWorkerTest, ATransactionLeftOpenIsSaidAndCommitted)
+{
+    const RunOutcome outcome = run(QStringLiteral("BEGIN; UPDATE item SET name = 'inside' WHERE rowid = 8"));
+    ASSERT_EQ(outcome.code, SQLITE_OK) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.transactionOpen);
+    EXPECT_EQ(outcome.changes, 1);
+    EXPECT_FALSE(shell(QStringLiteral("SELECT name FROM item WHERE rowid = 8")).contains(QStringLiteral("inside")));
+
+    QSignalSpy committed(m_host->events(), &WorkerEvents::transactionCommitted);
+    const QList<QVariant> report = waitFor(committed, m_host->commitTransaction());
+    ASSERT_FALSE(report.isEmpty());
+    EXPECT_EQ(report[1].toInt(), SQLITE_OK) << report[2].toString().toStdString();
+    EXPECT_TRUE(shell(QStringLiteral("SELECT name FROM item WHERE rowid = 8")).contains(QStringLiteral("inside")));
+    EXPECT_FALSE(run(QStringLiteral("SELECT 1")).transactionOpen);
 }
 
 TEST_F(RemoteWorkerTest, CopiesAndExportsCarryWholeValues)
