@@ -314,7 +314,9 @@ void SqlWorker::readQuery(ReadTicket ticket, int column, bool descending, const 
     dropSource();
     const bool asItCame = column < 0 && RowFilter::fromTexts(columns, filters).isEmpty();
     std::unique_ptr<RowSource> source;
-    if (!sql.isEmpty() && asItCame)
+    if (!sql.isEmpty() && m_remote)
+        source = m_remote->querySource(sql, columns, column, descending, filters);
+    else if (!sql.isEmpty() && asItCame)
         source = std::make_unique<CursorSource>(m_file.handle(), sql, columns);
     else if (!sql.isEmpty())
         source = CursorSource::ofQuery(m_file.handle(), sql, columns, column, descending, filters);
@@ -421,6 +423,10 @@ void SqlWorker::showQuery(ReadTicket ticket, const ConsoleRun::ShownQuery& query
     dropSource();
     if (query.stored) {
         m_source = std::make_unique<StoredSource>(query.columns, query.pages);
+    } else if (m_remote) {
+        m_source = m_remote->querySource(query.sql, query.columns);
+        m_querySql = query.sql;
+        m_queryColumns = query.columns;
     } else {
         auto source = std::make_unique<CursorSource>(m_file.handle(), query.sql, query.columns);
         if (reader)

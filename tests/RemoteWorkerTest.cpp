@@ -245,6 +245,43 @@ TEST_F(RemoteWorkerTest, TheConsoleRunsStatementsAndStopEndsALongOne)
     EXPECT_EQ(run(QStringLiteral("SELECT 1")).code, SQLITE_OK) << "the connection works on after a stop";
 }
 
+// A last query that only reads is shown as a table's rows are: its first page at once, the
+// rest read again a page at a time, counted, and sorted and filtered on the server.
+TEST_F(RemoteWorkerTest, AQueryThatOnlyReadsIsPagedSortedAndFiltered)
+{
+    QSignalSpy ready(m_host->events(), &WorkerEvents::sourceReady);
+    QSignalSpy counted(m_host->events(), &WorkerEvents::rowsCounted);
+    const RunOutcome outcome = run(QStringLiteral("SELECT name, price, name FROM item"));
+    ASSERT_EQ(outcome.code, SQLITE_OK) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.sortable);
+    EXPECT_EQ(outcome.storedRows, -1) << "its rows are not kept";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty(); }, kWaitMs));
+    const ReadTicket ticket = ready.first().value(0).value<ReadTicket>();
+    EXPECT_EQ(ready.first().value(2).value<RowPage>().rowCount(), kPage);
+    EXPECT_FALSE(ready.first().value(3).toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !counted.isEmpty() && counted.last().value(2).toBool(); }, kWaitMs));
+    EXPECT_EQ(counted.last().value(1).toLongLong(), kRows);
+    EXPECT_EQ(page(ticket, 3).cell(0, 0), QStringLiteral("item %1").arg(3 * kPage + 1));
+
+    ready.clear();
+    counted.clear();
+    // Two columns of one name are told apart by their place.
+    m_host->readQuery(1, true, {QString(), QString(), QStringLiteral("item 29")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty(); }, kWaitMs));
+    const RowPage sorted = ready.first().value(2).value<RowPage>();
+    ASSERT_GT(sorted.rowCount(), 0);
+    EXPECT_EQ(sorted.cell(0, 0), QStringLiteral("item 2999"));
+    EXPECT_EQ(sorted.rowCount(), 111) << "item 29, 290-299, 2900-2999";
+
+    // A query that writes is run once and its rows kept.
+    QList<QueryResult> kept;
+    const RunOutcome written = run(QStringLiteral("UPDATE item SET code = code WHERE rowid = 1 RETURNING rowid"), &kept);
+    EXPECT_EQ(written.code, SQLITE_OK) << written.message.toStdString();
+    EXPECT_FALSE(written.sortable);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].stored);
+}
+
 TEST_F(RemoteWorkerTest, ACellChangedAndRowsDeletedAreSeenThroughTheDqliteShell)
 {
     QSignalSpy applied(m_host->events(), &WorkerEvents::changeApplied);
