@@ -9,8 +9,12 @@
 #include "cluster/ClusterAddress.h"
 #include "db/RemoteDatabase.h"
 #include "db/RemoteTableSource.h"
+#include "db/SqlWorkerHost.h"
+#include "db/WorkerEvents.h"
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -101,6 +105,78 @@ void BM_ClusterFirstAndLastPage(benchmark::State& state)
     state.counters["last_vs_shell"] = median(lasts) / median(shells);
 }
 
+// Runs the event loop until `done` holds, or a minute has passed; whether it holds.
+bool runUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// The same through the SQL worker, as the window asks for them: the address opened and the
+// table browsed until its first page is there; then, once counted, its last page.
+void BM_ClusterWorkerFirstAndLastPage(benchmark::State& state)
+{
+    BenchCluster& shared = benchCluster();
+    if (!shared.ready) {
+        state.SkipWithError(shared.whyNot.toStdString().c_str());
+        return;
+    }
+    const QString address = ClusterAddress{shared.cluster.addresses(), kDatabase}.url();
+    std::vector<double> firsts, lasts, shells;
+    for (auto _ : state) {
+        const double shell = shellFirstPage(shared.cluster);
+        SqlWorkerHost host;
+        bool opened = false;
+        int firstRows = -1;
+        qint64 counted = -1;
+        QString lastCell;
+        QObject::connect(host.events(), &WorkerEvents::fileOpened, [&](ExecutionId, int code) { opened = code == 0; });
+        QObject::connect(host.events(), &WorkerEvents::sourceReady,
+                         [&](ReadTicket, const QStringList&, const RowPage& page) { firstRows = int(page.rowCount()); });
+        QObject::connect(host.events(), &WorkerEvents::rowsCounted, [&](ReadTicket, qint64 rows, bool complete) {
+            if (complete)
+                counted = rows;
+        });
+        QObject::connect(host.events(), &WorkerEvents::pageRead, [&](ReadTicket, const RowPage& page) {
+            if (page.rowCount() > 0)
+                lastCell = page.cell(page.rowCount() - 1, 0);
+        });
+        const BenchClock::time_point start = BenchClock::now();
+        host.openFile(address);
+        const ReadTicket ticket = host.browse(QStringLiteral("big"));
+        const bool firstRead = runUntil([&] { return firstRows >= 0; }) && firstRows == 256 && opened;
+        const double first = millisecondsSince(start);
+        const bool countedAll = runUntil([&] { return counted >= 0; });
+        const BenchClock::time_point jump = BenchClock::now();
+        host.readPage(ticket, (counted - 1) / RemoteTableSource::kPageRows);
+        const bool lastRead = countedAll && runUntil([&] { return !lastCell.isEmpty(); })
+                              && lastCell == QString::number(counted);
+        const double last = millisecondsSince(jump);
+        if (shell < 0 || !firstRead || !lastRead) {
+            state.SkipWithError("a page was not read whole");
+            return;
+        }
+        shells.push_back(shell);
+        firsts.push_back(first);
+        lasts.push_back(last);
+        state.SetIterationTime(std::max(first, last) / 1000.0);
+    }
+    state.counters["shell_first_ms"] = median(shells);
+    state.counters["first_ms"] = median(firsts);
+    state.counters["last_ms"] = median(lasts);
+    state.counters["first_vs_shell"] = median(firsts) / median(shells);
+    state.counters["last_vs_shell"] = median(lasts) / median(shells);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ClusterWorkerFirstAndLastPage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClusterFirstAndLastPage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

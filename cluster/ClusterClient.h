@@ -40,6 +40,7 @@ public:
     ClusterFailure exec(const QString& sql, const StoredRow& params, ClusterNode::ExecResult& result);
 
     void stop() { m_node.stop(); }
+    bool inTransaction() const { return m_transaction.isOpen(); }
 
     // What happened on the way that the user should hear of (the leader changed), once.
     QString takeNotice();

@@ -48,6 +48,11 @@ void ClusterDatabase::stop()
     m_client.stop();
 }
 
+bool ClusterDatabase::inTransaction() const
+{
+    return m_client.inTransaction();
+}
+
 QString ClusterDatabase::takeNotice()
 {
     return m_client.takeNotice();

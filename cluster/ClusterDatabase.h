@@ -16,6 +16,7 @@ public:
     Outcome query(const QString& sql, const StoredRow& params, QStringList& columns, const RowHandler& onRow) override;
     Outcome exec(const QString& sql, const StoredRow& params, qint64& rowsChanged) override;
     void stop() override;
+    bool inTransaction() const override;
     QString takeNotice() override;
 
     static void registerScheme();

@@ -1,7 +1,7 @@
 #include "db/CursorSource.h"
 
 #include "db/DB.h"
-#include "db/SqlText.h"
+#include "db/QueryRows.h"
 
 #include <sqlite3.h>
 
@@ -21,15 +21,6 @@ QString keyAlias(const QStringList& columns, qsizetype n)
     while (columns.contains(alias, Qt::CaseInsensitive))
         alias += QLatin1Char('_');
     return alias;
-}
-
-// A name for a query's rows that the query itself does not use: the query sees it too.
-QString queryRowsName(const QString& statement)
-{
-    QString name = QStringLiteral("query rows");
-    while (statement.contains(name, Qt::CaseInsensitive))
-        name += QLatin1Char('_');
-    return DB::quoteIdentifier(name);
 }
 
 }  // namespace
@@ -88,30 +79,18 @@ SqliteStatement CursorSource::prepared(const QString& sql) const
 std::unique_ptr<CursorSource> CursorSource::ofQuery(sqlite3* connection, const QString& sql, const QStringList& columns,
                                                     int sortColumn, bool descending, const QStringList& filters)
 {
-    // The query's columns are renamed by position in a common table expression: a join may
-    // return two columns of one name (two `id`s), which a filter could not tell apart.
-    const QString statement = SqlText::firstStatement(sql);
-    QStringList positions;
-    for (qsizetype column = 0; column < columns.size(); ++column)
-        positions.append(QStringLiteral("c%1").arg(column + 1));
-    const QString rowsName = queryRowsName(statement);
-    QStringList quotedPositions;
-    for (const QString& position : positions)
-        quotedPositions.append(DB::quoteIdentifier(position));
-    // The query on lines of its own, so that a comment at its end ends before what follows.
-    const QString with = QStringLiteral("WITH ") + rowsName + QLatin1Char('(') + quotedPositions.join(QStringLiteral(", ")) +
-                         QStringLiteral(") AS (\n") + statement + QStringLiteral("\n) ");
-    const RowFilter filter = RowFilter::fromTexts(positions, filters);
-    const QString from = QStringLiteral(" FROM ") + rowsName +
+    const QueryRows rows = QueryRows::of(sql, columns.size());
+    const RowFilter filter = RowFilter::fromTexts(rows.positions, filters);
+    const QString from = QStringLiteral(" FROM ") + rows.name +
                          (filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter.where);
     QString order;
     if (sortColumn >= 0 && sortColumn < columns.size())
         order = QStringLiteral(" ORDER BY %1%2").arg(sortColumn + 1).arg(descending ? QStringLiteral(" DESC") : QString());
-    auto source = std::make_unique<CursorSource>(connection, with + QStringLiteral("SELECT *") + from + order, columns);
+    auto source = std::make_unique<CursorSource>(connection, rows.with + QStringLiteral("SELECT *") + from + order, columns);
     source->setParameters(filter.values);
     if (!source->prepare().ok())
         return nullptr;
-    source->setCountSql(with + QStringLiteral("SELECT count(*)") + from);
+    source->setCountSql(rows.with + QStringLiteral("SELECT count(*)") + from);
     return source;
 }
 

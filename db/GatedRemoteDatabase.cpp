@@ -34,6 +34,11 @@ void GatedRemoteDatabase::stop()
     m_database->stop();
 }
 
+bool GatedRemoteDatabase::inTransaction() const
+{
+    return m_database->inTransaction();
+}
+
 QString GatedRemoteDatabase::takeNotice()
 {
     return m_database->takeNotice();

@@ -1,5 +1,6 @@
 #include "db/RemoteConsoleRun.h"
 
+#include "db/RowSource.h"
 #include "db/SqlText.h"
 
 #include <QRegularExpression>
@@ -8,16 +9,24 @@ RemoteConsoleRun::Result RemoteConsoleRun::run(RemoteDatabase& database, const Q
                                                const QVariantHash& parameters)
 {
     Result result;
+    QStringList texts;
     for (const SqlText::Span& span : SqlText::statements(text)) {
+        const QString sql = text.mid(span.begin, span.end - span.begin);
+        if (!SqlText::isEmpty(sql.toUtf8()))
+            texts.append(sql);
+    }
+    for (qsizetype index = 0; index < texts.size(); ++index) {
         Statement statement;
-        statement.sql = text.mid(span.begin, span.end - span.begin);
-        if (SqlText::isEmpty(statement.sql.toUtf8()))
-            continue;
+        statement.sql = texts[index];
         const StoredRow values = boundValues(statement.sql, parameters);
-        result.outcome = returnsRows(database, statement.sql, statement.returnsRows);
+        bool readsOnly = false;
+        result.outcome = inspect(database, statement.sql, statement.returnsRows, readsOnly);
+        statement.browsable = statement.returnsRows && readsOnly && index == texts.size() - 1 && values.isEmpty() &&
+                              startsAsQuery(statement.sql);
+        const qsizetype kept = statement.browsable ? RowSource::kPageRows : kKeptRows;
         if (result.outcome.ok() && statement.returnsRows) {
             result.outcome = database.query(statement.sql, values, statement.columns, [&](const StoredRow& row) {
-                if (statement.rows.size() < kKeptRows) {
+                if (statement.rows.size() < kept) {
                     statement.rows.append(row);
                     return true;
                 }
@@ -59,7 +68,24 @@ RemoteDatabase::Outcome RemoteConsoleRun::change(RemoteDatabase& database, const
 
 RemoteDatabase::Outcome RemoteConsoleRun::returnsRows(RemoteDatabase& database, const QString& statement, bool& rows)
 {
+    bool readsOnly = false;
+    return inspect(database, statement, rows, readsOnly);
+}
+
+bool RemoteConsoleRun::startsAsQuery(const QString& statement)
+{
+    // Only these can be read again inside a statement of ours. A statement of the run
+    // begins with its first token.
+    static const QRegularExpression query(QStringLiteral("^(SELECT|WITH|VALUES)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return query.match(statement).hasMatch();
+}
+
+RemoteDatabase::Outcome RemoteConsoleRun::inspect(RemoteDatabase& database, const QString& statement, bool& rows,
+                                                  bool& readsOnly)
+{
     rows = false;
+    readsOnly = false;
     // A statement that EXPLAIN lists already returns rows (its listing).
     static const QRegularExpression explained(QStringLiteral("^\\s*EXPLAIN\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -67,16 +93,21 @@ RemoteDatabase::Outcome RemoteConsoleRun::returnsRows(RemoteDatabase& database, 
         rows = true;
         return {};
     }
+    // The opcodes of a program that writes to a table or an index, or changes the schema.
+    static const QByteArrayList writing = {"OpenWrite", "VUpdate", "ParseSchema", "Destroy", "CreateBtree",
+                                           "AutoCommit", "Savepoint", "Vacuum", "VDestroy", "VCreate"};
+    bool writes = false;
     QStringList columns;
-    return database.query(QStringLiteral("EXPLAIN ") + statement, {}, columns,
-                          [&](const StoredRow& row) {
-                              // The opcode is the listing's second column.
-                              if (row.value(1).bytes == "ResultRow") {
-                                  rows = true;
-                                  return false;
-                              }
-                              return true;
-                          });
+    const RemoteDatabase::Outcome outcome = database.query(QStringLiteral("EXPLAIN ") + statement, {}, columns,
+                                                           [&](const StoredRow& row) {
+                                                               // The opcode is the listing's second column.
+                                                               const QByteArray& opcode = row.value(1).bytes;
+                                                               rows = rows || opcode == "ResultRow";
+                                                               writes = writes || writing.contains(opcode);
+                                                               return true;
+                                                           });
+    readsOnly = outcome.ok() && !writes;
+    return outcome;
 }
 
 StoredRow RemoteConsoleRun::boundValues(const QString& statement, const QVariantHash& parameters)

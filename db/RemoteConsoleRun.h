@@ -10,8 +10,11 @@
 // Runs the console's text on a remote database, a statement at a time as SQLite ends them.
 // The server says which statements return rows (from the statement's program, which
 // EXPLAIN gives without running it): those run as queries and their rows are kept, up to
-// kKeptRows each; the others run as changes. The run stops at the first statement that fails
-// or at Stop; what ran before stays done, as in a file.
+// kKeptRows each; the others run as changes. The last statement, when it is a query that
+// only reads (SELECT, WITH or VALUES, nothing written, no parameters), keeps only its first
+// page: its rows can be read again, a page at a time, sorted and filtered, as a file's are.
+// The run stops at the first statement that fails or at Stop; what ran before stays done,
+// as in a file.
 class RemoteConsoleRun final
 {
 public:
@@ -24,6 +27,7 @@ public:
         QStringList columns;
         QList<StoredRow> rows;
         bool rowsCut = false;  // more rows came than are kept
+        bool browsable = false;  // only read: its first page is kept, the rest read again
         qint64 rowsChanged = 0;
     };
     struct Result
@@ -36,10 +40,14 @@ public:
     // uses them; a parameter without a value is NULL.
     static Result run(RemoteDatabase& database, const QString& text, const QVariantHash& parameters = {});
     static RemoteDatabase::Outcome returnsRows(RemoteDatabase& database, const QString& statement, bool& rows);
+    // Whether the statement returns rows, and whether it only reads (from its program).
+    static RemoteDatabase::Outcome inspect(RemoteDatabase& database, const QString& statement, bool& rows,
+                                           bool& readsOnly);
     // The statement's parameters in SQLite's numbering, each bound to its value.
     static StoredRow boundValues(const QString& statement, const QVariantHash& parameters);
 
 private:
+    static bool startsAsQuery(const QString& statement);
     static RemoteDatabase::Outcome change(RemoteDatabase& database, const QString& statement, const StoredRow& values,
                                           qint64& rowsChanged);
 };

@@ -39,6 +39,8 @@ public:
                           const RowHandler& onRow) = 0;
     virtual Outcome exec(const QString& sql, const StoredRow& params, qint64& rowsChanged) = 0;
     virtual void stop() = 0;
+    // Whether the statements sent left a transaction open, which ends with the connection.
+    virtual bool inTransaction() const = 0;
     // What the message line should say of what happened on the way (a new leader), once.
     virtual QString takeNotice() = 0;
 

@@ -1,7 +1,10 @@
 #include "db/RemoteRowSource.h"
 
 #include "db/DB.h"
+#include "db/QueryRows.h"
 #include "db/RowFilter.h"
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -9,6 +12,8 @@ namespace {
 // The limit and the offset of a page go just before the filter's values (RowFilter).
 constexpr int kLimitParameter = RowFilter::kFirstParameter - 2;
 constexpr int kOffsetParameter = RowFilter::kFirstParameter - 1;
+// The pages whose starts one step of the noting finds.
+constexpr qint64 kNotingPages = 32;
 
 StoredValue integerValue(qint64 number)
 {
@@ -21,24 +26,45 @@ StoredValue integerValue(qint64 number)
 
 RemoteRowSource::RemoteRowSource(RemoteDatabase& database, const QString& table, const QStringList& columns,
                                  TableInfo::Kind kind, int sortColumn, bool descending, const QStringList& filters)
-    : RowSource(nullptr), m_database(database), m_columns(columns), m_table(DB::quoteIdentifier(table))
+    : RowSource(nullptr), m_database(database), m_columns(columns), m_names(columns), m_table(DB::quoteIdentifier(table))
 {
-    const bool sorted = sortColumn >= 0 && sortColumn < columns.size();
-    const RowFilter filter = RowFilter::fromTexts(columns, filters, RowFilter::Letters::AsciiFolded);
     if (kind == TableInfo::Kind::Table)
         m_rowid = TableInfo::rowidName(columns);
-    if (!m_rowid.isEmpty() && !sorted && filter.isEmpty()) {
+    const bool plain = (sortColumn < 0 || sortColumn >= columns.size()) &&
+                       RowFilter::fromTexts(columns, filters, RowFilter::Letters::AsciiFolded).isEmpty();
+    if (!m_rowid.isEmpty() && plain)
         m_byKey.emplace(database, table, columns);
-        return;
-    }
+    else
+        arrange(sortColumn, descending, filters);
+}
+
+RemoteRowSource::RemoteRowSource(RemoteDatabase& database, const QStringList& columns, const QueryRows& rows)
+    : RowSource(nullptr), m_database(database), m_columns(columns), m_names(rows.positions), m_table(rows.name),
+      m_with(rows.with)
+{
+}
+
+std::unique_ptr<RemoteRowSource> RemoteRowSource::ofQuery(RemoteDatabase& database, const QString& sql,
+                                                          const QStringList& columns, int sortColumn, bool descending,
+                                                          const QStringList& filters)
+{
+    std::unique_ptr<RemoteRowSource> source(
+        new RemoteRowSource(database, columns, QueryRows::of(sql, columns.size())));
+    source->arrange(sortColumn, descending, filters);
+    return source;
+}
+
+void RemoteRowSource::arrange(int sortColumn, bool descending, const QStringList& filters)
+{
+    const RowFilter filter = RowFilter::fromTexts(m_names, filters, RowFilter::Letters::AsciiFolded);
     m_from = QStringLiteral("FROM ") + m_table;
     if (!filter.isEmpty())
         m_from += QStringLiteral(" WHERE ") + filter.where;
     for (const QVariant& value : filter.values)
         m_filterValues.append(StoredValue::fromVariant(value));
     QStringList terms;
-    if (sorted)
-        terms.append(DB::quoteIdentifier(columns[sortColumn]) + (descending ? QStringLiteral(" DESC") : QString()));
+    if (sortColumn >= 0 && sortColumn < m_names.size())
+        terms.append(DB::quoteIdentifier(m_names[sortColumn]) + (descending ? QStringLiteral(" DESC") : QString()));
     // The rowid after the column keeps rows of equal values in a steady order.
     if (!m_rowid.isEmpty())
         terms.append(m_rowid);
@@ -57,8 +83,8 @@ RowSource::Outcome RemoteRowSource::readPage(qint64 page, RowPage& rows)
     rows.columnCount = int(m_columns.size());
     rows.keyCount = m_rowid.isEmpty() ? 0 : 1;
     const QStringList key = m_rowid.isEmpty() ? QStringList() : QStringList{m_rowid};
-    const QString sql = QStringLiteral("SELECT %1 %2%3 LIMIT ?%4 OFFSET ?%5")
-                            .arg(selectList(m_columns, key), m_from, m_order)
+    const QString sql = m_with + QStringLiteral("SELECT %1 %2%3 LIMIT ?%4 OFFSET ?%5")
+                            .arg(selectList(m_names, key), m_from, m_order)
                             .arg(kLimitParameter)
                             .arg(kOffsetParameter);
     QStringList columns;
@@ -69,7 +95,7 @@ RowSource::Outcome RemoteRowSource::readPage(qint64 page, RowPage& rows)
     }));
 }
 
-RowSource::CountProgress RemoteRowSource::countMore(int)
+RowSource::CountProgress RemoteRowSource::countMore(int budget)
 {
     CountProgress progress;
     if (m_total < 0) {
@@ -83,8 +109,11 @@ RowSource::CountProgress RemoteRowSource::countMore(int)
     progress.counted = m_total;
     progress.complete = true;
     if (m_byKey && !m_pagesNoted) {
-        progress.outcome = outcomeOf(m_byKey->notePageStarts());
-        m_pagesNoted = progress.outcome.ok();
+        // A short stretch at a time: the pages asked for meanwhile are read between them, and
+        // each stretch is a round trip with the server's work in it.
+        const qint64 stretch = std::clamp<qint64>(budget / kPageRows, 1, kNotingPages) * kPageRows;
+        progress.outcome = outcomeOf(m_byKey->notePageStarts(stretch, m_pagesNoted));
+        progress.notingKeys = !m_pagesNoted;
     }
     return progress;
 }
@@ -95,8 +124,8 @@ RowSource::Outcome RemoteRowSource::readWholeRows(qint64 first, qint64 count, co
         m_bound = std::make_unique<BoundRow>(int(m_columns.size()));
     const QString from = m_byKey ? QStringLiteral("FROM %1 ORDER BY %2").arg(m_table, m_rowid)
                                  : m_from + m_order;
-    const QString sql = QStringLiteral("SELECT %1 %2 LIMIT ?%3 OFFSET ?%4")
-                            .arg(DB::quoteIdentifierList(m_columns), from)
+    const QString sql = m_with + QStringLiteral("SELECT %1 %2 LIMIT ?%3 OFFSET ?%4")
+                            .arg(DB::quoteIdentifierList(m_names), from)
                             .arg(kLimitParameter)
                             .arg(kOffsetParameter);
     QStringList columns;
@@ -143,7 +172,7 @@ RemoteDatabase::Outcome RemoteRowSource::countAll(qint64& total)
     QStringList columns;
     // The limit and offset are not in this statement, but its parameters are numbered past them.
     StoredRow values = m_filterValues.isEmpty() ? StoredRow() : StoredRow(RowFilter::kFirstParameter - 1) + m_filterValues;
-    return m_database.query(QStringLiteral("SELECT count(*) ") + m_from, values, columns, [&](const StoredRow& row) {
+    return m_database.query(m_with + QStringLiteral("SELECT count(*) ") + m_from, values, columns, [&](const StoredRow& row) {
         total = row.value(0).integer;
         return true;
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/BoundRow.h"
+#include "db/QueryRows.h"
 #include "db/RemoteDatabase.h"
 #include "db/RemoteTableSource.h"
 #include "db/RowSource.h"
@@ -9,10 +10,10 @@
 #include <memory>
 #include <optional>
 
-// The rows of a table or view of a remote database as the worker shows any rows: each page
-// one query of at most a page of rows. A table with a rowid, as it is, pages by key
+// The rows of a table, view or query of a remote database as the worker shows any rows:
+// each page one query of at most a page of rows. A table with a rowid, as it is, pages by key
 // (RemoteTableSource) and its rows carry their rowid, so that they can be changed; rows sorted
-// or filtered, and the rows of a view, are paged by position, the server stepping over the
+// or filtered, and the rows of a view or a query, are paged by position, the server stepping over the
 // rows before. The count is one query; after it, a table read by key notes where its pages
 // start. Whole values (for copies and exports) come as statements positioned on each row
 // (BoundRow), as they come from a file.
@@ -21,6 +22,11 @@ class RemoteRowSource final : public RowSource
 public:
     RemoteRowSource(RemoteDatabase& database, const QString& table, const QStringList& columns, TableInfo::Kind kind,
                     int sortColumn = -1, bool descending = false, const QStringList& filters = {});
+    // The rows of a query that only reads, run again for each page (its columns renamed by
+    // position, see QueryRows).
+    static std::unique_ptr<RemoteRowSource> ofQuery(RemoteDatabase& database, const QString& sql,
+                                                    const QStringList& columns, int sortColumn = -1,
+                                                    bool descending = false, const QStringList& filters = {});
     ~RemoteRowSource() override;
 
     QStringList columns() const override { return m_columns; }
@@ -34,6 +40,9 @@ public:
     static Outcome outcomeOf(const RemoteDatabase::Outcome& remote);
 
 private:
+    RemoteRowSource(RemoteDatabase& database, const QStringList& columns, const QueryRows& rows);
+    // Pages by position: the filter, then the order.
+    void arrange(int sortColumn, bool descending, const QStringList& filters);
     // The parameters of a query by position: the filter's values in their places, and the
     // limit and offset just before them.
     StoredRow parameters(qint64 limit, qint64 offset) const;
@@ -41,7 +50,9 @@ private:
 
     RemoteDatabase& m_database;
     QStringList m_columns;
-    QString m_table;  // quoted
+    QStringList m_names;  // the columns as the statements name them
+    QString m_table;      // quoted: the table, view or query rows read
+    QString m_with;       // a query's common table expression, before each statement
     QString m_rowid;  // the rowid's name in the select list; empty: the rows have no key
     std::optional<RemoteTableSource> m_byKey;
     QString m_from;   // FROM ... WHERE ...

@@ -42,7 +42,8 @@ QueryResult queryResultOf(const RemoteConsoleRun::Statement& statement, int numb
     query.sql = statement.sql;
     query.columns = statement.columns;
     query.pages = pagesOf(statement);
-    query.stored = true;
+    // A query that only reads keeps its first page; its rows are read again as they are wanted.
+    query.stored = !statement.browsable;
     query.complete = !statement.rowsCut && !failed;
     query.statement = number;
     query.rowsReturned = statement.rows.size();
@@ -82,6 +83,19 @@ int RemoteSession::connect(QString& message)
 void RemoteSession::stop()
 {
     m_database->stop();
+}
+
+bool RemoteSession::inTransaction() const
+{
+    return m_database->inTransaction();
+}
+
+int RemoteSession::commit(QString& message)
+{
+    qint64 ignored = 0;
+    const RemoteDatabase::Outcome outcome = m_database->exec(QStringLiteral("COMMIT"), {}, ignored);
+    message = outcome.message;
+    return codeOf(outcome);
 }
 
 int RemoteSession::readNames(QStringList& tables, QStringList& views, QString& message)
@@ -132,11 +146,13 @@ ConsoleRun::Result RemoteSession::runConsole(const QString& text, const QVariant
         result.shown = queries.takeLast();
         result.earlier = queries;
         outcome.shownStatement = result.shown->statement;
-        outcome.storedRows = result.shown->rowsReturned;
+        outcome.storedRows = result.shown->stored ? result.shown->rowsReturned : -1;
+        outcome.sortable = !result.shown->stored;
     }
     outcome.failedStatement = outcome.code == SQLITE_OK ? 0 : int(run.statements.size());
     outcome.severalStatements = run.statements.size() > 1;
     outcome.showsQuery = result.shown.has_value();
+    outcome.transactionOpen = m_database->inTransaction();
     result.failedInQuery = outcome.code != SQLITE_OK && !run.statements.isEmpty() && run.statements.last().returnsRows;
     result.runMessage = outcome.message;
     // Statements may have made or dropped tables; the names are read again whatever ran.
@@ -144,6 +160,12 @@ ConsoleRun::Result RemoteSession::runConsole(const QString& text, const QVariant
     result.namesListed = outcome.code == SQLITE_INTERRUPT ? SQLITE_INTERRUPT
                                                           : readNames(result.tables, result.views, namesMessage);
     return result;
+}
+
+std::unique_ptr<RowSource> RemoteSession::querySource(const QString& sql, const QStringList& columns, int sortColumn,
+                                                      bool descending, const QStringList& filters)
+{
+    return RemoteRowSource::ofQuery(*m_database, sql, columns, sortColumn, descending, filters);
 }
 
 ChangeOutcome RemoteSession::apply(const RowChange& change)

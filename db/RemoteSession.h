@@ -32,12 +32,19 @@ public:
     // Connects; SQLite's result code (SQLITE_CANTOPEN when it cannot), with a message.
     int connect(QString& message);
     void stop();
+    bool inTransaction() const;
+    // Commits the transaction the console left open; SQLite's result code, with a message.
+    int commit(QString& message);
     int readNames(QStringList& tables, QStringList& views, QString& message);
     // The columns of a table or view and the source of its rows, sorted and filtered; or
     // nothing, with why in `failure`.
     std::unique_ptr<RowSource> source(const QString& table, int sortColumn, bool descending, const QStringList& filters,
                                       QStringList& columns, RowSource::Outcome& failure);
-    // Runs the console's text; every query's rows are read whole (up to a bound) and kept.
+    // The rows of a query the console showed, read again, sorted and filtered.
+    std::unique_ptr<RowSource> querySource(const QString& sql, const QStringList& columns, int sortColumn = -1,
+                                           bool descending = false, const QStringList& filters = {});
+    // Runs the console's text; the rows of every query but a last one that only reads are
+    // read whole (up to a bound) and kept.
     ConsoleRun::Result runConsole(const QString& text, const QVariantHash& parameters);
     // Cells set and rows deleted, by rowid, each change whole or not at all; other changes
     // are refused, saying so. Changes here cannot be undone.

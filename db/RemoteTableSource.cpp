@@ -68,21 +68,38 @@ RemoteDatabase::Outcome RemoteTableSource::count(qint64& total)
     return outcome;
 }
 
-RemoteDatabase::Outcome RemoteTableSource::notePageStarts()
+RemoteDatabase::Outcome RemoteTableSource::notePageStarts(qint64 rows, bool& complete)
 {
+    // The rows after those noted, numbered: the first of each page and the last of the
+    // stretch come back, the last to go on from.
+    const QString after = m_notedUpTo ? QStringLiteral("WHERE %1 > ?2 ").arg(m_rowid) : QString();
+    const QString sql = QStringLiteral("SELECT k, n FROM (SELECT k, row_number() OVER (ORDER BY k) AS n FROM "
+                                       "(SELECT %1 AS k FROM %2 %3ORDER BY %1 LIMIT ?1)) "
+                                       "WHERE (n - 1) % %4 = 0 OR n = ?1 ORDER BY k")
+                            .arg(m_rowid, m_table, after)
+                            .arg(kPageRows);
+    StoredRow params{integerValue(rows)};
+    if (m_notedUpTo)
+        params.append(integerValue(*m_notedUpTo));
     QList<qint64> starts;
+    std::optional<qint64> last;
     QStringList columns;
-    const RemoteDatabase::Outcome outcome = m_database.query(
-        QStringLiteral("SELECT k FROM (SELECT %1 AS k, row_number() OVER (ORDER BY %1) AS n FROM %2) "
-                       "WHERE (n - 1) % %3 = 0 ORDER BY k")
-            .arg(m_rowid, m_table)
-            .arg(kPageRows),
-        {}, columns, [&](const StoredRow& row) {
-            starts.append(row.value(0).integer);
-            return true;
-        });
-    if (outcome.ok())
-        m_pageStarts = starts;
+    const RemoteDatabase::Outcome outcome = m_database.query(sql, params, columns, [&](const StoredRow& row) {
+        const qint64 key = row.value(0).integer;
+        const qint64 number = row.value(1).integer;
+        if ((number - 1) % kPageRows == 0)
+            starts.append(key);
+        if (number == rows)
+            last = key;
+        return true;
+    });
+    complete = false;
+    if (!outcome.ok())
+        return outcome;
+    m_pageStarts += starts;
+    if (last)
+        m_notedUpTo = last;
+    complete = !last;
     return outcome;
 }
 

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The rows of a table with a rowid (under a name its columns leave free) in a remote database, read a page at a time by key as
 // the result table shows them: each page is one query of at most a page of rows, so the
-// first rows of a table of millions come without the rest. After the count, one query
-// notes the rowid of the first row of every page (the server works out which; only those
-// keys travel), so that a page anywhere is one seek; until then a page near the end is
-// found from the end.
+// first rows of a table of millions come without the rest. After the count, queries of a
+// bounded number of rows each note the rowid of the first row of every page (the server
+// works out which; only those keys travel), so that a page anywhere is one seek, and page
+// reads go between them; until then a page near the end is found from the end.
 class RemoteTableSource final
 {
 public:
@@ -25,7 +27,9 @@ public:
     // and each row's rowid as its key.
     RemoteDatabase::Outcome readPage(qint64 page, RowPage& rows);
     RemoteDatabase::Outcome count(qint64& total);
-    RemoteDatabase::Outcome notePageStarts();
+    // Notes where the pages start over the next `rows` rows (a multiple of kPageRows);
+    // `complete` once every page's start is noted.
+    RemoteDatabase::Outcome notePageStarts(qint64 rows, bool& complete);
     qint64 total() const { return m_total; }
 
     // A number as SQLite writes it as text (2.5, 100.0, 1.0e+20).
@@ -43,5 +47,6 @@ private:
     QString m_rowid;   // a name of the rowid that no column hides
     QString m_select;  // the select list, then the rowid
     qint64 m_total = -1;
-    QList<qint64> m_pageStarts;  // the rowid of the first row of every page, once noted
+    QList<qint64> m_pageStarts;  // the rowid of the first row of the pages noted so far
+    std::optional<qint64> m_notedUpTo;  // the rowid of the last row the noting has passed
 };

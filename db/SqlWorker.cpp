@@ -201,6 +201,12 @@ void SqlWorker::closeFile()
 
 void SqlWorker::commitTransaction(ExecutionId id)
 {
+    if (m_remote) {
+        QString message;
+        const int result = m_remote->inTransaction() ? m_remote->commit(message) : SQLITE_OK;
+        m_events.post(&WorkerEvents::transactionCommitted, id, result, message);
+        return;
+    }
     if (!m_file.inTransaction()) {
         m_events.post(&WorkerEvents::transactionCommitted, id, SQLITE_OK, QString());
         return;
@@ -308,7 +314,9 @@ void SqlWorker::readQuery(ReadTicket ticket, int column, bool descending, const 
     dropSource();
     const bool asItCame = column < 0 && RowFilter::fromTexts(columns, filters).isEmpty();
     std::unique_ptr<RowSource> source;
-    if (!sql.isEmpty() && asItCame)
+    if (!sql.isEmpty() && m_remote)
+        source = m_remote->querySource(sql, columns, column, descending, filters);
+    else if (!sql.isEmpty() && asItCame)
         source = std::make_unique<CursorSource>(m_file.handle(), sql, columns);
     else if (!sql.isEmpty())
         source = CursorSource::ofQuery(m_file.handle(), sql, columns, column, descending, filters);
@@ -373,7 +381,7 @@ void SqlWorker::runConsole(ExecutionId id, ReadTicket ticket, const QString& sql
         RunOutcome outcome;
         outcome.code = SQLITE_INTERRUPT;
         outcome.message = kInterrupted;
-        outcome.transactionOpen = m_file.inTransaction();
+        outcome.transactionOpen = m_remote ? m_remote->inTransaction() : m_file.inTransaction();
         m_events.post(&WorkerEvents::consoleRan, id, outcome);
         return;
     }
@@ -415,6 +423,10 @@ void SqlWorker::showQuery(ReadTicket ticket, const ConsoleRun::ShownQuery& query
     dropSource();
     if (query.stored) {
         m_source = std::make_unique<StoredSource>(query.columns, query.pages);
+    } else if (m_remote) {
+        m_source = m_remote->querySource(query.sql, query.columns);
+        m_querySql = query.sql;
+        m_queryColumns = query.columns;
     } else {
         auto source = std::make_unique<CursorSource>(m_file.handle(), query.sql, query.columns);
         if (reader)

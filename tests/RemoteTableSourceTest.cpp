@@ -118,7 +118,14 @@ TEST_F(RemoteTableTest, PagesComeByKeyFromTheStartTheEndAndAnywhere)
     expectRowAt(rows, rows.rowCount() - 1, kRows - 1);
 
     // With every page's first key noted, any page is one seek.
-    ASSERT_TRUE(source.notePageStarts().ok());
+    // A stretch of rows at a time, the last stretch shorter.
+    bool complete = false;
+    int stretches = 0;
+    while (!complete && stretches < 100) {
+        ASSERT_TRUE(source.notePageStarts(4 * kPage, complete).ok());
+        ++stretches;
+    }
+    EXPECT_EQ(stretches, (kRows + 4 * kPage - 1) / (4 * kPage));
     for (const qint64 page : {qint64(1), qint64(7), lastPage - 1, lastPage}) {
         ASSERT_TRUE(source.readPage(page, rows).ok());
         ASSERT_GT(rows.rowCount(), 0);

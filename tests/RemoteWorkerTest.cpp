@@ -245,13 +245,50 @@ TEST_F(RemoteWorkerTest, TheConsoleRunsStatementsAndStopEndsALongOne)
     EXPECT_EQ(run(QStringLiteral("SELECT 1")).code, SQLITE_OK) << "the connection works on after a stop";
 }
 
+// A last query that only reads is shown as a table's rows are: its first page at once, the
+// rest read again a page at a time, counted, and sorted and filtered on the server.
+TEST_F(RemoteWorkerTest, AQueryThatOnlyReadsIsPagedSortedAndFiltered)
+{
+    QSignalSpy ready(m_host->events(), &WorkerEvents::sourceReady);
+    QSignalSpy counted(m_host->events(), &WorkerEvents::rowsCounted);
+    const RunOutcome outcome = run(QStringLiteral("SELECT name, price, name FROM item"));
+    ASSERT_EQ(outcome.code, SQLITE_OK) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.sortable);
+    EXPECT_EQ(outcome.storedRows, -1) << "its rows are not kept";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty(); }, kWaitMs));
+    const ReadTicket ticket = ready.first().value(0).value<ReadTicket>();
+    EXPECT_EQ(ready.first().value(2).value<RowPage>().rowCount(), kPage);
+    EXPECT_FALSE(ready.first().value(3).toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !counted.isEmpty() && counted.last().value(2).toBool(); }, kWaitMs));
+    EXPECT_EQ(counted.last().value(1).toLongLong(), kRows);
+    EXPECT_EQ(page(ticket, 3).cell(0, 0), QStringLiteral("item %1").arg(3 * kPage + 1));
+
+    ready.clear();
+    counted.clear();
+    // Two columns of one name are told apart by their place.
+    m_host->readQuery(1, true, {QString(), QString(), QStringLiteral("item 29")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty(); }, kWaitMs));
+    const RowPage sorted = ready.first().value(2).value<RowPage>();
+    ASSERT_GT(sorted.rowCount(), 0);
+    EXPECT_EQ(sorted.cell(0, 0), QStringLiteral("item 2999"));
+    EXPECT_EQ(sorted.rowCount(), 111) << "item 29, 290-299, 2900-2999";
+
+    // A query that writes is run once and its rows kept.
+    QList<QueryResult> kept;
+    const RunOutcome written = run(QStringLiteral("UPDATE item SET code = code WHERE rowid = 1 RETURNING rowid"), &kept);
+    EXPECT_EQ(written.code, SQLITE_OK) << written.message.toStdString();
+    EXPECT_FALSE(written.sortable);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].stored);
+}
+
 TEST_F(RemoteWorkerTest, ACellChangedAndRowsDeletedAreSeenThroughTheDqliteShell)
 {
     QSignalSpy applied(m_host->events(), &WorkerEvents::changeApplied);
     RowChange set;
     set.kind = RowChange::Kind::SetValue;
     set.table = QStringLiteral("item");
-    set.keys = {{qint64(10)}, {qint64(12)}};
+    set.keys = {{qint64(5000)}, {qint64(5002)}};
     set.columns = {QStringLiteral("name"), QStringLiteral("price")};
     set.values = {QStringLiteral("changed 'by' the window"), 99.5};
     ExecutionId id = m_host->applyChange(set);
@@ -261,22 +298,24 @@ TEST_F(RemoteWorkerTest, ACellChangedAndRowsDeletedAreSeenThroughTheDqliteShell)
     ASSERT_TRUE(outcome.ok()) << outcome.message.toStdString();
     EXPECT_EQ(outcome.rows, 2);
     EXPECT_FALSE(outcome.undoable);
-    const QString shown = shell(QStringLiteral("SELECT name, typeof(price), price FROM item WHERE rowid IN (10, 12) ORDER BY rowid"));
+    const QString shown = shell(QStringLiteral("SELECT name, typeof(price), price FROM item WHERE rowid IN (5000, 5002) ORDER BY rowid"));
     EXPECT_TRUE(shown.contains(QStringLiteral("changed 'by' the window"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("real"))) << shown.toStdString();
 
+    // A row of its own, so that the other tests find every row they expect.
+    shell(QStringLiteral("INSERT INTO item(rowid, name) VALUES (99999, 'doomed')"));
     RowChange remove;
     remove.kind = RowChange::Kind::DeleteRows;
     remove.table = QStringLiteral("item");
-    remove.keys = {{qint64(2 * kRows)}};
+    remove.keys = {{qint64(99999)}};
     id = m_host->applyChange(remove);
     report = waitFor(applied, id);
     ASSERT_FALSE(report.isEmpty());
     EXPECT_EQ(report[1].value<ChangeOutcome>().rows, 1);
-    EXPECT_TRUE(shell(QStringLiteral("SELECT count(*) FROM item")).contains(QString::number(kRows - 1)));
+    EXPECT_TRUE(shell(QStringLiteral("SELECT count(*) FROM item WHERE rowid = 99999")).contains(u'0'));
 
     // A row gone since is said, and changes nothing.
-    set.keys = {{qint64(2 * kRows)}};
+    set.keys = {{qint64(99999)}};
     set.columns = {QStringLiteral("name")};
     set.values = {QStringLiteral("ghost")};
     id = m_host->applyChange(set);
@@ -284,6 +323,24 @@ TEST_F(RemoteWorkerTest, ACellChangedAndRowsDeletedAreSeenThroughTheDqliteShell)
     ASSERT_FALSE(report.isEmpty());
     EXPECT_FALSE(report[1].value<ChangeOutcome>().ok());
     EXPECT_FALSE(shell(QStringLiteral("SELECT count(*) FROM item WHERE name = 'ghost'")).contains(u'1'));
+}
+
+// A transaction the console leaves open is said, as for a file, so that it is committed
+// rather than lost with the connection.
+TEST_F(RemoteWorkerTest, ATransactionLeftOpenIsSaidAndCommitted)
+{
+    const RunOutcome outcome = run(QStringLiteral("BEGIN; UPDATE item SET name = 'inside' WHERE rowid = 8"));
+    ASSERT_EQ(outcome.code, SQLITE_OK) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.transactionOpen);
+    EXPECT_EQ(outcome.changes, 1);
+    EXPECT_FALSE(shell(QStringLiteral("SELECT name FROM item WHERE rowid = 8")).contains(QStringLiteral("inside")));
+
+    QSignalSpy committed(m_host->events(), &WorkerEvents::transactionCommitted);
+    const QList<QVariant> report = waitFor(committed, m_host->commitTransaction());
+    ASSERT_FALSE(report.isEmpty());
+    EXPECT_EQ(report[1].toInt(), SQLITE_OK) << report[2].toString().toStdString();
+    EXPECT_TRUE(shell(QStringLiteral("SELECT name FROM item WHERE rowid = 8")).contains(QStringLiteral("inside")));
+    EXPECT_FALSE(run(QStringLiteral("SELECT 1")).transactionOpen);
 }
 
 TEST_F(RemoteWorkerTest, CopiesAndExportsCarryWholeValues)
