@@ -556,6 +556,13 @@ QString RowEditController::doneText(TableEditor::Action action, const ChangeOutc
         m_revealAdded = m_pastedRows > 0 && m_peers.grid->inOwnOrder();
         break;
     }
+    // A change Undo cannot take back (a cluster's) does not promise Ctrl+Z.
+    const bool promisesUndo = action != TableEditor::Action::Undo && action != TableEditor::Action::Paste;
+    if (promisesUndo && !outcome.undoable && !outcome.undoTooLarge) {
+        text = action == TableEditor::Action::DeleteRows
+                   ? MessageLine::countText(outcome.rows, "RowsDeletedNoUndoOne", "RowsDeletedNoUndoMany")
+                   : MessageLine::countText(outcome.rows, "RowsChangedNoUndoOne", "RowsChangedNoUndoMany");
+    }
     if (outcome.undoTooLarge)
         text = Localizer::text("UndoTooLarge").arg(QLocale().toString(RowWriter::kMostBytesHeld / (1024 * 1024)));
     // Rows changed by triggers, cascades or REPLACE are not the change's own: Undo leaves them.

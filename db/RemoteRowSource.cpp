@@ -57,6 +57,7 @@ std::unique_ptr<RemoteRowSource> RemoteRowSource::ofQuery(RemoteDatabase& databa
 void RemoteRowSource::arrange(int sortColumn, bool descending, const QStringList& filters)
 {
     const RowFilter filter = RowFilter::fromTexts(m_names, filters, RowFilter::Letters::AsciiFolded);
+    m_filterWhere = filter.where;
     m_from = QStringLiteral("FROM ") + m_table;
     if (!filter.isEmpty())
         m_from += QStringLiteral(" WHERE ") + filter.where;
@@ -98,14 +99,17 @@ RowSource::Outcome RemoteRowSource::readPage(qint64 page, RowPage& rows)
 RowSource::CountProgress RemoteRowSource::countMore(int budget)
 {
     CountProgress progress;
-    if (m_total < 0) {
-        progress.outcome = outcomeOf(countAll(m_total));
+    if (m_total < 0 && m_byKey) {
+        // SQLite counts a table's rows from its b-tree's pages, without reading them.
+        progress.outcome = outcomeOf(m_byKey->count(m_total));
         progress.counted = std::max<qint64>(0, m_total);
         progress.complete = progress.outcome.ok();
         // A table read by key notes where its pages start next, so that a jump is one seek.
-        progress.notingKeys = progress.complete && m_byKey && !m_pagesNoted;
+        progress.notingKeys = progress.complete && !m_pagesNoted;
         return progress;
     }
+    if (m_total < 0)
+        return countStretch(budget);
     progress.counted = m_total;
     progress.complete = true;
     if (m_byKey && !m_pagesNoted) {
@@ -115,6 +119,54 @@ RowSource::CountProgress RemoteRowSource::countMore(int budget)
         progress.outcome = outcomeOf(m_byKey->notePageStarts(stretch, m_pagesNoted));
         progress.notingKeys = !m_pagesNoted;
     }
+    return progress;
+}
+
+RowSource::CountProgress RemoteRowSource::countStretch(int budget)
+{
+    // A node runs one statement at a time and hears no stop inside a step that returns no
+    // row: a count of all the rows at once (a filter over a large table, a query without end)
+    // would hold the cluster's leader as long as it takes. Each step counts a bounded stretch:
+    // of a table, from the rowid where the last one ended; of anything else, by position.
+    const bool byRowid = !m_rowid.isEmpty();
+    QString stretch;
+    StoredRow values = parameters(budget, m_counted);
+    if (byRowid) {
+        QStringList conditions;
+        if (!m_filterWhere.isEmpty())
+            conditions.append(QLatin1Char('(') + m_filterWhere + QLatin1Char(')'));
+        if (m_countedUpTo) {
+            conditions.append(QStringLiteral("%1 > ?%2").arg(m_rowid).arg(kOffsetParameter));
+            values[kOffsetParameter - 1] = integerValue(*m_countedUpTo);
+        }
+        // A server refuses a value for a parameter past the last the statement names.
+        if (!m_countedUpTo && m_filterValues.isEmpty())
+            values.resize(kLimitParameter);
+        const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        stretch = QStringLiteral("SELECT %1 AS k FROM %2%3 ORDER BY %1 LIMIT ?%4").arg(m_rowid, m_table, where).arg(kLimitParameter);
+    } else {
+        stretch = QStringLiteral("SELECT 1 AS k %1 LIMIT ?%2 OFFSET ?%3").arg(m_from).arg(kLimitParameter).arg(kOffsetParameter);
+    }
+    qint64 counted = 0;
+    std::optional<qint64> lastKey;
+    QStringList columns;
+    CountProgress progress;
+    progress.outcome = outcomeOf(m_database.query(m_with + QStringLiteral("SELECT count(*), max(k) FROM (") + stretch + u')',
+                                                  values, columns, [&](const StoredRow& row) {
+                                                      counted = row.value(0).integer;
+                                                      if (row.value(1).type == StoredValue::Type::Integer)
+                                                          lastKey = row.value(1).integer;
+                                                      return true;
+                                                  }));
+    if (progress.outcome.ok()) {
+        m_counted += counted;
+        if (lastKey)
+            m_countedUpTo = lastKey;
+    }
+    progress.counted = m_counted;
+    progress.complete = progress.outcome.ok() && counted < budget;
+    if (progress.complete)
+        m_total = m_counted;
     return progress;
 }
 
@@ -163,17 +215,4 @@ StoredRow RemoteRowSource::parameters(qint64 limit, qint64 offset) const
     values[kLimitParameter - 1] = integerValue(limit);
     values[kOffsetParameter - 1] = integerValue(offset);
     return values + m_filterValues;
-}
-
-RemoteDatabase::Outcome RemoteRowSource::countAll(qint64& total)
-{
-    if (m_byKey)
-        return m_byKey->count(total);
-    QStringList columns;
-    // The limit and offset are not in this statement, but its parameters are numbered past them.
-    StoredRow values = m_filterValues.isEmpty() ? StoredRow() : StoredRow(RowFilter::kFirstParameter - 1) + m_filterValues;
-    return m_database.query(m_with + QStringLiteral("SELECT count(*) ") + m_from, values, columns, [&](const StoredRow& row) {
-        total = row.value(0).integer;
-        return true;
-    });
 }

@@ -14,8 +14,8 @@
 // each page one query of at most a page of rows. A table with a rowid, as it is, pages by key
 // (RemoteTableSource) and its rows carry their rowid, so that they can be changed; rows sorted
 // or filtered, and the rows of a view or a query, are paged by position, the server stepping over the
-// rows before. The count is one query; after it, a table read by key notes where its pages
-// start. Whole values (for copies and exports) come as statements positioned on each row
+// rows before. A table's count is one query, any other a stretch of rows at a time; after
+// it, a table read by key notes where its pages start. Whole values (for copies and exports) come as statements positioned on each row
 // (BoundRow), as they come from a file.
 class RemoteRowSource final : public RowSource
 {
@@ -46,7 +46,8 @@ private:
     // The parameters of a query by position: the filter's values in their places, and the
     // limit and offset just before them.
     StoredRow parameters(qint64 limit, qint64 offset) const;
-    RemoteDatabase::Outcome countAll(qint64& total);
+    // Counts up to `budget` more rows of a read by position.
+    CountProgress countStretch(int budget);
 
     RemoteDatabase& m_database;
     QStringList m_columns;
@@ -56,9 +57,12 @@ private:
     QString m_rowid;  // the rowid's name in the select list; empty: the rows have no key
     std::optional<RemoteTableSource> m_byKey;
     QString m_from;   // FROM ... WHERE ...
+    QString m_filterWhere;
     QString m_order;  // ORDER BY ..., or empty
     StoredRow m_filterValues;
     qint64 m_total = -1;
+    qint64 m_counted = 0;  // by the stretches so far
+    std::optional<qint64> m_countedUpTo;  // the rowid where the last stretch of a table ended
     bool m_pagesNoted = false;
     std::unique_ptr<BoundRow> m_bound;  // made for the first whole row
 };

@@ -1855,5 +1855,21 @@
         <source>A dqlite cluster's database takes no import: open or make a database file to import into.</source>
         <translation>A dqlite cluster's database takes no import: open or make a database file to import into.</translation>
     </message>
+    <message id="RowsDeletedNoUndoOne">
+        <source>1 row deleted. This change cannot be undone here.</source>
+        <translation>1 row deleted. This change cannot be undone here.</translation>
+    </message>
+    <message id="RowsDeletedNoUndoMany">
+        <source>%1 rows deleted. This change cannot be undone here.</source>
+        <translation>%1 rows deleted. This change cannot be undone here.</translation>
+    </message>
+    <message id="RowsChangedNoUndoOne">
+        <source>1 row changed. This change cannot be undone here.</source>
+        <translation>1 row changed. This change cannot be undone here.</translation>
+    </message>
+    <message id="RowsChangedNoUndoMany">
+        <source>%1 rows changed. This change cannot be undone here.</source>
+        <translation>%1 rows changed. This change cannot be undone here.</translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "cluster/ClusterAddress.h"
 #include "db/RemoteCatalog.h"
 #include "db/RemoteDatabase.h"
+#include "db/RemoteRowSource.h"
 #include "db/RemoteRowWriter.h"
 #include "db/RemoteTableSource.h"
 
@@ -243,4 +244,42 @@ TEST_F(RemoteTableTest, EditsAreCommittedByRowidAndSeenByTheShell)
     RemoteTableSource source(*m_database, QStringLiteral("t"), {"a"});
     ASSERT_TRUE(source.count(total).ok());
     EXPECT_EQ(total, kRows - 400);
+}
+
+// A count that is no table's plain count goes a bounded stretch of rows at a time, so that
+// no step holds the leader long: by rowid for a table's sorted or filtered rows, by position
+// for a query's. Each comes to the number the rows hold.
+TEST_F(RemoteTableTest, CountsOtherThanATablesComeAStretchAtATime)
+{
+    const QStringList columns{"a", "b", "c", "d"};
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<RowSource> source;
+        qint64 rows;
+    };
+    Case cases[] = {
+        {"a table's rows sorted and filtered", std::make_unique<RemoteRowSource>(*m_database, QStringLiteral("t"), columns,
+                                                                                TableInfo::Kind::Table, 1, true,
+                                                                                QStringList{"", "row 1"}),
+         1111},
+        {"a table's rows sorted", std::make_unique<RemoteRowSource>(*m_database, QStringLiteral("t"), columns,
+                                                                    TableInfo::Kind::Table, 2),
+         kRows},
+        {"a query's rows", RemoteRowSource::ofQuery(*m_database, QStringLiteral("SELECT a FROM t WHERE a % 2 = 0"), {"a"}),
+         kRows / 2},
+    };
+    constexpr int kStretch = 1000;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowSource::CountProgress progress;
+        int steps = 0;
+        while (!progress.complete && progress.outcome.ok() && steps < 100) {
+            progress = c.source->countMore(kStretch);
+            ++steps;
+        }
+        ASSERT_TRUE(progress.outcome.ok()) << progress.outcome.message.toStdString();
+        EXPECT_EQ(progress.counted, c.rows);
+        EXPECT_EQ(steps, c.rows / kStretch + 1);
+    }
 }
