@@ -10,6 +10,7 @@
 #include "app/MainInterface.h"
 #include "browser/ClusterDialog.h"
 #include "browser/HoverTableAppDelegate.h"
+#include "browser/MessageLine.h"
 #include "browser/NaviItem.h"
 #include "browser/NaviListModel.h"
 #include "browser/ResultDelegate.h"
@@ -374,6 +375,17 @@ TEST_F(ClusterWindowTest, AConnectedClusterShowsItsTablesAndRows)
     ASSERT_TRUE(idle());
     EXPECT_EQ(allCells(model), (QList<QStringList>{{QStringLiteral("tea")}, {QStringLiteral("rice")}}));
     EXPECT_EQ(form().resultTableView->model()->rowCount(), 2);
+
+    // A cell edited in the grid is committed by the cluster; Undo is not promised.
+    const int table = popUp->findText(QStringLiteral("item"));
+    popUp->setCurrentIndex(table);
+    emit popUp->activated(table);
+    ASSERT_TRUE(idle());
+    model.setData(model.index(1, 1), QStringLiteral("brown rice"));  // what the cell's editor does on Enter
+    const QString committed = MessageLine::countText(1, "RowsChangedNoUndoOne", "RowsChangedNoUndoMany");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message() == committed; }, 30000)) << message().toStdString();
+    EXPECT_TRUE(cluster.shell(QStringLiteral("shop"), QStringLiteral("SELECT name FROM item WHERE id = 2\n"))
+                    .contains(QStringLiteral("brown rice")));
 
     // The leader goes: the next statement finds the new one, and the message line says so
     // beside the statement's result.
