@@ -65,6 +65,17 @@ double shellFirstPage(const DqliteCluster& cluster)
     return output.contains(QStringLiteral("name 256")) ? ms : -1;
 }
 
+// The medians of the runs, and the first and the last page each as a ratio of the shell's first page.
+void reportAgainstShell(benchmark::State& state, const std::vector<double>& shells, const std::vector<double>& firsts,
+                        const std::vector<double>& lasts)
+{
+    state.counters["shell_first_ms"] = median(shells);
+    state.counters["first_ms"] = median(firsts);
+    state.counters["last_ms"] = median(lasts);
+    state.counters["first_vs_shell"] = median(firsts) / median(shells);
+    state.counters["last_vs_shell"] = median(lasts) / median(shells);
+}
+
 void BM_ClusterFirstAndLastPage(benchmark::State& state)
 {
     BenchCluster& shared = benchCluster();
@@ -98,11 +109,7 @@ void BM_ClusterFirstAndLastPage(benchmark::State& state)
         lasts.push_back(last);
         state.SetIterationTime(std::max(first, last) / 1000.0);
     }
-    state.counters["shell_first_ms"] = median(shells);
-    state.counters["first_ms"] = median(firsts);
-    state.counters["last_ms"] = median(lasts);
-    state.counters["first_vs_shell"] = median(firsts) / median(shells);
-    state.counters["last_vs_shell"] = median(lasts) / median(shells);
+    reportAgainstShell(state, shells, firsts, lasts);
 }
 
 // Runs the event loop until `done` holds, or a minute has passed; whether it holds.
@@ -169,11 +176,7 @@ void BM_ClusterWorkerFirstAndLastPage(benchmark::State& state)
         lasts.push_back(last);
         state.SetIterationTime(std::max(first, last) / 1000.0);
     }
-    state.counters["shell_first_ms"] = median(shells);
-    state.counters["first_ms"] = median(firsts);
-    state.counters["last_ms"] = median(lasts);
-    state.counters["first_vs_shell"] = median(firsts) / median(shells);
-    state.counters["last_vs_shell"] = median(lasts) / median(shells);
+    reportAgainstShell(state, shells, firsts, lasts);
 }
 
 }  // namespace

@@ -1,15 +1,5 @@
 #include "db/RemoteCatalog.h"
 
-namespace {
-StoredValue textValue(const QString& text)
-{
-    StoredValue value;
-    value.type = StoredValue::Type::Text;
-    value.bytes = text.toUtf8();
-    return value;
-}
-}  // namespace
-
 RemoteDatabase::Outcome RemoteCatalog::names(RemoteDatabase& database, const QString& type, QStringList& names)
 {
     const RemoteDatabase::Outcome outcome =
@@ -34,7 +24,7 @@ RemoteDatabase::Outcome RemoteCatalog::kind(RemoteDatabase& database, const QStr
     // A temporary table hides a main one of the same name, as it does in SELECT * FROM name.
     return database.query(QStringLiteral("SELECT type, wr FROM pragma_table_list(?1) WHERE schema IN ('temp', 'main') "
                                          "ORDER BY schema = 'temp' DESC LIMIT 1"),
-                          {textValue(table)}, columns, [&](const StoredRow& row) {
+                          {StoredValue::ofText(table.toUtf8())}, columns, [&](const StoredRow& row) {
                               const QByteArray type = row.value(0).bytes;
                               if (type == "view")
                                   kind = TableInfo::Kind::View;
@@ -66,7 +56,7 @@ RemoteDatabase::Outcome RemoteCatalog::texts(RemoteDatabase& database, const QSt
     QStringList columns;
     QStringList found;
     const RemoteDatabase::Outcome outcome =
-        database.query(sql, {textValue(parameter)}, columns, [&](const StoredRow& row) {
+        database.query(sql, {StoredValue::ofText(parameter.toUtf8())}, columns, [&](const StoredRow& row) {
             found.append(QString::fromUtf8(row.value(0).bytes));
             return true;
         });

@@ -14,14 +14,6 @@ constexpr int kLimitParameter = RowFilter::kFirstParameter - 2;
 constexpr int kOffsetParameter = RowFilter::kFirstParameter - 1;
 // The pages whose starts one step of the noting finds.
 constexpr qint64 kNotingPages = 32;
-
-StoredValue integerValue(qint64 number)
-{
-    StoredValue value;
-    value.type = StoredValue::Type::Integer;
-    value.integer = number;
-    return value;
-}
 }  // namespace
 
 RemoteRowSource::RemoteRowSource(RemoteDatabase& database, const QString& table, const QStringList& columns,
@@ -137,7 +129,7 @@ RowSource::CountProgress RemoteRowSource::countStretch(int budget)
             conditions.append(QLatin1Char('(') + m_filterWhere + QLatin1Char(')'));
         if (m_countedUpTo) {
             conditions.append(QStringLiteral("%1 > ?%2").arg(m_rowid).arg(kOffsetParameter));
-            values[kOffsetParameter - 1] = integerValue(*m_countedUpTo);
+            values[kOffsetParameter - 1] = StoredValue::ofInteger(*m_countedUpTo);
         }
         // A server refuses a value for a parameter past the last the statement names.
         if (!m_countedUpTo && m_filterValues.isEmpty())
@@ -212,7 +204,7 @@ RowSource::Outcome RemoteRowSource::outcomeOf(const RemoteDatabase::Outcome& rem
 StoredRow RemoteRowSource::parameters(qint64 limit, qint64 offset) const
 {
     StoredRow values(RowFilter::kFirstParameter - 1);
-    values[kLimitParameter - 1] = integerValue(limit);
-    values[kOffsetParameter - 1] = integerValue(offset);
+    values[kLimitParameter - 1] = StoredValue::ofInteger(limit);
+    values[kOffsetParameter - 1] = StoredValue::ofInteger(offset);
     return values + m_filterValues;
 }

@@ -5,24 +5,6 @@
 
 #include <QStringList>
 
-namespace {
-StoredValue integerValue(qint64 number)
-{
-    StoredValue value;
-    value.type = StoredValue::Type::Integer;
-    value.integer = number;
-    return value;
-}
-
-StoredValue textValue(const QByteArray& utf8)
-{
-    StoredValue value;
-    value.type = StoredValue::Type::Text;
-    value.bytes = utf8;
-    return value;
-}
-}  // namespace
-
 RemoteDatabase::Outcome RemoteRowWriter::setValue(RemoteDatabase& database, const QString& table,
                                                   const QString& rowidName, qint64 rowid, const QString& column,
                                                   const StoredValue& value)
@@ -31,7 +13,7 @@ RemoteDatabase::Outcome RemoteRowWriter::setValue(RemoteDatabase& database, cons
     RemoteDatabase::Outcome outcome =
         database.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                           .arg(DB::quoteIdentifier(table), DB::quoteIdentifier(column), rowidName),
-                      {value, integerValue(rowid)}, changed);
+                      {value, StoredValue::ofInteger(rowid)}, changed);
     if (outcome.ok() && changed == 0)
         outcome = {RemoteDatabase::Outcome::Kind::Failed, Localizer::text("RemoteRowGone")};
     return outcome;
@@ -48,5 +30,5 @@ RemoteDatabase::Outcome RemoteRowWriter::deleteRows(RemoteDatabase& database, co
     const QByteArray list = '[' + numbers.join(u',').toLatin1() + ']';
     return database.exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
                              .arg(DB::quoteIdentifier(table), rowidName),
-                         {textValue(list)}, deleted);
+                         {StoredValue::ofText(list)}, deleted);
 }

@@ -10,16 +10,6 @@
 
 #include <sqlite3.h>
 
-namespace {
-StoredValue integerValue(qint64 number)
-{
-    StoredValue value;
-    value.type = StoredValue::Type::Integer;
-    value.integer = number;
-    return value;
-}
-}  // namespace
-
 RemoteTableSource::RemoteTableSource(RemoteDatabase& database, const QString& table, const QStringList& columns)
     : m_database(database)
     , m_table(DB::quoteIdentifier(table))
@@ -43,7 +33,7 @@ RemoteDatabase::Outcome RemoteTableSource::readPage(qint64 page, RowPage& rows)
     if (page == 0)
         return readRows(head + limit, {}, rows);
     if (page < m_pageStarts.size())
-        return readRows(head + fromKey + limit, {integerValue(m_pageStarts[page])}, rows);
+        return readRows(head + fromKey + limit, {StoredValue::ofInteger(m_pageStarts[page])}, rows);
     const qint64 firstRow = page * kPageRows;
     if (m_total >= 0 && firstRow >= m_total / 2 && firstRow < m_total) {
         StoredRow key;
@@ -53,7 +43,7 @@ RemoteDatabase::Outcome RemoteTableSource::readPage(qint64 page, RowPage& rows)
         return readRows(head + fromKey + limit, key, rows);
     }
     // The server steps over the rows before; only the page travels.
-    return readRows(head + limit + QStringLiteral(" OFFSET ?"), {integerValue(firstRow)}, rows);
+    return readRows(head + limit + QStringLiteral(" OFFSET ?"), {StoredValue::ofInteger(firstRow)}, rows);
 }
 
 RemoteDatabase::Outcome RemoteTableSource::count(qint64& total)
@@ -78,9 +68,9 @@ RemoteDatabase::Outcome RemoteTableSource::notePageStarts(qint64 rows, bool& com
                                        "WHERE (n - 1) % %4 = 0 OR n = ?1 ORDER BY k")
                             .arg(m_rowid, m_table, after)
                             .arg(kPageRows);
-    StoredRow params{integerValue(rows)};
+    StoredRow params{StoredValue::ofInteger(rows)};
     if (m_notedUpTo)
-        params.append(integerValue(*m_notedUpTo));
+        params.append(StoredValue::ofInteger(*m_notedUpTo));
     QList<qint64> starts;
     std::optional<qint64> last;
     QStringList columns;
@@ -175,7 +165,7 @@ RemoteDatabase::Outcome RemoteTableSource::keyFromTheEnd(qint64 row, StoredRow& 
 {
     QStringList columns;
     return m_database.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT 1 OFFSET ?").arg(m_rowid, m_table),
-                            {integerValue(m_total - 1 - row)}, columns, [&](const StoredRow& values) {
+                            {StoredValue::ofInteger(m_total - 1 - row)}, columns, [&](const StoredRow& values) {
                                 key = values;
                                 return true;
                             });

@@ -90,6 +90,22 @@ StoredValue StoredValue::fromVariant(const QVariant& value)
     return stored;
 }
 
+StoredValue StoredValue::ofInteger(qint64 number)
+{
+    StoredValue value;
+    value.type = Type::Integer;
+    value.integer = number;
+    return value;
+}
+
+StoredValue StoredValue::ofText(const QByteArray& utf8)
+{
+    StoredValue value;
+    value.type = Type::Text;
+    value.bytes = utf8;
+    return value;
+}
+
 void StoredValue::bind(sqlite3_stmt* statement, int parameter) const
 {
     switch (type) {

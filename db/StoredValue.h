@@ -26,6 +26,8 @@ struct StoredValue
     // The value a QVariant stands for, as bindValue() binds it: null, a whole or real number,
     // bytes (a BLOB) or a UTF-8 text.
     static StoredValue fromVariant(const QVariant& value);
+    static StoredValue ofInteger(qint64 number);
+    static StoredValue ofText(const QByteArray& utf8);
     // As the rows of a table carry it: null, qint64, double, QString or QByteArray.
     QVariant toVariant() const;
     // The memory the value holds, to bound what is kept.
