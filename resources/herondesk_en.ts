@@ -404,8 +404,8 @@
         <translation>The console left a transaction open.</translation>
     </message>
     <message id="TransactionQuestionInfo">
-        <source>Commit its changes to the file, or roll them back? Cancel stays with this database.</source>
-        <translation>Commit its changes to the file, or roll them back? Cancel stays with this database.</translation>
+        <source>Commit its changes to the database, or roll them back? Cancel stays with this database.</source>
+        <translation>Commit its changes to the database, or roll them back? Cancel stays with this database.</translation>
     </message>
     <message id="Commit">
         <source>Commit</source>
