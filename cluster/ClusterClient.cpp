@@ -139,6 +139,11 @@ ClusterFailure ClusterClient::refusal(const QString& sql, const StoredRow& param
     // The server runs the first statement of a query's text and drops the rest unsaid.
     if (query && SqlText::statements(sql).size() > 1)
         return ClusterFailure{ClusterFailure::Kind::Refused, 0, Localizer::text("ClusterOneQueryStatement")};
+    // A text travels NUL-ended: one holding a NUL would arrive cut short, and be stored so.
+    for (const StoredValue& value : params) {
+        if (value.type == StoredValue::Type::Text && value.bytes.contains('\0'))
+            return ClusterFailure{ClusterFailure::Kind::Refused, 0, Localizer::text("ClusterTextWithNul")};
+    }
     // The parameters travel with a one-byte count.
     if (params.size() > WireProtocol::kMaxParameters)
         return ClusterFailure{ClusterFailure::Kind::Refused, 0,

@@ -1871,5 +1871,9 @@
         <source>%1 rows changed. This change cannot be undone here.</source>
         <translation>%1 rows changed. This change cannot be undone here.</translation>
     </message>
+    <message id="ClusterTextWithNul">
+        <source>A text holding a NUL character cannot be sent to a dqlite server (its texts end at the first NUL): nothing was sent. Store it as a BLOB instead.</source>
+        <translation>A text holding a NUL character cannot be sent to a dqlite server (its texts end at the first NUL): nothing was sent. Store it as a BLOB instead.</translation>
+    </message>
 </context>
 </TS>

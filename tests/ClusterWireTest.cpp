@@ -447,12 +447,17 @@ TEST(ClusterGarbageServer, WhatCannotBeSentIsRefusedBeforeSending)
         QString sql;
         int parameters;
         bool query;
+        StoredValue value = integerValue(1);
     };
+    StoredValue withNul;
+    withNul.type = StoredValue::Type::Text;
+    withNul.bytes = QByteArray("before\0after", 12);
     const Case cases[] = {
         {"two queries in one text", QStringLiteral("SELECT 1; DELETE FROM t"), 0, true},
         {"too many parameters for a query", QStringLiteral("SELECT ?"), WireProtocol::kMaxParameters + 1, true},
         {"too many parameters for a change", QStringLiteral("UPDATE t SET a = ?"), WireProtocol::kMaxParameters + 1,
          false},
+        {"a text holding a NUL, which would arrive cut", QStringLiteral("UPDATE t SET a = ?"), 1, false, withNul},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
@@ -467,7 +472,7 @@ TEST(ClusterGarbageServer, WhatCannotBeSentIsRefusedBeforeSending)
         });
         self = &server;
         ClusterClient client(fastOptions(server.address()));
-        const StoredRow params(one.parameters, integerValue(1));
+        const StoredRow params(one.parameters, one.value);
         ClusterFailure outcome;
         if (one.query) {
             QStringList columns;

@@ -10,6 +10,7 @@
 #include "db/RowChange.h"
 #include "db/SqlWorker.h"
 #include "db/SqlWorkerHost.h"
+#include "db/SqliteStatement.h"
 #include "db/WorkerEvents.h"
 
 #include <QFile>
@@ -323,6 +324,63 @@ TEST_F(RemoteWorkerTest, ACellChangedAndRowsDeletedAreSeenThroughTheDqliteShell)
     ASSERT_FALSE(report.isEmpty());
     EXPECT_FALSE(report[1].value<ChangeOutcome>().ok());
     EXPECT_FALSE(shell(QStringLiteral("SELECT count(*) FROM item WHERE name = 'ghost'")).contains(u'1'));
+}
+
+// What a value's type and bytes are to SQLite: "typeof hex bits", as the shell is asked below.
+// hex() of a REAL is that of its text, which rounds to 15 digits ("0.3" for 0.1 + 0.2, "0.0"
+// for -0.0); the 17 digits of printf tell every double apart.
+QString typeAndHex(const QVariant& value)
+{
+    sqlite3* connection = nullptr;
+    sqlite3_open(":memory:", &connection);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(connection, "SELECT typeof(?1) || ' ' || hex(?1) || ' ' || printf('%.17g', ?1)", -1, &statement,
+                       nullptr);
+    bindValue(statement, 1, value);
+    sqlite3_step(statement);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return text;
+}
+
+// Values set through the grid arrive on the cluster as they were given, type and bytes, in a
+// table and a column of odd names; one the protocol would cut is refused and changes nothing.
+TEST_F(RemoteWorkerTest, ValuesSetComeBackByteForByteThroughTheDqliteShell)
+{
+    const QString table = QStringLiteral("odd \"name\" %41");
+    ASSERT_EQ(run(QStringLiteral("CREATE TABLE IF NOT EXISTS \"odd \"\"name\"\" %41\"(\"va lue\"); DELETE FROM \"odd \"\"name\"\" %41\"; "
+                                 "INSERT INTO \"odd \"\"name\"\" %41\"(rowid, \"va lue\") VALUES (1, 0), (2, 0), (3, 0), (4, 0), "
+                                 "(5, 0), (6, 0), (7, 0), (8, 0)")).code, SQLITE_OK);
+    const QVariantList values = {0.1 + 0.2, 1e308 * 10, -0.0, QByteArray("\0\xff\x01blob", 8), QStringLiteral("%41"),
+                                 QStringLiteral("ünï 😀 code"), qint64(-9223372036854775807LL - 1), QVariant()};
+    QSignalSpy applied(m_host->events(), &WorkerEvents::changeApplied);
+    RowChange set;
+    set.kind = RowChange::Kind::SetValue;
+    set.table = table;
+    for (qsizetype row = 0; row < values.size(); ++row) {
+        set.keys.append(QVariantList{qint64(row + 1)});
+        set.columns.append(QStringLiteral("va lue"));
+    }
+    set.values = values;
+    const QList<QVariant> report = waitFor(applied, m_host->applyChange(set));
+    ASSERT_FALSE(report.isEmpty());
+    ASSERT_TRUE(report[1].value<ChangeOutcome>().ok()) << report[1].value<ChangeOutcome>().message.toStdString();
+    const QString everyValue = QStringLiteral("SELECT typeof(\"va lue\") || ' ' || hex(\"va lue\") || ' ' || printf('%.17g', \"va lue\") FROM \"odd \"\"name\"\" %41\" ORDER BY rowid");
+    const QString shown = shell(everyValue);
+    for (const QVariant& value : values) {
+        SCOPED_TRACE(value.toString().toStdString());
+        EXPECT_TRUE(shown.contains(typeAndHex(value))) << shown.toStdString();
+    }
+
+    // Refused whole: the other cell of the change keeps its value too.
+    set.keys = {{qint64(1)}, {qint64(2)}};
+    set.columns = {QStringLiteral("va lue"), QStringLiteral("va lue")};
+    set.values = {QStringLiteral("fine"), QString::fromUtf8("cut\0here", 8)};
+    const QList<QVariant> refused = waitFor(applied, m_host->applyChange(set));
+    ASSERT_FALSE(refused.isEmpty());
+    EXPECT_FALSE(refused[1].value<ChangeOutcome>().ok());
+    EXPECT_EQ(shell(everyValue), shown);
 }
 
 // A transaction the console leaves open is said, as for a file, so that it is committed
