@@ -18,6 +18,11 @@ const QString kTransactionLost = QStringLiteral("; SQLite rolled back the open t
 
 }  // namespace
 
+QString ConsoleRun::stoppedAndRolledBack()
+{
+    return kRolledBack;
+}
+
 ConsoleRun::ConsoleRun(WorkerFile& file, JobGate& gate) : m_file(file), m_gate(gate)
 {
 }

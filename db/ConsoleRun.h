@@ -45,6 +45,8 @@ public:
     };
 
     ConsoleRun(WorkerFile& file, JobGate& gate);
+    // What a run says when a stop took back the transaction its statements began.
+    static QString stoppedAndRolledBack();
     Q_DISABLE_COPY_MOVE(ConsoleRun)
 
     // Runs the text; the caller has begun the job. What follows the statements (whether the

@@ -22,6 +22,9 @@ public:
     Outcome exec(const QString& sql, const StoredRow& params, qint64& rowsChanged) override;
     void stop() override;
     bool inTransaction() const override;
+    // The database itself, for what must run even after a stop: taking back a change that
+    // was half made, so that no transaction is left holding the database.
+    RemoteDatabase& ungated() { return *m_database; }
     QString takeNotice() override;
 
 private:

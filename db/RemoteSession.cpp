@@ -60,8 +60,14 @@ std::unique_ptr<RemoteSession> RemoteSession::make(const QString& address, StopA
         new RemoteSession(std::make_unique<GatedRemoteDatabase>(std::move(database), std::move(stopAsked))));
 }
 
-RemoteSession::RemoteSession(std::unique_ptr<RemoteDatabase> database) : m_database(std::move(database))
+RemoteSession::RemoteSession(std::unique_ptr<GatedRemoteDatabase> database) : m_database(std::move(database))
 {
+}
+
+void RemoteSession::rollBack()
+{
+    qint64 ignored = 0;
+    m_database->ungated().exec(QStringLiteral("ROLLBACK"), {}, ignored);
 }
 
 RemoteSession::~RemoteSession() = default;
@@ -126,11 +132,18 @@ std::unique_ptr<RowSource> RemoteSession::source(const QString& table, int sortC
 
 ConsoleRun::Result RemoteSession::runConsole(const QString& text, const QVariantHash& parameters)
 {
+    const bool wasInTransaction = m_database->inTransaction();
     const RemoteConsoleRun::Result run = RemoteConsoleRun::run(*m_database, text, parameters);
     ConsoleRun::Result result;
     RunOutcome& outcome = result.outcome;
     outcome.code = codeOf(run.outcome);
     outcome.message = run.outcome.message;
+    // As in a file: stopped statements that began a transaction would leave it open, holding
+    // the database and showing half their work as done; the stop takes all of it back.
+    if (outcome.code == SQLITE_INTERRUPT && !wasInTransaction && m_database->inTransaction()) {
+        rollBack();
+        outcome.message = ConsoleRun::stoppedAndRolledBack();
+    }
     QList<QueryResult> queries;
     for (qsizetype index = 0; index < run.statements.size(); ++index) {
         const RemoteConsoleRun::Statement& statement = run.statements[index];
@@ -198,7 +211,7 @@ ChangeOutcome RemoteSession::applyParts(const QList<RowChange>& parts)
     if (outcome.ok() && several)
         outcome = m_database->exec(QStringLiteral("COMMIT"), {}, ignored);
     else if (!outcome.ok() && several && outcome.kind != RemoteDatabase::Outcome::Kind::Uncertain)
-        m_database->exec(QStringLiteral("ROLLBACK"), {}, ignored);
+        rollBack();  // also after a stop: the change is whole or not at all
     if (!outcome.ok())
         return ChangeOutcome::failure(codeOf(outcome), outcome.message);
     done.rowsKept = std::all_of(parts.cbegin(), parts.cend(),

@@ -18,6 +18,8 @@
 // asks for, each told as the worker tells a file's (SQLite's result codes and messages).
 // Every request first asks whether a stop has come (GatedRemoteDatabase); stop() ends the
 // one under way. Used on the worker's thread; stop() from any thread.
+class GatedRemoteDatabase;
+
 class RemoteSession final
 {
 public:
@@ -56,11 +58,13 @@ public:
     static QString unavailable();
 
 private:
-    explicit RemoteSession(std::unique_ptr<RemoteDatabase> database);
+    explicit RemoteSession(std::unique_ptr<GatedRemoteDatabase> database);
+    // Takes back the transaction left open, even after a stop.
+    void rollBack();
     // The parts of a change as single statements: each cell set and each table's deletion.
     ChangeOutcome applyParts(const QList<RowChange>& parts);
     RemoteDatabase::Outcome applyPart(const RowChange& part, const QString& rowid, qint64& rows);
     static int codeOf(const RemoteDatabase::Outcome& outcome);
 
-    std::unique_ptr<RemoteDatabase> m_database;
+    std::unique_ptr<GatedRemoteDatabase> m_database;
 };

@@ -6,6 +6,7 @@
 
 #include "cluster/ClusterAddress.h"
 #include "cluster/ClusterClient.h"
+#include "db/ConsoleRun.h"
 #include "db/RemoteDatabase.h"
 #include "db/RowChange.h"
 #include "db/SqlWorker.h"
@@ -399,6 +400,29 @@ TEST_F(RemoteWorkerTest, ATransactionLeftOpenIsSaidAndCommitted)
     EXPECT_EQ(report[1].toInt(), SQLITE_OK) << report[2].toString().toStdString();
     EXPECT_TRUE(shell(QStringLiteral("SELECT name FROM item WHERE rowid = 8")).contains(QStringLiteral("inside")));
     EXPECT_FALSE(run(QStringLiteral("SELECT 1")).transactionOpen);
+}
+
+// A stop that ends statements which began a transaction takes their work back, as in a file:
+// nothing is left open holding the cluster's database.
+TEST_F(RemoteWorkerTest, AStopTakesBackTheTransactionTheStatementsBegan)
+{
+    QSignalSpy ran(m_host->events(), &WorkerEvents::consoleRan);
+    const SqlWorkerHost::ConsoleRun started = m_host->runConsole(QStringLiteral(
+        "BEGIN; UPDATE item SET name = 'half done' WHERE rowid = 16; "
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x, printf('%.1000c', 'x'), "
+        "(SELECT count(*) FROM (WITH RECURSIVE m(y) AS (SELECT 1 UNION ALL SELECT y + 1 FROM m WHERE y < 5000) "
+        "SELECT y FROM m)) FROM n; SELECT 'not reached'"));
+    EXPECT_FALSE(ran.wait(300));  // the rows come on until the stop
+    m_host->stop();
+    const QList<QVariant> report = waitFor(ran, started.id);
+    ASSERT_FALSE(report.isEmpty());
+    const RunOutcome outcome = report[1].value<RunOutcome>();
+    EXPECT_EQ(outcome.code, SQLITE_INTERRUPT);
+    EXPECT_FALSE(outcome.transactionOpen);
+    EXPECT_EQ(outcome.message, ConsoleRun::stoppedAndRolledBack());
+    EXPECT_FALSE(shell(QStringLiteral("SELECT name FROM item WHERE rowid = 16")).contains(QStringLiteral("half done")));
+    // Another client can write: no transaction holds the database.
+    EXPECT_FALSE(shell(QStringLiteral("UPDATE item SET code = code WHERE rowid = 16")).contains(QStringLiteral("Error")));
 }
 
 TEST_F(RemoteWorkerTest, CopiesAndExportsCarryWholeValues)
