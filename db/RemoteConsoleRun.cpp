@@ -19,10 +19,12 @@ RemoteConsoleRun::Result RemoteConsoleRun::run(RemoteDatabase& database, const Q
         Statement statement;
         statement.sql = texts[index];
         const StoredRow values = boundValues(statement.sql, parameters);
-        bool readsOnly = false;
-        result.outcome = inspect(database, statement.sql, statement.returnsRows, readsOnly);
-        statement.browsable = statement.returnsRows && readsOnly && index == texts.size() - 1 && values.isEmpty() &&
-                              startsAsQuery(statement.sql);
+        Program program;
+        result.outcome = inspect(database, statement.sql, program);
+        statement.returnsRows = program.returnsRows;
+        statement.changesSchema = program.changesSchema;
+        statement.browsable = program.returnsRows && program.readsOnly && index == texts.size() - 1 &&
+                              values.isEmpty() && startsAsQuery(statement.sql);
         const qsizetype kept = statement.browsable ? RowSource::kPageRows : kKeptRows;
         if (result.outcome.ok() && statement.returnsRows) {
             result.outcome = database.query(statement.sql, values, statement.columns, [&](const StoredRow& row) {
@@ -66,12 +68,6 @@ RemoteDatabase::Outcome RemoteConsoleRun::change(RemoteDatabase& database, const
     return outcome;
 }
 
-RemoteDatabase::Outcome RemoteConsoleRun::returnsRows(RemoteDatabase& database, const QString& statement, bool& rows)
-{
-    bool readsOnly = false;
-    return inspect(database, statement, rows, readsOnly);
-}
-
 bool RemoteConsoleRun::startsAsQuery(const QString& statement)
 {
     // Only these can be read again inside a statement of ours. A statement of the run
@@ -81,32 +77,32 @@ bool RemoteConsoleRun::startsAsQuery(const QString& statement)
     return query.match(statement).hasMatch();
 }
 
-RemoteDatabase::Outcome RemoteConsoleRun::inspect(RemoteDatabase& database, const QString& statement, bool& rows,
-                                                  bool& readsOnly)
+RemoteDatabase::Outcome RemoteConsoleRun::inspect(RemoteDatabase& database, const QString& statement, Program& program)
 {
-    rows = false;
-    readsOnly = false;
+    program = Program();
     // A statement that EXPLAIN lists already returns rows (its listing).
     static const QRegularExpression explained(QStringLiteral("^\\s*EXPLAIN\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
     if (explained.match(statement).hasMatch()) {
-        rows = true;
+        program.returnsRows = true;
         return {};
     }
     // The opcodes of a program that writes to a table or an index, or changes the schema.
     static const QByteArrayList writing = {"OpenWrite", "VUpdate", "ParseSchema", "Destroy", "CreateBtree",
                                            "AutoCommit", "Savepoint", "Vacuum", "VDestroy", "VCreate"};
+    static const QByteArrayList schema = {"ParseSchema", "DropTable", "DropIndex", "DropTrigger", "VCreate", "VDestroy"};
     bool writes = false;
     QStringList columns;
     const RemoteDatabase::Outcome outcome = database.query(QStringLiteral("EXPLAIN ") + statement, {}, columns,
                                                            [&](const StoredRow& row) {
                                                                // The opcode is the listing's second column.
                                                                const QByteArray& opcode = row.value(1).bytes;
-                                                               rows = rows || opcode == "ResultRow";
+                                                               program.returnsRows |= opcode == "ResultRow";
+                                                               program.changesSchema |= schema.contains(opcode);
                                                                writes = writes || writing.contains(opcode);
                                                                return true;
                                                            });
-    readsOnly = outcome.ok() && !writes;
+    program.readsOnly = outcome.ok() && !writes;
     return outcome;
 }
 

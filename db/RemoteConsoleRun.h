@@ -28,7 +28,15 @@ public:
         QList<StoredRow> rows;
         bool rowsCut = false;  // more rows came than are kept
         bool browsable = false;  // only read: its first page is kept, the rest read again
+        bool changesSchema = false;
         qint64 rowsChanged = 0;
+    };
+    // What a statement's program does, as EXPLAIN lists it without running it.
+    struct Program
+    {
+        bool returnsRows = false;
+        bool readsOnly = false;
+        bool changesSchema = false;
     };
     struct Result
     {
@@ -39,10 +47,7 @@ public:
     // `parameters`: values by name as written (":id", "?2"), bound where each statement
     // uses them; a parameter without a value is NULL.
     static Result run(RemoteDatabase& database, const QString& text, const QVariantHash& parameters = {});
-    static RemoteDatabase::Outcome returnsRows(RemoteDatabase& database, const QString& statement, bool& rows);
-    // Whether the statement returns rows, and whether it only reads (from its program).
-    static RemoteDatabase::Outcome inspect(RemoteDatabase& database, const QString& statement, bool& rows,
-                                           bool& readsOnly);
+    static RemoteDatabase::Outcome inspect(RemoteDatabase& database, const QString& statement, Program& program);
     // The statement's parameters in SQLite's numbering, each bound to its value.
     static StoredRow boundValues(const QString& statement, const QVariantHash& parameters);
 

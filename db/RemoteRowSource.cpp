@@ -9,9 +9,11 @@
 #include <sqlite3.h>
 
 namespace {
-// The limit and the offset of a page go just before the filter's values (RowFilter).
-constexpr int kLimitParameter = RowFilter::kFirstParameter - 2;
-constexpr int kOffsetParameter = RowFilter::kFirstParameter - 1;
+// Each value travels with the request: the limit and the offset of a page come first, then
+// the filter's values.
+constexpr int kLimitParameter = 1;
+constexpr int kOffsetParameter = 2;
+constexpr int kFirstFilterParameter = 3;
 // The pages whose starts one step of the noting finds.
 constexpr qint64 kNotingPages = 32;
 }  // namespace
@@ -23,7 +25,7 @@ RemoteRowSource::RemoteRowSource(RemoteDatabase& database, const QString& table,
     if (kind == TableInfo::Kind::Table)
         m_rowid = TableInfo::rowidName(columns);
     const bool plain = (sortColumn < 0 || sortColumn >= columns.size()) &&
-                       RowFilter::fromTexts(columns, filters, RowFilter::Letters::AsciiFolded).isEmpty();
+                       RowFilter::fromTexts(columns, filters, RowFilter::Letters::AsciiFolded, kFirstFilterParameter).isEmpty();
     if (!m_rowid.isEmpty() && plain)
         m_byKey.emplace(database, table, columns);
     else
@@ -48,7 +50,7 @@ std::unique_ptr<RemoteRowSource> RemoteRowSource::ofQuery(RemoteDatabase& databa
 
 void RemoteRowSource::arrange(int sortColumn, bool descending, const QStringList& filters)
 {
-    const RowFilter filter = RowFilter::fromTexts(m_names, filters, RowFilter::Letters::AsciiFolded);
+    const RowFilter filter = RowFilter::fromTexts(m_names, filters, RowFilter::Letters::AsciiFolded, kFirstFilterParameter);
     m_filterWhere = filter.where;
     m_from = QStringLiteral("FROM ") + m_table;
     if (!filter.isEmpty())
@@ -203,8 +205,5 @@ RowSource::Outcome RemoteRowSource::outcomeOf(const RemoteDatabase::Outcome& rem
 
 StoredRow RemoteRowSource::parameters(qint64 limit, qint64 offset) const
 {
-    StoredRow values(RowFilter::kFirstParameter - 1);
-    values[kLimitParameter - 1] = StoredValue::ofInteger(limit);
-    values[kOffsetParameter - 1] = StoredValue::ofInteger(offset);
-    return values + m_filterValues;
+    return StoredRow{StoredValue::ofInteger(limit), StoredValue::ofInteger(offset)} + m_filterValues;
 }

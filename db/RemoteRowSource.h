@@ -43,8 +43,7 @@ private:
     RemoteRowSource(RemoteDatabase& database, const QStringList& columns, const QueryRows& rows);
     // Pages by position: the filter, then the order.
     void arrange(int sortColumn, bool descending, const QStringList& filters);
-    // The parameters of a query by position: the filter's values in their places, and the
-    // limit and offset just before them.
+    // The parameters of a query: the limit and the offset, then the filter's values.
     StoredRow parameters(qint64 limit, qint64 offset) const;
     // Counts up to `budget` more rows of a read by position.
     CountProgress countStretch(int budget);

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
@@ -168,10 +170,14 @@ ConsoleRun::Result RemoteSession::runConsole(const QString& text, const QVariant
     outcome.transactionOpen = m_database->inTransaction();
     result.failedInQuery = outcome.code != SQLITE_OK && !run.statements.isEmpty() && run.statements.last().returnsRows;
     result.runMessage = outcome.message;
-    // Statements may have made or dropped tables; the names are read again whatever ran.
+    // The names are read again when a statement that ran changes the schema (its program
+    // says so), as for a file.
+    const bool schemaChanged = std::any_of(run.statements.cbegin(), run.statements.cend(),
+                                           [](const RemoteConsoleRun::Statement& statement) { return statement.changesSchema; });
     QString namesMessage;
-    result.namesListed = outcome.code == SQLITE_INTERRUPT ? SQLITE_INTERRUPT
-                                                          : readNames(result.tables, result.views, namesMessage);
+    result.namesListed = !schemaChanged ? SQLITE_DONE
+                         : outcome.code == SQLITE_INTERRUPT ? SQLITE_INTERRUPT
+                                                            : readNames(result.tables, result.views, namesMessage);
     return result;
 }
 

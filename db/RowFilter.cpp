@@ -14,7 +14,7 @@ QString likePattern(const QString& text)
 }
 }  // namespace
 
-RowFilter RowFilter::fromTexts(const QStringList& columns, const QStringList& texts, Letters letters)
+RowFilter RowFilter::fromTexts(const QStringList& columns, const QStringList& texts, Letters letters, int firstParameter)
 {
     static const QStringList comparisons = {QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
                                             QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">")};
@@ -34,7 +34,7 @@ RowFilter RowFilter::fromTexts(const QStringList& columns, const QStringList& te
             terms.append(quoted + QStringLiteral(" IS NOT NULL"));
             continue;
         }
-        const QString parameter = QStringLiteral("?%1").arg(kFirstParameter + filter.values.size());
+        const QString parameter = QStringLiteral("?%1").arg(firstParameter + filter.values.size());
         const auto comparison = std::find_if(comparisons.cbegin(), comparisons.cend(),
                                              [&](const QString& prefix) { return text.startsWith(prefix); });
         if (comparison != comparisons.cend()) {

@@ -9,7 +9,7 @@
 // the connection must offer); "=", "<", ">", "<=", ">=" and "<>" in front compare instead, with
 // the value that the text typed into the cell would store (see TypedValue); "NULL" and "!NULL"
 // test for NULL. Texts of several columns combine with AND. The values are bound parameters
-// (?101 on), never part of the SQL text.
+// (?101 on, unless told otherwise), never part of the SQL text.
 struct RowFilter
 {
     static constexpr int kFirstParameter = 101;
@@ -22,6 +22,7 @@ struct RowFilter
     QString where;  // empty: no filter
     QVariantList values;
 
-    static RowFilter fromTexts(const QStringList& columns, const QStringList& texts, Letters letters = Letters::Folded);
+    static RowFilter fromTexts(const QStringList& columns, const QStringList& texts, Letters letters = Letters::Folded,
+                               int firstParameter = kFirstParameter);
     bool isEmpty() const { return where.isEmpty(); }
 };

@@ -100,6 +100,11 @@ bool SqlWorker::isOpen() const
     return m_file.isOpen() || m_remote;
 }
 
+QString SqlWorker::fileOnlyRefusal() const
+{
+    return m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage();
+}
+
 void SqlWorker::dropRemote()
 {
     // Stops go nowhere once the remote database is gone.
@@ -541,8 +546,7 @@ void SqlWorker::readSchema(ReadTicket ticket, const QString& table)
 void SqlWorker::describeColumns(ExecutionId id, const QString& table)
 {
     if (!m_file.isOpen()) {
-        m_events.post(&WorkerEvents::columnsDescribed, id, SQLITE_MISUSE,
-                      m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage(),
+        m_events.post(&WorkerEvents::columnsDescribed, id, SQLITE_MISUSE, fileOnlyRefusal(),
                       QList<TableInfo::ColumnDefinition>());
         return;
     }
@@ -585,8 +589,7 @@ void SqlWorker::applyChange(ExecutionId id, const RowChange& change)
 void SqlWorker::readSchemaContext(ExecutionId id, const QString& table)
 {
     if (!m_file.isOpen() || beginJob(JobKind::Statements, id) != JobStart::Run) {
-        m_events.post(&WorkerEvents::schemaContextRead, id, SQLITE_MISUSE,
-                      m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage(), SchemaChange::Context());
+        m_events.post(&WorkerEvents::schemaContextRead, id, SQLITE_MISUSE, fileOnlyRefusal(), SchemaChange::Context());
         return;
     }
     QString message;
@@ -602,7 +605,7 @@ void SqlWorker::changeSchema(ExecutionId id, const SchemaScript& script)
 {
     SchemaRun::Outcome refused;
     refused.code = SQLITE_MISUSE;
-    refused.message = m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage();
+    refused.message = fileOnlyRefusal();
     if (!m_file.isOpen()) {
         m_events.post(&WorkerEvents::schemaChanged, id, refused);
         return;
@@ -807,8 +810,7 @@ void SqlWorker::endJob()
 void SqlWorker::dumpDatabase(TransferId id, const QString& path)
 {
     if (!m_file.isOpen()) {
-        m_events.post(&WorkerEvents::exportFailed, id, SQLITE_MISUSE,
-                      m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage());
+        m_events.post(&WorkerEvents::exportFailed, id, SQLITE_MISUSE, fileOnlyRefusal());
         return;
     }
     if (beginJob(JobKind::Export, id) != JobStart::Run) {
@@ -832,8 +834,7 @@ void SqlWorker::dumpDatabase(TransferId id, const QString& path)
 void SqlWorker::readStructure(ExecutionId id)
 {
     if (!m_file.isOpen()) {
-        m_events.post(&WorkerEvents::structureRead, id, SQLITE_MISUSE,
-                      m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage(), SchemaSnapshot());
+        m_events.post(&WorkerEvents::structureRead, id, SQLITE_MISUSE, fileOnlyRefusal(), SchemaSnapshot());
         return;
     }
     if (beginJob(JobKind::Statements, id) != JobStart::Run) {
@@ -850,8 +851,7 @@ void SqlWorker::readStructure(ExecutionId id)
 void SqlWorker::runTask(ExecutionId id, const WorkerTask::Run& task)
 {
     if (!m_file.isOpen()) {
-        const QString why = m_remote ? RemoteSession::unavailable() : SqliteConnection::notOpenMessage();
-        m_events.post(&WorkerEvents::taskEnded, id, WorkerTask::Outcome{SQLITE_MISUSE, why, 0, {}});
+        m_events.post(&WorkerEvents::taskEnded, id, WorkerTask::Outcome{SQLITE_MISUSE, fileOnlyRefusal(), 0, {}});
         return;
     }
     if (m_source)

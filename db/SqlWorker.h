@@ -160,6 +160,8 @@ private:
     using JobStart = JobGate::Start;
 
     bool isOpen() const;
+    // Why a request that only a file's connection serves was refused.
+    QString fileOnlyRefusal() const;
     void openRemote(ExecutionId id, const QString& address);
     void dropRemote();
     void browseRemote(ReadTicket ticket, const QString& table, int sortColumn, bool descending, const QStringList& filters);

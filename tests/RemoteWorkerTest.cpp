@@ -245,6 +245,17 @@ TEST_F(RemoteWorkerTest, TheConsoleRunsStatementsAndStopEndsALongOne)
     EXPECT_EQ(stopped[1].value<RunOutcome>().code, SQLITE_INTERRUPT);
 
     EXPECT_EQ(run(QStringLiteral("SELECT 1")).code, SQLITE_OK) << "the connection works on after a stop";
+
+    // The names are listed again after a statement that changes the schema, and only then.
+    QSignalSpy listed(m_host->events(), &WorkerEvents::namesListed);
+    ASSERT_EQ(run(QStringLiteral("SELECT count(*) FROM item")).code, SQLITE_OK);
+    EXPECT_TRUE(listed.isEmpty());
+    ASSERT_EQ(run(QStringLiteral("CREATE TABLE IF NOT EXISTS basket(x)")).code, SQLITE_OK);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(listed.first().value(1).toStringList().contains(QStringLiteral("basket")));
+    ASSERT_EQ(run(QStringLiteral("DROP TABLE basket")).code, SQLITE_OK);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_FALSE(listed.last().value(1).toStringList().contains(QStringLiteral("basket")));
 }
 
 // A last query that only reads is shown as a table's rows are: its first page at once, the
