@@ -185,6 +185,8 @@ WireSocket::Status WireSocket::send(const QByteArray& bytes, QDeadlineTimer dead
     while (sent < bytes.size()) {
         if (m_fd < 0)
             return Status::Closed;
+        if (m_stopped.load())
+            return Status::Stopped;
         const ssize_t written = ::send(m_fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (written > 0) {
             sent += written;
@@ -206,6 +208,10 @@ WireSocket::Status WireSocket::receive(qint64 count, QByteArray& into, QDeadline
     while (into.size() < count) {
         if (m_fd < 0)
             return Status::Closed;
+        // Asked here too: a server that sends faster than the rows are taken leaves data
+        // waiting at every read, and the wait below, which also asks, never comes.
+        if (m_stopped.load())
+            return Status::Stopped;
         const qint64 want = qMin(count - into.size(), kReadChunk);
         const qsizetype before = into.size();
         into.resize(before + want);

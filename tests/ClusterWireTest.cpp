@@ -651,3 +651,38 @@ TEST(ClusterWireSocket, HostNamesAreLookedUpWithADeadline)
     stopped.stop();
     EXPECT_EQ(stopped.connectTo(QStringLiteral("example.invalid:9"), QDeadlineTimer(20000)), WireSocket::Status::Stopped);
 }
+
+// A server that sends its parts of rows faster than they are taken leaves data waiting at
+// every read: a stop asked for while the rows are handed on still ends the query there.
+TEST(ClusterGarbageServer, StopEndsAQueryWhoseRowsNeverKeepItWaiting)
+{
+    constexpr int kParts = 200;
+    constexpr int kRowsPerPart = 10;  // all of it fits the socket's buffers: it waits there at once
+    QByteArray part;
+    for (int row = 0; row < kRowsPerPart; ++row)
+        part += rowHeader({1}) + words({quint64(row)});
+    QByteArray reply;
+    for (int index = 0; index < kParts; ++index) {
+        const quint64 end = index + 1 == kParts ? WireProtocol::kRowsDone : WireProtocol::kRowsPart;
+        reply += rowsReply(words({1}) + text("a") + part + words({end}));
+    }
+    FakeDqliteServer* self = nullptr;
+    FakeDqliteServer server([&](quint8 type) -> std::optional<QByteArray> {
+        if (type == WireProtocol::RequestQuerySql)
+            return reply;
+        if (type == WireProtocol::RequestInterrupt)
+            return FakeDqliteServer::message(WireProtocol::ResponseEmpty, words({0}));
+        return self->handshakeReply(type);
+    });
+    self = &server;
+    ClusterClient client(fastOptions(server.address()));
+    QStringList columns;
+    qint64 handed = 0;
+    const ClusterFailure outcome = client.query(QStringLiteral("SELECT a FROM t"), {}, columns, [&](const StoredRow&) {
+        if (++handed == 3 * kRowsPerPart / 2)
+            client.stop();  // as the window's Stop would, between two rows
+        return true;
+    });
+    EXPECT_EQ(outcome.kind, Kind::Stopped) << outcome.message.toStdString();
+    EXPECT_LT(handed, qint64(kParts) * kRowsPerPart);
+}
