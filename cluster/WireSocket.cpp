@@ -75,8 +75,10 @@ int lookUp(const QByteArray& host, const QByteArray& port, QDeadlineTimer deadli
     }).detach();
     std::unique_lock lock(lookup->mutex);
     constexpr auto kLookAgain = std::chrono::milliseconds(20);
+    // Slices on the system clock: that wait is the one thread checkers follow (the steady
+    // clock's is not known to some), and a slice's length matters little.
     while (!lookup->finished && !stopped.load() && !deadline.hasExpired())
-        lookup->done.wait_for(lock, kLookAgain);
+        lookup->done.wait_until(lock, std::chrono::system_clock::now() + kLookAgain);
     if (!lookup->finished) {
         lookup->abandoned = true;
         timedOut = !stopped.load();
